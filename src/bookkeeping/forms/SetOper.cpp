@@ -1123,7 +1123,11 @@ std::string TfrmSetOper::PickAnaliticText() {
     if (list->showModal() == mr::Ok && list->qSpr.active() && !list->qSpr.isEmpty()) {
         const db::Field* f = list->qSpr.findField("CODE");
         if (!f) f = list->qSpr.findField("COMMONSPR_CODE");
-        if (f && !f->isNull()) code = "'" + Trim(f->asString()) + "'";
+        // A kind whose list does not show the code still has one: the record's.
+        const db::Value v = f ? f->value()
+                              : SelectOneValue(MainConnectionName, "SELECT Code FROM CommonSpr WHERE Id = :Id",
+                                               {{"Id", db::Value(list->CurrentId())}});
+        if (!v.isNull() && list->CurrentId() > 0) code = "'" + Trim(v.asString()) + "'";
     }
     list->setName("");
     list->release();

@@ -22,6 +22,7 @@
 #include "platform/ui/Menus.h"
 #include "platform/ui/SyntaxMemo.h"
 #include "platform/value/Keys.h"
+#include "references/CommonSprListForm.h"
 #include "shell/SectionDispatcher.h"
 #include "support/TempDir.h"
 #include "trade/core/Shop.h"
@@ -522,6 +523,151 @@ TEST_F(SetOperTest, TheEditingButtonsFollowTheRightsOfTheSection) {
         w.close();
         app().processMessages();
     }
+}
+
+// The book chosen limits both accounts to its chart; an account with an
+// analytic reference limits its analytic to that reference; a formula field
+// is offered only while its plain field is blank.
+TEST_F(SetOperTest, TheBookLimitsTheAccountsAndTheAccountItsAnalytics) {
+    exec("INSERT INTO BuhPlan (Id, Name, Status) VALUES (2, 'Управленческий', 0)");
+    exec("INSERT INTO BuhBooks (Id, Name, IdBuhPlan, Status) VALUES (2, 'Управленческая книга', 2, 0)");
+    exec("UPDATE OR INSERT INTO DefineSpr (Id, Name) VALUES (901, 'Покупатели') MATCHING (Id)");
+    exec("UPDATE OR INSERT INTO CommonSpr (Id, Id_Type, Code, Name, Status) VALUES (9001, 901, 'П1', 'Первый', 0) "
+         "MATCHING (Id)");
+    exec("INSERT INTO BuhPlanSchet (Id, IdBuhPlan, Schet, Name, SchetType, IsOpen, IsBalans, SaldoType, IsAnalitic, "
+         "Analitic, Status) VALUES (4, 2, '62', 'Покупатели', 0, 1, 1, 0, 1, 901, 0)");
+    TfrmSetOper& w = openFromMenu();
+    goToRows(w);
+    button(w, nbInsert1);
+    ASSERT_EQ(w.EditMode(), TfrmSetOper::Mode::Row);
+    EXPECT_EQ(w.pnlDtSchet->FilterText(), "IdBuhPlan=1");
+    EXPECT_EQ(w.pnlKtSchet->Caption(), "Основной");
+    EXPECT_FALSE(w.edtIdBookFormula->visible());
+    // The list dropped down, the next book, Enter.
+    ASSERT_TRUE(w.setActiveControl(w.cmbBuhBooks));
+    w.pressKey(vk::F4);
+    w.pressKey(vk::Down);
+    w.pressKey(vk::Return);
+    ASSERT_EQ(w.cmbBuhBooks->itemIndex(), 1);
+    for (TcsPanelCode* p : {w.pnlDtSchet, w.pnlKtSchet}) {
+        EXPECT_EQ(p->FilterText(), "IdBuhPlan=2");
+        EXPECT_EQ(p->Caption(), "Управленческий");
+    }
+    EXPECT_TRUE(w.edtDt_SchetF->visible());
+    EXPECT_EQ(w.pnlDtCode->FilterText(), "Status>=0");
+    typeCode(w, w.pnlDtSchet, "62");
+    EXPECT_EQ(w.pnlDtSchet->EditNameText(), "Покупатели");
+    EXPECT_FALSE(w.edtDt_SchetF->visible());
+    EXPECT_EQ(w.pnlDtCode->FilterText(), "Status>=0 and Id_Type=901");
+    EXPECT_EQ(w.pnlKtCode->FilterText(), "Status>=0");
+    EXPECT_TRUE(w.edtDtCodeFormula->visible());
+    typeCode(w, w.pnlDtCode, "П1");
+    EXPECT_FALSE(w.edtDtCodeFormula->visible());
+    ASSERT_TRUE(w.setActiveControl(w.edtName));
+    EXPECT_TRUE(w.edtNameOperF->visible());
+    w.typeText("Отгрузка");
+    EXPECT_FALSE(w.edtNameOperF->visible());
+    typeInto(w, w.edtKt_SchetF->Edit, "DOC.KT");
+    typeInto(w, w.edtFormula->Edit, "DOC.SUMMA");
+    w.BtnOk1->click();
+    EXPECT_TRUE(boxes.empty()) << boxes.back();
+    ASSERT_EQ(w.EditMode(), TfrmSetOper::Mode::Browse);
+    const TSelectedRows r = SelectRows(MainConnectionName,
+                                       "SELECT Dt_Schet, Dt_Code, NameOper, Kt_SchetF, IdBuhBooks FROM Codopa WHERE "
+                                       "IdParent = 10 AND Id > 2000");
+    ASSERT_EQ(r.Rows.size(), 1u);
+    EXPECT_EQ(Trim(r.Field(0, "Dt_Schet").asString()), "62");
+    EXPECT_EQ(Trim(r.Field(0, "Dt_Code").asString()), "П1");
+    EXPECT_EQ(r.Field(0, "NameOper").asString(), "Отгрузка");
+    EXPECT_EQ(r.Field(0, "Kt_SchetF").asString(), "DOC.KT");
+    EXPECT_EQ(r.Field(0, "IdBuhBooks").asInt64(), 2);
+}
+
+// Every change of a row and every copy of a header is in the action log
+// of its operation.
+TEST_F(SetOperTest, CopiesAndDeletionsOfRowsAreLoggedUnderTheirOperation) {
+    TfrmSetOper& w = openFromMenu();
+    w.setActiveControl(w.grdHeaderOper);
+    button(w, nbCopy1);
+    const int copy = w.CurrentHeaderId();
+    ASSERT_GT(copy, 1000);
+    goToRows(w);
+    ASSERT_TRUE(w.qRows.locate("DT_SCHET", qx::db::Value(std::string("41"))));
+    button(w, nbCopy1);
+    ASSERT_EQ(rowCount(copy), 3);
+    answer = 1;
+    button(w, nbDelete1);
+    EXPECT_EQ(rowCount(copy), 2);
+    const TSelectedRows log = SelectRows(MainConnectionName,
+                                         "SELECT IdAction, COALESCE(Prim, '') FROM DocAction WHERE TableName = 'CODOP' "
+                                         "AND IdDoc = :Id AND IdReestr = 323",
+                                         {{"Id", qx::db::Value(copy)}});
+    std::multiset<std::pair<int64_t, std::string>> logged;
+    for (const auto& row : log.Rows) logged.insert({row[0].asInt64(), row[1].asString()});
+    EXPECT_EQ(logged, (std::multiset<std::pair<int64_t, std::string>>{
+                          {2, "Скопирована типовая операция. Исходная: Дебет: SKL Кредит: POST"},
+                          {2, "Скопирована проводка в типовой операции"},
+                          {3, "Удалена проводка из типовой операции"}}));
+}
+
+// The orders' flag is offered only where entries are made for orders; the
+// print button needs its right where printing has rights.
+TEST_F(SetOperTest, TheOrdersFlagFollowsItsSettingAndPrintItsRight) {
+    const struct {
+        bool byInvoice, rightsOnPrint;
+        const char* rights;
+        bool flagShown, printLocked;
+    } cases[] = {
+        {false, false, "82=,323,\r\n323=,1,2,3,\r\n", false, false},
+        {true, true, "82=,323,\r\n323=,1,2,3,\r\n", true, true},
+        {true, true, "82=,323,\r\n323=,1,2,3,24,\r\n", true, false},
+    };
+    TcsShopGenOper& gen = shop->Service<TcsShopGenOper>();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rights);
+        gen.DoGenOperByInvoice = c.byInvoice;
+        shop->UseRightsOnPrint = c.rightsOnPrint;
+        user.Rights.SetText(c.rights);
+        TfrmSetOper& w = openFromMenu();
+        EXPECT_EQ(w.chbLetInvoice->visible(), c.flagShown);
+        EXPECT_EQ(w.DBNavigator11->Buttons(nbPrint1)->Locked(), c.printLocked);
+        w.close();
+        app().processMessages();
+    }
+    gen.DoGenOperByInvoice = false;
+    shop->UseRightsOnPrint = false;
+}
+
+// Ctrl+F3 in the script chooses an analytic record in the window of the
+// analytic references, where the record is not viewed, and puts its code
+// between quotes at the caret, also from a kind whose list does not show
+// the code.
+TEST_F(SetOperTest, CtrlF3InTheScriptPutsTheChosenAnalyticCodeAtTheCaret) {
+    exec("UPDATE OR INSERT INTO DefineSpr (Id, Name) VALUES (901, 'Покупатели') MATCHING (Id)");
+    exec("UPDATE OR INSERT INTO CommonSpr (Id, Id_Type, Code, Name, Status) VALUES (9001, 901, 'П1', 'Первый', 0) "
+         "MATCHING (Id)");
+    TfrmSetOper& w = openFromMenu();
+    goToRows(w);
+    w.InsertScriptRow();
+    ASSERT_EQ(w.EditMode(), TfrmSetOper::Mode::Script);
+    w.typeText("DT_CODE := ");
+    bool viewHidden = false;
+    std::string caption;
+    app().responder().whenShown("frmCommonSprListPick").action([&](Form& f) {
+        auto& list = dynamic_cast<TfrmCommonSprList&>(f);
+        caption = list.caption();
+        viewHidden = list.itemEnter && !list.itemEnter->visible() && !list.itemEnter->enabled() &&
+                     list.itemEnter->shortCut() == 0;
+        list.SetKind(901);
+        ASSERT_TRUE(list.qSpr.locate("COMMONSPR_ID", qx::db::Value(9001)));
+        f.setActiveControl(list.grd);
+    }).key(vk::Return);
+    w.pressKey(vk::F3, shift::Ctrl);
+    EXPECT_EQ(app().responder().pendingScripts(), 0u);
+    EXPECT_EQ(caption.rfind("Аналитическ", 0), 0u) << caption;
+    EXPECT_TRUE(viewHidden);
+    EXPECT_EQ(w.memCommonScript->text(), "DT_CODE := 'П1'");
+    w.ScriptCancelClick();
 }
 
 }  // namespace
