@@ -64,7 +64,7 @@ protected:
         for (const auto& [key, value] : {std::pair{"UseBuhState", "Да"}, {"LookIdentityOper", "Нет"},
                                           {"CheckSchetsInOper", "Нет"}, {"MinStatusForGenOper", "1"},
                                           {"DoGenOperByInvoice", "Нет"}, {"GROUP_BY_DOC_ROW", "NDS"},
-                                          {"SUM_DOC_ROW", "SUMMA"}})
+                                          {"SUM_DOC_ROW", "SUMMA"}, {"WriteDocActionInGenOper", "Нет"}})
             set(key, value);
         gen().ProtocolFileName = (dir.path() / "GO.prt").string();
         gen().ProtocolCaption = "-Генерация проводок";
@@ -532,6 +532,50 @@ TEST_F(GenOperRunTest, TurnoversAreComparedPerAccountPair) {
     EXPECT_FALSE(gen().SameBookTurnovers(1, a, other));
     EXPECT_TRUE(gen().SameSchetTurnovers(1, 1062, a, analytics));
     EXPECT_FALSE(gen().SameSchetTurnovers(1, 1063, a, other));
+}
+
+// With its setting on, the history of every document whose entries were
+// made anew names the typical operation, and says when the document failed;
+// a document found unchanged is not logged. A condition of no document
+// writes its count 0 and succeeds.
+TEST_F(GenOperRunTest, TheHistoryOfADocumentNamesItsTypicalOperationWhereTheSettingSays) {
+    exec("DELETE FROM DocAction");
+    addSale(1081, "01.07.2024");
+    addSale(1082, "02.07.2024");
+    exec("UPDATE Codopa SET Formula = 'SELECT CASE WHEN :MAIN.ID = 1082 THEN CAST(''x'' AS INTEGER) ELSE 1000 END "
+         "FROM RDB$DATABASE' WHERE Id = 2");
+    auto logged = [] {
+        const TSelectedRows r = SelectRows(MainConnectionName,
+                                           "SELECT IdDoc, IdAction, Prim FROM DocAction WHERE IdReestr = 322 AND "
+                                           "TableName = 'MAIN' ORDER BY IdDoc");
+        std::vector<std::string> out;
+        for (const auto& row : r.Rows)
+            out.push_back(row[0].asString() + " " + row[1].asString() + " " + row[2].asString());
+        return out;
+    };
+    std::string error;
+    EXPECT_FALSE(gen().GenOper({1081, 1082}, error));
+    EXPECT_TRUE(logged().empty());
+
+    set("WriteDocActionInGenOper", "Да");
+    set("LookIdentityOper", "Да");
+    exec("DELETE FROM BuhOper WHERE IdMain = 1081");
+    EXPECT_FALSE(gen().GenOper({1081, 1082}, error));
+    const std::vector<std::string> expected{"1081 0 Генерация проводок. Типовая операция: 1071",
+                                            "1082 0 Генерация проводок завершена с ошибками. Типовая операция: 1071"};
+    EXPECT_EQ(logged(), expected);
+    // Unchanged now: nothing more in its history.
+    EXPECT_TRUE(gen().GenOper({1081}, error)) << protocol();
+    EXPECT_EQ(logged(), expected);
+
+    std::vector<std::string> out;
+    EXPECT_TRUE(gen().GenOper("(Main.Id = 999)", nullptr, &out));
+    EXPECT_TRUE(out.empty());
+    EXPECT_NE(protocol().find("Генерация проводок по условию: ((MAIN.ID = 999))\n" + std::string(80, '*') +
+                              "\nОбработано документов: 0\n"),
+              std::string::npos)
+        << protocol();
+    EXPECT_EQ(logged(), expected);
 }
 
 } // namespace
