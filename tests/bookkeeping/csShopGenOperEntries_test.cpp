@@ -201,6 +201,51 @@ TEST_F(GenOperEntriesTest, RowsOfATypicalOperationMakeTheDocumentsEntries) {
     gen().DO_ALL_GENOPER = false;
 }
 
+// A row's book and name by their formulas where the plain values are empty;
+// a sum that rounds to nothing makes no entry; a sum that cannot be
+// evaluated marks the document and leaves the accounts unread.
+TEST_F(GenOperEntriesTest, ARowsFormulasStandInForItsEmptyBookAndNameAndAFailedSumStopsTheRow) {
+    const struct {
+        const char* name;
+        const char* formula;
+        const char* dtSchet;
+        const char* bookFormula;
+        bool docError;
+        const char* entry;  // "book name sum", or "" for none
+    } cases[] = {
+        {"the book by its formula", "MAIN.SUMMA", "41", "3 - 2", false, "1 Продажа 8 100"},
+        {"the second book by its formula", "MAIN.SUMMA", "41", "2", false, "2 Продажа 8 100"},
+        {"a sum rounded to nothing", "0.004", "41", "1", false, ""},
+        {"a failed sum", "SELECT CAST('x' AS INTEGER) FROM RDB$DATABASE", "77", "1", true, ""},
+    };
+    TcsViewQuery list;
+    openDocument(list, 882);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(protocolFile());
+        gen().Entries.clear();
+        gen().DocError = false;
+        TcsShopGenOper::TOperRow row;
+        row.NameOperF = "'Продажа ' + MAIN.NDOC";
+        row.Dt_Schet = c.dtSchet;
+        row.Kt_Schet = "62";
+        row.Kt_Code = "K1";
+        row.Formula = c.formula;
+        row.IdBookFormula = c.bookFormula;
+        gen().EvalOperRow(row);
+        EXPECT_EQ(gen().DocError, c.docError) << protocol();
+        if (*c.entry) {
+            ASSERT_EQ(gen().Entries.size(), 1u) << protocol();
+            const TcsShopGenOper::TEntry& e = gen().Entries[0];
+            EXPECT_EQ(std::to_string(e.IdBook) + " " + e.Name + " " + e.Summa.toString(), c.entry);
+            EXPECT_EQ(e.KtAnalitic, 812);
+        } else {
+            EXPECT_TRUE(gen().Entries.empty());
+        }
+        EXPECT_EQ(protocol().find("Дебетовый счет"), std::string::npos) << protocol();
+    }
+}
+
 TEST(GenOperRowSource, TheFirstSourceNamedInTheSumFormulaDecides) {
     const std::pair<const char*, const char*> cases[] = {
         {"MAIN.SUMMA", "MAIN."},           {"doc.summa * 2", "DOC."},
