@@ -422,6 +422,45 @@ TEST_F(GenOperRunTest, DatesOfActualityRefuseOnlyForGeneratedEntries) {
     exec("UPDATE BuhBooks SET DateActual = NULL");
 }
 
+// With the comparison on, an account's date of actuality refuses new
+// entries before it and the removal of old ones, each with its message,
+// unless the turnovers of the account stay the same.
+TEST_F(GenOperRunTest, AnAccountsDateOfActualityRefusesAChangeUnlessItsTurnoversStay) {
+    set("LookIdentityOper", "Да");
+    exec("DELETE FROM BuhActualBySchet");
+    addSale(1081, "01.07.2024");
+    const char* closeGoods = "INSERT INTO BuhActualBySchet (Id, IdBook, IdSchet, DateActual) VALUES (1, 1, 1061, "
+                             "'01.08.2024')";
+    exec(closeGoods);
+    std::string error;
+    EXPECT_FALSE(gen().GenOper({1081}, error));
+    EXPECT_NE(protocol().find("\r Дата актуальности счета по кредиту <41>: \"01.08.2024\"\n"), std::string::npos)
+        << protocol();
+    EXPECT_TRUE(entries(1081).empty());
+    EXPECT_EQ(buhState(1081), 0);
+
+    exec("DELETE FROM BuhActualBySchet");
+    ASSERT_TRUE(gen().GenOper({1081}, error)) << protocol();
+    const std::vector<std::string> before = entries(1081);
+    ASSERT_EQ(before.size(), 2u);
+    exec(closeGoods);
+    exec("UPDATE Main SET Summa = 900 WHERE Id = 1081");
+    EXPECT_FALSE(gen().GenOper({1081}, error));
+    EXPECT_NE(protocol().find("\r Нельзя удалить старые проводки по документу. Дата актуальности счета по кредиту "
+                              "<41>: \"01.08.2024\"\n"),
+              std::string::npos)
+        << protocol();
+    EXPECT_EQ(entries(1081), before);
+
+    // Only the name changes: the account's turnovers stay and the change passes.
+    set("CheckSchetsInOper", "Да");
+    exec("UPDATE Main SET Summa = 1000 WHERE Id = 1081");
+    exec("UPDATE Codopa SET NameOper = 'Расход [MAIN.NDOC]' WHERE Id = 2");
+    EXPECT_TRUE(gen().GenOper({1081}, error)) << protocol();
+    EXPECT_EQ(entries(1081)[0], "90/0 41 1000.00 Расход R1081 book 1 01.07.2024");
+    exec("DELETE FROM BuhActualBySchet");
+}
+
 TEST_F(GenOperRunTest, PostingAndThePaymentCardGenerateEntriesWhereTheSettingSaysSo) {
     InstallBookkeepingDocumentLinks();
     MainShop = shop.get();
