@@ -3,12 +3,14 @@
 #include "bookkeeping/BookkeepingReestr.h"
 
 #include "core/data/ReadQuery.h"
+#include "core/data/StrProc.h"
 #include "documents/DocumentsFixture.h"
 #include "documents/ReestrCommandsFixture.h"
 #include "documents/Reestr.h"
 #include "documents/ReestrCommands.h"
 #include "documents/ReestrFiltr.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/DataGrid.h"
 #include "support/TempDir.h"
 #include "ui/base/qxInsertRecord.h"
 
@@ -172,6 +174,67 @@ TEST_F(BookkeepingReestrTest, EntriesByHandAreOfferedOnlyWhereATypicalOperationA
     EXPECT_TRUE(w->Commands->IsVisible("itemGenOper"));
     w->free();
     exec("DELETE FROM Codop");
+}
+
+// "Проводки по документу" on a document whose objects of accounting have
+// no typical operation, two of them, or one that forbids entries by hand:
+// each says why, and the register of entries does not open.
+TEST_F(BookkeepingReestrTest, EntriesByHandOfADocumentWithoutItsTypicalOperationSayWhy) {
+    addDoc(1);
+    exec("DELETE FROM Codop");
+    // Some operation allows entries by hand, so the command is offered.
+    exec("INSERT INTO Codop (Id, Name, Dt_Schet, Kt_Schet, DateBegin, DateEnd, LetManualOperByDoc) "
+         "VALUES (1, 'Касса', '50', '51', '01.01.2024', '31.12.2024', 1)");
+    const struct {
+        const char* name;
+        std::vector<int> codop;  // 41/60 operations: their LetManualOperByDoc
+        const char* box;
+    } cases[] = {
+        {"none", {}, "Для корреспонденции 41  60 не найдена типовая бухгалтерская операция. "},
+        {"two", {1, 1},
+         "Для корреспонденции 41  60 не найдена типовая бухгалтерская операция. Невозможно однозначно определить "
+         "типовую операцию проводок по дебету <41>, по кредиту <60> c датой документа 10.03.2024. Типовые операции: "
+         "2, 3"},
+        {"no entries by hand", {0}, "Для типовой бухгалтерской операции запрещен ввод произвольных проводок по документу"},
+    };
+    TfrmReestr* w = open(std::vector<int>{1, 320, 322});
+    w->Commands->ReadMenuItemVisible();
+    ASSERT_TRUE(w->Commands->IsVisible("itemOperByDoc"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec("DELETE FROM Codop WHERE Id > 1");
+        int id = 1;
+        for (int manual : c.codop)
+            exec("INSERT INTO Codop (Id, Name, Dt_Schet, Kt_Schet, DateBegin, DateEnd, LetManualOperByDoc) "
+                 "VALUES (:Id, 'Приход', '41', '60', '01.01.2024', '31.12.2024', :M)",
+                 {{"Id", ++id}, {"M", manual}});
+        boxes.clear();
+        w->Commands->Items.at("itemOperByDoc")->click();
+        EXPECT_EQ(boxes, std::vector<std::string>{c.box});
+    }
+    w->free();
+    exec("DELETE FROM Codop");
+}
+
+// With the flag of actual entries in use, a register of documents shows the
+// flag and the time it last changed; without it, neither.
+TEST_F(BookkeepingReestrTest, TheRegisterShowsTheEntriesFlagWhereItIsUsed) {
+    addDoc(1);
+    settings.ReadBool("ГЕНЕРАЦИЯ_ПРОВОДОК", "UseBuhState", false, "x");
+    for (const bool used : {true, false}) {
+        SCOPED_TRACE(used);
+        settings.WriteValue("ГЕНЕРАЦИЯ_ПРОВОДОК", "UseBuhState", used ? "1" : "0", "");
+        TfrmReestr* w = open();
+        std::vector<std::string> shown;
+        for (const qx::ui::GridColumn* col : w->grd->visibleColumns())
+            if (UpperCaseRus(col->fieldName()).rfind("BUHSTATE", 0) == 0)
+                shown.push_back(UpperCaseRus(col->fieldName()) + "|" + Trim(col->caption()) + "|" +
+                                std::to_string(col->width()));
+        const std::vector<std::string> expected{"BUHSTATE||20", "BUHSTATE_DATE|Дата смены актуальности проводок|100"};
+        EXPECT_EQ(shown, used ? expected : std::vector<std::string>());
+        w->free();
+    }
+    settings.WriteValue("ГЕНЕРАЦИЯ_ПРОВОДОК", "UseBuhState", "0", "");
 }
 
 } // namespace
