@@ -8,8 +8,11 @@
 #include "bookkeeping/BuhOper.h"
 #include "bookkeeping/csShopGenOper.h"
 #include "core/data/Module.h"
+#include "core/script/Registry.h"
+#include "core/script/Script.h"
 #include "documents/DocumentsFixture.h"
 #include "documents/ShopDocPost.h"
+#include "documents/csShopFunctions.h"
 #include "payments/DocByPlat.h"
 #include "payments/PlatByDoc.h"
 #include "platform/ui/Application.h"
@@ -337,6 +340,26 @@ TEST_F(GenOperEntryPointsTest, AClosedDocumentOpenedAgainLosesItsEntries) {
     }
     set("MinStatusForGenOper", "1");
     ASSERT_TRUE(settings.WriteValue("ГЕНЕРАЦИЯ_ПРОВОДОК", "DontEditOperByDoc", "Нет", ""));
+}
+
+// A script's GenOperByDoc makes the entries of the one document it names
+// and says whether they were made.
+TEST_F(GenOperEntryPointsTest, AScriptMakesTheEntriesOfOneDocument) {
+    InstallBookkeepingDocumentLinks();
+    MainShop = shop.get();
+    RegisterShopScriptFunctionsOfDocuments();
+    qx::script::resetGlobalUnit();
+    addSale(1081, "01.07.2024");
+    addSale(1082, "02.07.2024");
+    qx::script::Script s;
+    s.setText("begin R := GenOperByDoc(1082); end.");
+    s.setVariable("R", Variant());
+    ASSERT_TRUE(s.compile()) << s.errorMessage();
+    s.execute();
+    EXPECT_TRUE(s.variable("R").asBool());
+    EXPECT_EQ(withEntries(), std::vector<int>{1082});
+    qx::script::unregisterModuleClass("TcsShopFunctions");
+    qx::script::resetGlobalUnit();
 }
 
 }  // namespace
