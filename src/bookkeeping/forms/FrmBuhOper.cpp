@@ -257,7 +257,7 @@ TfrmBuhOper::TfrmBuhOper(Component* owner) : Form(owner) {
     };
     // Entries that take money back are red, empty ones green.
     grd->OnOutCellPainter = [this](int Row, GridColumn*, const std::string&, const db::Value&, CellStyle& Style,
-                                   bool&) {
+                                   bool& Done) {
         const int d = grd->dataRow(Row);
         const int f = qBuhOper.fieldIndex("SUMMA");
         if (d < 0 || f < 0) return;
@@ -266,6 +266,9 @@ TfrmBuhOper::TfrmBuhOper(Component* owner) : Form(owner) {
         const Currency s = Currency::fromRaw(v.asScaled4());
         if (s < Currency()) Style.font.color = color::Red;
         else if (s == Currency()) Style.font.color = color::Green;
+        else return;
+        // The grid keeps a painter's style only when told it changed it.
+        Done = true;
     };
     grd->SetOnDblClick([this](Component*) {
         ensureCard();

@@ -113,13 +113,15 @@ TfrmPlanShetSaldo::TfrmPlanShetSaldo(Component* owner) : Form(owner) {
     edtSearch = list.search;
     grd = list.grid;
     grd->OnOutCellPainter = [this](int Row, GridColumn*, const std::string&, const db::Value&, CellStyle& Style,
-                                   bool&) {
+                                   bool& Done) {
         if (level_ != 1) return;
         const int d = grd->dataRow(Row);
         const int f = qSchet.fieldIndex("ISANALITIC");
         if (d < 0 || f < 0) return;
         const db::Value v = qSchet.displayValue(d, f);
-        if (!v.isNull() && v.asInt64() == 1) Style.background = kInfoBackground;
+        if (v.isNull() || v.asInt64() != 1) return;
+        Style.background = kInfoBackground;
+        Done = true;
     };
     grd->SetOnDblClick([this](Component*) {
         if (!editing_) ShowAnalitic();

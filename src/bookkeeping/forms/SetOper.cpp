@@ -224,12 +224,14 @@ TfrmSetOper::TfrmSetOper(Component* owner) : TFormKart(owner) {
     grdRows->setDataSource(&dsRows);
     // A script row stands out in bold.
     grdRows->OnOutCellPainter = [this](int Row, GridColumn*, const std::string&, const db::Value&, CellStyle& Style,
-                                       bool&) {
+                                       bool& Done) {
         const int d = grdRows->dataRow(Row);
         const int f = qRows.fieldIndex("ISCOMMONSCRIPT");
         if (d < 0 || f < 0) return;
         const db::Value v = qRows.displayValue(d, f);
-        if (!v.isNull() && v.asInt64() == 1) Style.font.bold = true;
+        if (v.isNull() || v.asInt64() != 1) return;
+        Style.font.bold = true;
+        Done = true;
     };
 
     InsertRecord = make<TqxInsertRecord>("InsertRecord");

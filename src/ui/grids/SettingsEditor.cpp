@@ -505,7 +505,7 @@ TfrmModifySetting::TfrmModifySetting(Component* owner, TcsCommonSetting& store) 
     grdSetting->SetOnDblClick([this](Component*) { DBNavigator11BtnEdit(); });
     // A colour setting's value cell in its colour.
     grdSetting->OnOutCellPainter = [this](int Row, GridColumn*, const std::string& FieldName, const qx::db::Value& Value,
-                                          CellStyle& Style, bool&) {
+                                          CellStyle& Style, bool& Done) {
         if (UpperCaseRus(FieldName) != "VARVALUE" || !qPar.active()) return;
         int fi = qPar.fieldIndex("VARTYPE");
         int d = grdSetting->dataRow(Row);
@@ -515,6 +515,7 @@ TfrmModifySetting::TfrmModifySetting(Component* owner, TcsCommonSetting& store) 
         std::string text = Trim(Value.asString());
         if (text.empty() || text.find_first_not_of("-0123456789") != std::string::npos) return;
         Style.background = Color(std::strtoll(text.c_str(), nullptr, 10));
+        Done = true;
     };
 
     qType.afterScroll = [this](qx::db::DataSet&) { qTypeAfterScroll(); };

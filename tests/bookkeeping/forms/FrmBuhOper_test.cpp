@@ -40,6 +40,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 using namespace qx::ui;
 
@@ -473,6 +474,120 @@ TEST_F(FrmBuhOperTest, ABooksSectionOfTheRightsTreeOpensThatBookUnderItsOwnRight
     EXPECT_FALSE(w->itemDeleteMarked->enabled());
     EXPECT_EQ(std::filesystem::path(w->FilterFileName()).filename().string(), "FiltrParam_frmBuhOper_32002.tmp");
     EXPECT_TRUE(boxes.empty()) << boxes.back();
+}
+
+// The book picker: offered from the menu only where there are two books to
+// choose from; a book task whose book is gone warns and falls back to the
+// first book with the choice open; no book at all is said, and the window
+// still opens.
+TEST_F(FrmBuhOperTest, TheBookPickerFollowsTheBooksThereAreAndSaysWhenNoneFits) {
+    const struct {
+        const char* name;
+        const char* sql;  // run before opening
+        int section, treeBook;
+        bool shown, enabled;
+        int book;
+        std::vector<std::string> boxes;
+    } cases[] = {
+        {"two books from the menu", "", 320, 0, true, true, 1, {}},
+        {"one book from the menu", "DELETE FROM BuhBooks WHERE Id = 2", 320, 0, false, false, 1, {}},
+        {"a task of a book that is gone", "", 32007, 7, true, true, 1,
+         {"Бухгалтерская книга 7 не найдена в списке. Проверьте настройку"}},
+        {"no book", "DELETE FROM BuhBooks", 320, 0, false, false, 0, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (*c.sql) exec(c.sql);
+        user.Rights.SetText("82=,320," + std::to_string(c.section) + ",\r\n320=,1,2,3,24,\r\n" +
+                            std::to_string(c.section) + "=,1,2,3,24,\r\n");
+        boxes.clear();
+        TSectionLookups lookups;
+        const int book = c.treeBook;
+        lookups.TreeTaskIds = [book](int) { return std::pair{book, 0}; };
+        const TSectionTarget t = ResolveSection(c.section, c.section == 320 ? "Книга проводок" : "Проводки по книге",
+                                                c.section == 320 ? "itemBuhBook" : "", TSectionModules{}, lookups);
+        ASSERT_TRUE(RunSectionOpener(t.Request));
+        TfrmBuhOper* w = nullptr;
+        for (Form* f : app().forms())
+            if (auto* r = dynamic_cast<TfrmBuhOper*>(f); r && r->visible()) w = r;
+        ASSERT_TRUE(w);
+        EXPECT_EQ(w->cbBooks->visible(), c.shown);
+        EXPECT_EQ(w->cbBooks->enabled(), c.enabled);
+        EXPECT_EQ(w->IdBook, c.book);
+        if (c.book == 0) {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].rfind("Не настроен список бухгалтерских книг", 0), 0u) << boxes[0];
+        } else {
+            EXPECT_EQ(boxes, c.boxes);
+        }
+        w->close();
+        app().processMessages();
+    }
+}
+
+// The register's popup holds its commands under their keys; Enter opens
+// the card page beside the list, Exit closes it first and the window
+// second; entries taking money back are red, empty ones green; printing
+// waits for its right where printing has rights.
+TEST_F(FrmBuhOperTest, TheCommandsKeysCardPageColoursAndPrintRightAreTheRegisters) {
+    entry(6, 1, 0, today(), 50, 60, "Пустая", "0");
+    TfrmBuhOper& w = openFromMenu();
+    const std::pair<MenuItem*, const char*> items[] = {
+        {w.itemSort, "F3"}, {w.itemSearch, "F7"}, {w.itemAutoFilter, "Ctrl+F"}, {w.itemByDoc, "Shift+D"},
+        {w.itemDeleteMarked, "Ctrl+Del"}, {w.itemDeleteByDoc, "Ctrl+F8"}};
+    for (const auto& [item, keys] : items) {
+        ASSERT_NE(item, nullptr) << keys;
+        EXPECT_EQ(item->shortCut(), textToShortCut(keys)) << item->caption();
+    }
+    EXPECT_EQ(w.itemAutoFilter->caption(), "Автофильтр ");
+    EXPECT_EQ(w.itemDeleteMarked->caption(), "Групповое удаление");
+
+    const struct {
+        int id;
+        bool red, green;
+    } rows[] = {{3, true, false}, {6, false, true}, {1, false, false}};
+    // Looked at from another row: the current one is drawn selected.
+    std::map<int, int> rowOf;
+    for (const auto& r : rows) {
+        toRow(w, r.id);
+        rowOf[r.id] = w.grd->focusedRow();
+    }
+    toRow(w, 2);
+    const int col = w.grd->focusedColumn();
+    for (const auto& r : rows) {
+        const Color c = w.grd->cellStyle(rowOf[r.id], col).font.color;
+        EXPECT_EQ(c == color::Red, r.red) << r.id;
+        EXPECT_EQ(c == color::Green, r.green) << r.id;
+    }
+
+    toRow(w, 1);
+    EXPECT_FALSE(w.pnlCard->visible());
+    w.pressKey(vk::Return);
+    EXPECT_TRUE(w.pnlCard->visible());
+    Watch<Form> window(&w);
+    w.dbNavigator->Buttons(nbExit1)->click();
+    EXPECT_FALSE(w.pnlCard->visible());
+    ASSERT_TRUE(window.get());
+    EXPECT_TRUE(w.visible());
+    w.dbNavigator->Buttons(nbFullWindow1)->click();
+    EXPECT_TRUE(w.pnlCard->visible());
+    w.dbNavigator->Buttons(nbFullWindow1)->click();
+    EXPECT_FALSE(w.pnlCard->visible());
+    EXPECT_FALSE(w.dbNavigator->Buttons(nbPrint1)->Locked());
+    w.dbNavigator->Buttons(nbExit1)->click();
+    app().processMessages();
+    EXPECT_FALSE(window.get() && window.get()->visible());
+
+    shop->UseRightsOnPrint = true;
+    for (const bool allowed : {false, true}) {
+        user.Rights.SetText(allowed ? "82=,320,\r\n320=,1,2,3,24,\r\n" : "82=,320,\r\n320=,1,2,3,\r\n");
+        TfrmBuhOper& again = openFromMenu();
+        EXPECT_EQ(again.dbNavigator->Buttons(nbPrint1)->Locked(), !allowed) << allowed;
+        again.close();
+        app().processMessages();
+    }
+    shop->UseRightsOnPrint = false;
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
 }
 
 // With the users' own grid layouts on, the columns the user set come back

@@ -175,9 +175,11 @@ TEST_F(SetOperTest, TheMenuItemOpensOneWindowOnTheHeadersAndTheirRows) {
     goToRows(w);
     w.qRows.locate("ID", qx::db::Value(12));
     EXPECT_EQ(w.grdRows->cellText(w.grdRows->focusedRow(), 2), "Скрипт на добавление проводки");
+    EXPECT_TRUE(w.grdRows->cellStyle(w.grdRows->focusedRow(), 2).font.bold);
     EXPECT_TRUE(w.pnlRowCommonScript->visible());
     EXPECT_FALSE(w.pnlRows->showing());
     w.qRows.locate("ID", qx::db::Value(11));
+    EXPECT_FALSE(w.grdRows->cellStyle(w.grdRows->focusedRow(), 2).font.bold);
     EXPECT_TRUE(w.pnlRows->showing());
     EXPECT_EQ(w.pnlDtSchet->EditCodeText(), "41");
     EXPECT_EQ(w.edtFormula->GetText(), "MAIN.SUMMA");
