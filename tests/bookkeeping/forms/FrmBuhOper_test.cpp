@@ -590,6 +590,19 @@ TEST_F(FrmBuhOperTest, TheCommandsKeysCardPageColoursAndPrintRightAreTheRegister
     EXPECT_TRUE(boxes.empty()) << boxes.front();
 }
 
+// A filter file that cannot be removed at closing is said with its name.
+TEST_F(FrmBuhOperTest, AFilterFileThatCannotBeRemovedIsSaidAtClosing) {
+    TfrmBuhOper& w = openFromMenu();
+    const std::string file = w.FilterFileName();
+    std::filesystem::remove(file);
+    std::filesystem::create_directories(std::filesystem::path(file) / "kept");
+    boxes.clear();
+    w.close();
+    app().processMessages();
+    EXPECT_EQ(boxes, std::vector<std::string>{"Ошибка при удалении файла \"" + file + "\""});
+    std::filesystem::remove_all(file);
+}
+
 // With the users' own grid layouts on, the columns the user set come back
 // with the next window.
 TEST_F(FrmBuhOperTest, TheUsersColumnsComeBackWithTheNextWindow) {
