@@ -917,6 +917,38 @@ TEST_F(FrmBuhOperCardTest, ABatchDeletesTheMarkedEntriesThatMayGoAndReportsTheOt
     EXPECT_EQ(actions().size(), 2u);
 }
 
+// A batch with nothing marked is refused; one answered "Нет" deletes
+// nothing and still reports; one of entries that may all go reports them.
+TEST_F(FrmBuhOperCardTest, ABatchWithoutMarksOrRefusedDeletesNothingAndOneAllowedReportsAll) {
+    TfrmBuhOper& w = openFromMenu();
+    w.setActiveControl(w.grd);
+    w.pressKey(vk::Delete, shift::Ctrl);
+    EXPECT_EQ(boxes, std::vector<std::string>{
+                         "Режим предназначен для пакетного удаления документов. Не найдено отмеченных записей"});
+    for (int id : {1, 3}) {
+        toRow(w, id);
+        w.pressKey(vk::Space, shift::None, U' ');
+    }
+    const struct {
+        int answer;
+        const char* summary;
+        std::vector<int> left;
+    } cases[] = {{0, "Обработано: 0 Удалено: 0", {1, 2, 3, 4}}, {1, "Обработано: 2 Удалено: 2", {2, 4}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.summary);
+        boxes.clear();
+        answer = c.answer;
+        w.setActiveControl(w.grd);
+        w.pressKey(vk::Delete, shift::Ctrl);
+        ASSERT_EQ(boxes.size(), 2u);
+        EXPECT_EQ(boxes[0].rfind("Внимание!!! Предпринимается попытка удалить 2 проводок", 0), 0u) << boxes[0];
+        EXPECT_EQ(boxes[1], c.summary);
+        EXPECT_EQ(ids(w), c.left);
+    }
+    EXPECT_EQ(w.InsertRecord->GetMarkedCount(), 0);
+    answer = 1;
+}
+
 TEST_F(FrmBuhOperCardTest, ADocumentLosesAllItsEntriesOfTheBookOrNone) {
     entry(6, 2, 70, today(), 50, 60, "Той же накладной во второй книге", "1");
     TfrmBuhOper& w = openFromMenu();
