@@ -162,6 +162,12 @@ TEST_F(PlanShetSaldoTest, TheAccountsShowTheirOpeningEntriesOnly) {
     w.setActiveControl(w.edtSearch);
     w.typeText("6");
     EXPECT_EQ(w.current().fieldByName("SCHET").asString(), "62");
+    // An account kept by analytic records stands out; the others do not.
+    const int analytic = w.grd->focusedRow();
+    toAccount(w, "50");
+    const Color tooltip = w.grd->cellStyle(analytic, kDebit).background;
+    EXPECT_NE(tooltip, w.grd->cellStyle(w.grd->focusedRow() == 0 ? 1 : 0, kDebit).background);
+    EXPECT_EQ(tooltip, Color(0x80000018));
     EXPECT_TRUE(boxes.empty()) << boxes.front();
 }
 
