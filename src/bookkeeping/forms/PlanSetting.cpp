@@ -241,6 +241,9 @@ TfrmPlanSetting::TfrmPlanSetting(Component* owner) : TfrmSprEditForm(owner) {
         if (ChooseMode)
             shown &= ~(NavBit(nbInsert1) | NavBit(nbCopy1) | NavBit(nbEdit1) | NavBit(nbDelete1));
         dbNavigator11->SetVisibleButtons(shown);
+        // Printing and exporting ask their own right where rights on printing are in force.
+        dbNavigator11->Buttons(nbPrint1)->SetLocked(MainShop && MainShop->UseRightsOnPrint &&
+                                                    !HasRight(kPlanRights, 24));
         EndEditing();
         ShowRecord();
     };

@@ -151,6 +151,20 @@ TEST_F(PlanSettingTest, TheEditingButtonsFollowTheRightsOfTheChart) {
     }
 }
 
+// Where printing has rights, the chart prints only with its right.
+TEST_F(PlanSettingTest, ThePrintWaitsForItsRightWherePrintingHasRights) {
+    shop->UseRightsOnPrint = true;
+    for (const bool allowed : {false, true}) {
+        SCOPED_TRACE(allowed);
+        user.Rights.SetText(allowed ? "82=,321,\r\n321=,1,2,3,24,\r\n" : "82=,321,\r\n321=,1,2,3,\r\n");
+        TfrmPlanSetting& w = openFromMenu();
+        EXPECT_EQ(w.dbNavigator11->Buttons(nbPrint1)->Locked(), !allowed);
+        w.close();
+        app().processMessages();
+    }
+    shop->UseRightsOnPrint = false;
+}
+
 TEST_F(PlanSettingTest, ACodeMissingOrAlreadyInTheChartIsRefused) {
     account(11, 1, "41", "Товары");
     account(12, 2, "50", "Касса");
