@@ -11,6 +11,7 @@
 #include "core/data/SelectRows.h"
 #include "core/data/StrProc.h"
 #include "documents/DocumentsFixture.h"
+#include "documents/ReestrNavigator.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/EditControls.h"
@@ -225,6 +226,57 @@ TEST_F(BuhClosingWindowsTest, WithoutRightOneTheDatesWindowOnlyShows) {
     openDates(32601, 1);
     EXPECT_EQ(app().responder().pendingScripts(), 0u);
     EXPECT_EQ(value("SELECT COUNT(*) FROM BuhActualBySchet").asInt64(), 0);
+}
+
+// A book that is gone or has no chart is said and the window shows an
+// empty list without its command; where printing has rights, the list
+// prints only with its right.
+TEST_F(BuhClosingWindowsTest, TheDatesWindowSaysAMissingBookOrChartAndPrintsWithItsRight) {
+    exec("INSERT INTO BuhBooks (Id, Name, IdBuhPlan, DateBegin, Status) VALUES (3, 'Без плана', 0, '01.01.2024', 0)");
+    shop->UseRightsOnPrint = true;
+    const struct {
+        int book;
+        const char* rights;
+        std::vector<std::string> boxes;
+        int accounts;
+        bool command, printLocked;
+    } cases[] = {
+        {7, "82=,32601,\r\n32601=,1,24,\r\n", {"В списке бухгалтерских книг не найдена запись с кодом 7"}, 0, false,
+         false},
+        {3, "82=,32601,\r\n32601=,1,24,\r\n", {"Для бухгалтерской книги <Без плана> не определен план счетов."}, 0,
+         false, false},
+        {1, "82=,32601,\r\n32601=,1,\r\n", {}, 2, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.book);
+        user.Rights.SetText(c.rights);
+        boxes.clear();
+        bool seen = false;
+        app().responder().whenShown("frmBuhDateActual").action([&](Form& f) {
+            auto& w = dynamic_cast<TfrmBuhDateActual&>(f);
+            seen = true;
+            EXPECT_EQ(boxes, c.boxes);
+            EXPECT_EQ(w.qSchet.active() ? w.qSchet.recordCount() : 0, c.accounts);
+            EXPECT_EQ(w.itemSetDate->enabled(), c.command);
+            EXPECT_EQ(w.dbNavigator->Buttons(nbPrint1)->Locked(), c.printLocked);
+            w.close();
+        });
+        openDates(32601, c.book);
+        EXPECT_TRUE(seen);
+        EXPECT_EQ(app().responder().pendingScripts(), 0u);
+    }
+    shop->UseRightsOnPrint = false;
+}
+
+// Without any book the closing dialog says so.
+TEST_F(BuhClosingWindowsTest, TheClosingDialogSaysWhenThereIsNoBook) {
+    exec("DELETE FROM BuhOper");
+    exec("DELETE FROM BuhBooks");
+    app().responder().whenShown("frmBuhCloseOperKart").result(mr::Cancel);
+    openClosing();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes[0], "Список бухгалтерских книг пуст");
+    EXPECT_TRUE(memo.empty());
 }
 
 }  // namespace
