@@ -2,6 +2,7 @@
 
 #include "bookkeeping/BookkeepingReestr.h"
 
+#include "core/data/MainConnectionName.h"
 #include "core/data/ReadQuery.h"
 #include "core/data/StrProc.h"
 #include "documents/DocumentsFixture.h"
@@ -12,6 +13,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/DataGrid.h"
 #include "support/TempDir.h"
+#include "trade/core/Shop.h"
 #include "ui/base/qxInsertRecord.h"
 
 #include <gtest/gtest.h>
@@ -235,6 +237,32 @@ TEST_F(BookkeepingReestrTest, TheRegisterShowsTheEntriesFlagWhereItIsUsed) {
         w->free();
     }
     settings.WriteValue("ГЕНЕРАЦИЯ_ПРОВОДОК", "UseBuhState", "0", "");
+}
+
+// The budget information of a document another workstation holds is
+// refused, and nothing opens.
+TEST_F(BookkeepingReestrTest, TheBudgetInformationOfADocumentHeldElsewhereIsRefused) {
+    addDoc(1);
+    TfrmReestr* w = open(std::vector<int>{1, 320, 322});
+    w->Rights.Budget = true;
+    w->Commands->ReadMenuItemVisible();
+    ASSERT_TRUE(w->Commands->IsVisible("miBudgetInfo"));
+    TShop other;
+    other.SetDatabaseName(MainConnectionName);
+    other.MainDatabase = conn;
+    other.GenId = &gen;
+    other.User = &user;
+    other.csCommonSetting = &settings;
+    other.ComputerName = "other";
+    ASSERT_TRUE(other.LockDoc("Main", 1, false, 0));
+    boxes.clear();
+    w->Commands->Items.at("miBudgetInfo")->click();
+    // Who holds it, then the refusal.
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].rfind("Документ открыт пользователем", 0), 0u) << boxes[0];
+    EXPECT_EQ(boxes[1], "Документ заблокирован");
+    other.UnLockDoc("Main", 1);
+    w->free();
 }
 
 } // namespace

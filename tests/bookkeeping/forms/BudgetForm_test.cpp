@@ -106,4 +106,21 @@ TEST_F(BudgetFormTest, ARefusedApplyKeepsTheRowsAndSaysWhy) {
     EXPECT_EQ(stored(), (std::vector<std::string>{"12 21 0 0 1000.00"}));
 }
 
+// The budget period of a row cannot be emptied.
+TEST_F(BudgetFormTest, TheBudgetPeriodCannotBeLeftEmpty) {
+    auto* f = app().createForm<TfrmBudget>("frmBudget");
+    TqxBudgetForm& b = *f->Frame;
+    b.SummaDoc = Currency(1000);
+    b.OpenDoc(kDoc);
+    ASSERT_EQ(b.qRows.recordCount(), 1);
+    boxes.clear();
+    f->setActiveControl(b.Cards);
+    b.Cards->setFocusedRow(b.rowBudget);
+    f->pressKey(vk::Delete);
+    EXPECT_EQ(boxes, std::vector<std::string>{"Необходимо выбрать значение из справочника"});
+    EXPECT_EQ(qx::db::intOf(b.qRows, "IDBUDGET"), 12);
+    EXPECT_EQ(b.rowBudget->editors[0].value, "12");
+    b.CancelChanges();
+}
+
 } // namespace
