@@ -21,10 +21,17 @@
 #include "core/report/Preview.h"
 #include "ui/base/qxInsertRecord.h"
 #include "ui/grids/GridPrintHook.h"
+#include "goods/ShopSprPanelCode.h"
+#include "trade/forms/ReportHotKeys.h"
 #include "ui/grids/csPanelFewCode.h"
+#include "ui/grids/csStatusBar.h"
 #include "ui/grids/qxDbGrid.h"
 #include "users/User.h"
 
+#include "core/data/AppExceptionHandler.h"
+#include "ui/grids/csPanelCode.h"
+
+#include <algorithm>
 #include <chrono>
 
 using namespace qx::ui;
@@ -71,16 +78,30 @@ TfrmDocPrice::TfrmDocPrice(Component* owner) : Form(owner) {
         if (isModal()) setModalResult(mr::Cancel);
         else close();
     };
-    lblLegend = buttons->add<Label>("lblLegend");
-    lblLegend->setCaption("Понижение цены / Повышение цены");
+    lblLegend = buttons->add<Panel>("pnlLegend");
     lblLegend->setHint("Легенда");
-    lblLegend->setBounds(10, 12, 300, 18);
+    lblLegend->setBevelOuter(Bevel::None);
+    lblLegend->setBounds(10, 8, 300, 24);
+    int left = 0;
+    for (auto [caption, color] : {std::pair{"Понижение цены", kLowered}, std::pair{"Повышение цены", kRaised}}) {
+        auto* box = lblLegend->add<Label>("");
+        box->setCaption(caption);
+        box->setColor(color);
+        box->setHint("Легенда");
+        box->setBounds(left, 2, 140, 20);
+        left += 150;
+    }
+    StatusBar = add<TcsStatusBar>("StatusBar");
+    StatusBar->setAlign(Align::Bottom);
 
     pcDoc = add<PageControl>("pcDoc");
     pcDoc->setAlign(Align::Client);
     tsHeader = pcDoc->addPage("tsHeader", "Реквизиты");
     tsGoods = pcDoc->addPage("tsGoods", "Товары");
-    pcDoc->OnChange = [this](Component*) { lblLegend->setVisible(pcDoc->activePage() == tsGoods); };
+    pcDoc->OnChange = [this](Component*) {
+        lblLegend->setVisible(pcDoc->activePage() == tsGoods);
+        UpdateStatusBar();
+    };
 
     pnlHeader = tsHeader->add<Panel>("pnlHeader");
     pnlHeader->setAlign(Align::Client);
@@ -131,8 +152,11 @@ TfrmDocPrice::TfrmDocPrice(Component* owner) : Form(owner) {
         if (Docs && (mode_ == 1 || mode_ == 2)) Docs->CurrentLockGoods = chbLockGoods->checked();
     };
     label("Примечание", 185);
-    edtPrim = pnlHeader->add<Edit>("edtPrim");
-    edtPrim->setBounds(220, 185, 400, 22);
+    pnlPrim = pnlHeader->add<TShopSprPrimPanelCode>("pnlPrim");
+    pnlPrim->SetTypePrim(13);
+    pnlPrim->setBounds(220, 185, 400, 24);
+    // After the size: sizing gives a code panel its default hint.
+    pnlPrim->setHint("   F2 - вызов справочника");
     label("Дата вступления в силу", 215);
     dtpDateApply = pnlHeader->add<DateTimeEdit>("dtpDateApply");
     dtpDateApply->setHint("Дата вступления в силу");
@@ -171,6 +195,7 @@ TfrmDocPrice::TfrmDocPrice(Component* owner) : Form(owner) {
     grdRows->setAlign(Align::Client);
     grdRows->SetReadOnly(true);
     grdRows->FieldIDName = "ID";
+    grdRows->NoSortFields = {"ID", "STATUS", "ED"};
     grdRows->setDataSource(&dsRows);
     grdRows->OnGetCellText = [this](const GridColumn& c, int row, std::string& text) {
         const std::string& f = c.fieldName();
@@ -202,7 +227,10 @@ TfrmDocPrice::TfrmDocPrice(Component* owner) : Form(owner) {
     itemEditPrice->setName("itemEditPrice");
     itemLock = ppp->add("Изменить статус (блокировать)", textToShortCut("Ctrl+L"), [this](Component*) { LockRow(); });
     itemLock->setName("itemLock");
+    itemSort = ppp->add("Сортировать", 0, [this](Component*) { grdRows->ShowSortMenu(); });
+    itemSort->setName("itemSort");
     grdRows->setPopupMenu(ppp);
+    StatusBar->SourcePopupMenu = ppp;
 
     OnKeyDown = [this](Component*, KeyCode& key, ShiftState shift) {
         if (key == vk::F3 && shift == shift::Ctrl) {
@@ -221,10 +249,21 @@ TfrmDocPrice::TfrmDocPrice(Component* owner) : Form(owner) {
         Docs->OpenedFromReestr = false;
         Docs->SetIdDoc(0);
         ReportVariables().Set("IDDOC", Variant(0));
+        saveGridLayout();
     };
 }
 
 TfrmDocPrice::~TfrmDocPrice() = default;
+
+void TfrmDocPrice::activeChanged() {
+    Form::activeChanged();
+    if (!visible()) return;
+    try {
+        UpdateStatusBar();
+    } catch (...) {
+        LogSwallowedError("the status bar of a price-change document");
+    }
+}
 
 void TfrmDocPrice::SetMode(int Mode) {
     if (Mode == mode_) return;
@@ -267,7 +306,7 @@ void TfrmDocPrice::headerToControls() {
     chbAutoLock->setChecked(h.IsAutoLockGoods);
     chbLockGoods->setChecked(h.IsLockGoods || h.IsAutoLockGoods);
     chbLockGoods->setEnabled(!h.IsAutoLockGoods);
-    edtPrim->setText(h.Prim);
+    pnlPrim->SetCodeText(h.Prim);
     const bool applied = h.Status == 2;
     dtpDateFact->setVisible(applied);
     dtpTimeFact->setVisible(applied);
@@ -286,28 +325,66 @@ void TfrmDocPrice::controlsToHeader() {
     h.ListIdShops = pfcShops->GetIdList();
     h.IsAutoLockGoods = chbAutoLock->checked();
     h.IsLockGoods = chbLockGoods->checked();
-    h.Prim = edtPrim->text();
+    h.Prim = Trim(pnlPrim->CodeText());
 }
 
 void TfrmDocPrice::buildColumns() {
     TShop& s = *MainShop;
     const TPriceListSetting& p = s.PriceSetting(IdShop > 0 ? IdShop : s.CurrentIdShop > 0 ? s.CurrentIdShop : s.CodeShop);
     columns_ = p.NPrice;
+    saveGridLayout();
     grdRows->clearColumns();
-    grdRows->addColumn("STATUS", " ", 30);
-    grdRows->addColumn("CODE", "Код", 70);
-    grdRows->addColumn("FULLNAME", "Наименование", 400);
-    if (qRows.findField("ARTIKUL")) grdRows->addColumn("ARTIKUL", "Артикул", 80);
-    grdRows->addColumn("ED", "Ед. изм.", 40);
-    grdRows->addColumn("LARGEKOEF", s.LargeKoefName, 40);
+    auto column = [this](const std::string& Field, const std::string& Title, int Width) {
+        GridColumn* c = grdRows->addColumn(Field, Title, Width);
+        if (c) c->setTitleAlignment(Alignment::Center);
+        return c;
+    };
+    column("STATUS", " ", 30);
+    column("CODE", "Код", 70);
+    if (s.ShopLabel && s.ShopLabel->UseBarCode) column("BARCODE", s.ShopLabel->BarCodeName, 100);
+    column("FULLNAME", "Наименование", 400);
+    if (qRows.findField("ARTIKUL")) column("ARTIKUL", "Артикул", 80);
+    column("ED", "Ед. изм.", 40);
+    column("LARGEKOEF", s.LargeKoefName, 40);
     for (int n = 1; n <= columns_; ++n) {
         if (!qRows.findField("CENAPRICE" + std::to_string(n))) continue;
-        grdRows->addColumn("CENAPRICE" + std::to_string(n), p.GetPriceColumnName(n), 50);
-        if (GridColumn* old = grdRows->addColumn("OLDCENAPRICE" + std::to_string(n),
-                                                 p.GetPriceColumnName(n) + " до изменения", 50))
+        column("CENAPRICE" + std::to_string(n), p.GetPriceColumnName(n), 50);
+        if (GridColumn* old = column("OLDCENAPRICE" + std::to_string(n), p.GetPriceColumnName(n) + " до изменения", 50))
             old->setVisible(false);
     }
-    grdRows->addColumn("PRIM", "Примечание", 10);
+    column("PRIM", "Примечание", 10);
+    // One layout per group, shared by all users.
+    grdRows->GridOwnerName = "frmDocPrice_" + std::to_string(IdShop);
+    grdRows->LoadUserSetting(0);
+    layoutLoaded_ = true;
+}
+
+void TfrmDocPrice::saveGridLayout() {
+    if (!layoutLoaded_) return;
+    layoutLoaded_ = false;
+    try {
+        grdRows->SaveUserSetting(0, 0);
+    } catch (const std::exception&) {
+        // A layout that cannot be kept never keeps the window open.
+        LogSwallowedError("the price-change document's grid layout");
+    }
+}
+
+void TfrmDocPrice::UpdateStatusBar() {
+    Control* active = activeControl();
+    if (active == grdRows) {
+        StatusBar->SourcePopupMenu = ppp;
+        StatusBar->ShowShortcuts();
+        return;
+    }
+    // Any other control: its hint; the edit inside a code panel tells the panel's.
+    std::string hint;
+    if (active) {
+        hint = active->hint();
+        if (dynamic_cast<TcsPanelCode*>(active->parent())) hint = active->parent()->hint();
+    }
+    StatusBar->SourcePopupMenu = nullptr;
+    StatusBar->setPanels({StatusPanel{hint, std::max(0, StatusBar->width() - 20)}});
 }
 
 void TfrmDocPrice::RefreshRows() {
@@ -399,15 +476,23 @@ void TfrmDocPrice::FormShow() {
     if (mode_ == 0) pnlHeader->setEnabled(false);
     pcDoc->setActivePage(mode_ == 1 ? tsHeader : tsGoods);
     lblLegend->setVisible(pcDoc->activePage() == tsGoods);
+    if (mode_ != 1) setActiveControl(grdRows);
+    // The reports of list 44 with their hot keys; marks of an earlier showing go.
+    TReportHotKeyHost host;
+    host.OnPreviewReport = [this](Component*, const std::string& Id) { PreviewReport(std::atoi(Id.c_str())); };
+    host.DataSet = &qRows;
+    AddReportHotKeys(s, ppp, "", 44, false, host);
+    csInsertRecord1->UnmarkAll();
     ReportVariables().Set("IDDOC", Variant(Docs->IdDoc()));
+    UpdateStatusBar();
 }
 
-void TfrmDocPrice::PreviewReport() {
+void TfrmDocPrice::PreviewReport(int IdReport) {
     if (!Docs || !MainShop) return;
     const std::map<std::string, std::string> vars = {{"IDLABEL", std::to_string(currentRowInt("IDLABEL"))},
                                                      {"IDDOC", std::to_string(Docs->LoadedIdDoc)}};
     MainShop->FillInsertDoc("DOCPRICEROW", csInsertRecord1->Marks());
-    if (qx::report::ListReportPreview()) qx::report::ListReportPreview()(44, vars, &qRows);
+    if (qx::report::ListReportPreview()) qx::report::ListReportPreview()(IdReport, vars, &qRows);
     else ShowInfo("Отчеты в этой версии программы не подключены");
 }
 
@@ -439,7 +524,12 @@ void TfrmDocPrice::BtnOk1Click() {
         const std::string refusal = Docs->CheckHeader();
         if (!refusal.empty()) {
             ShowInfo(refusal);
-            setActiveControl(refusal.rfind("Укажите", 0) == 0 ? static_cast<Control*>(pfcShops) : cmbVid_doc);
+            if (refusal.rfind("Укажите", 0) == 0) {
+                // The groups are asked for at once.
+                pfcShops->ChooseDialog();
+            } else {
+                setActiveControl(cmbVid_doc);
+            }
             return;
         }
         if (!Docs->SaveHeader()) return;

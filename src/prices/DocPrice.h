@@ -17,6 +17,8 @@
 
 class TcsDocPrice;
 class TcsPanelFewCode;
+class TcsStatusBar;
+class TShopSprPrimPanelCode;
 class TfrmDocPriceEdit;
 class TqxDBGrid;
 class TqxInsertRecord;
@@ -55,8 +57,11 @@ public:
                          *dtpTimeFact = nullptr;
     TcsPanelFewCode* pfcShops = nullptr;
     qx::ui::CheckBox *chbAutoLock = nullptr, *chbLockGoods = nullptr;
-    qx::ui::Edit* edtPrim = nullptr;
-    qx::ui::Label* lblLegend = nullptr;
+    TShopSprPrimPanelCode* pnlPrim = nullptr;
+    // The two coloured boxes of the price cells, shown on "Товары".
+    qx::ui::Panel* lblLegend = nullptr;
+    // The popup's keys while the grid is active, else the active control's hint.
+    TcsStatusBar* StatusBar = nullptr;
     qx::ui::Button *BtnOk1 = nullptr, *BtnCancel1 = nullptr;
     qx::ui::ToolBar* tbNavigator = nullptr;
     qx::ui::ToolButton *nbInsert = nullptr, *nbEdit = nullptr, *nbDelete = nullptr, *nbRefresh = nullptr,
@@ -64,7 +69,7 @@ public:
     // Space, Ctrl+A and Ctrl+D mark rows for the report.
     TqxInsertRecord* csInsertRecord1 = nullptr;
     qx::ui::PopupMenu* ppp = nullptr;
-    qx::ui::MenuItem *itemEditPrice = nullptr, *itemLock = nullptr;
+    qx::ui::MenuItem *itemEditPrice = nullptr, *itemLock = nullptr, *itemSort = nullptr;
     TqxDBGrid* grdRows = nullptr;
     TcsQuery qRows;
     qx::db::DataSource dsRows;
@@ -87,24 +92,30 @@ public:
     void LockRow();
     void DeleteRow();
     void MakeNumber();
-    // Report 44 with the row's item and document and the marked rows.
-    void PreviewReport();
+    // A report (44 by default) with the row's item and document and the marked rows.
+    void PreviewReport(int IdReport = 44);
+    void UpdateStatusBar();
     // The text of a price cell: "new (old)".
     std::string PriceCellText(int Row, int Column) const;
     // -1 lowered (aqua), 1 raised (light red), 0 unchanged.
     int PriceCellTrend(int Row, int Column) const;
+
+protected:
+    void activeChanged() override;
 
 private:
     void headerToControls();
     void controlsToHeader();
     void buildColumns();
     void applyRights();
+    void saveGridLayout();
     int rowGroup();
     int currentRowInt(const char* Name) const;
 
     int mode_ = -1;
     bool headerEdit_ = false;
     int columns_ = 0;
+    bool layoutLoaded_ = false;
 };
 
 // Makes the windows of price-change documents reachable from the service.

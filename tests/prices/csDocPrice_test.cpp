@@ -17,6 +17,7 @@
 #include "platform/ui/Containers.h"
 #include "platform/ui/HelpContext.h"
 #include "platform/ui/Menus.h"
+#include "goods/ShopSprPanelCode.h"
 #include "references/csCurrency.h"
 #include "ui/grids/csStatusBar.h"
 #include "ui/grids/csPanelFewCode.h"
@@ -756,6 +757,79 @@ TEST_F(DocPriceTest, TheRowEditorKeepsItsBoxesPerUser) {
             f.setModalResult(mr::Cancel);
         });
         e->showModal();
+    }
+}
+
+// The document form's grid: the bar code when the goods use one, centred
+// titles, a sort menu without the service columns, a layout kept per group
+// for everyone; the status bar follows the active control; the header's
+// remark comes from the remarks picker and a header without groups asks for
+// them at once.
+TEST_F(DocPriceTest, TheFormsGridStatusBarAndHeaderPickers) {
+    using namespace qx::ui;
+    InstallDocPriceForms();
+    goods->UseBarCode = true;
+    goods->BarCodeName = "ШК товара";
+    makeDoc(100, 0, 0, ",3,");
+    ASSERT_TRUE(docs().AddPriceChange(3, 601, "", TDateTime::today(), docPriceMoney(12), "CENAPRICE1"));
+    for (int width : {333, 0}) {
+        docs().SetIdDoc(100);
+        docs().EditDoc();
+        auto* form = dynamic_cast<TfrmDocPrice*>(app().findForm("frmDocPrice"));
+        ASSERT_TRUE(form && form->visible());
+        GridColumn* full = form->grdRows->columnByField("FULLNAME");
+        ASSERT_TRUE(full);
+        if (width > 0) {
+            full->setWidth(width);
+            form->close();
+            continue;
+        }
+        EXPECT_EQ(full->width(), 333);
+        GridColumn* bar = form->grdRows->columnByField("BARCODE");
+        ASSERT_TRUE(bar);
+        EXPECT_EQ(bar->title(), "ШК товара");
+        EXPECT_EQ(bar->titleAlignment(), Alignment::Center);
+        // The legend's two boxes.
+        std::vector<std::pair<std::string, Color>> legend;
+        for (Control* c : form->lblLegend->children())
+            if (auto* l = dynamic_cast<Label*>(c)) legend.emplace_back(l->caption(), l->color());
+        EXPECT_EQ(legend, (std::vector<std::pair<std::string, Color>>{{"Понижение цены", 0xFFFF00},
+                                                                       {"Повышение цены", 0x9292F5}}));
+        // The grid active: the popup's keys; the sort menu leaves the service columns out.
+        std::string hints;
+        for (const StatusPanel& p : form->StatusBar->panels()) hints += p.text + "|";
+        EXPECT_NE(hints.find("Enter"), std::string::npos) << hints;
+        form->itemSort->click();
+        std::vector<std::string> sortable;
+        for (MenuItem* m : form->grdRows->SortMenu()->items().items()) sortable.push_back(m->caption());
+        for (const char* hidden : {" ", "Ед. изм."})
+            EXPECT_EQ(std::find(sortable.begin(), sortable.end(), hidden), sortable.end()) << hidden;
+        EXPECT_NE(std::find(sortable.begin(), sortable.end(), "Наименование"), sortable.end());
+        // Header editing: the remark's edit shows the picker's hint.
+        form->BtnOk1->click();
+        ASSERT_TRUE(form->HeaderEdit());
+        form->setActiveControl(form->pnlPrim->CodeEdit());
+        ASSERT_EQ(form->StatusBar->panels().size(), 1u);
+        EXPECT_EQ(form->StatusBar->panels()[0].text, "   F2 - вызов справочника");
+        // No groups: the box and the groups' list at once.
+        form->pfcShops->SetIdList("");
+        int lists = 0;
+        app().responder().whenShown("*").action([&lists](Form& f) {
+            ++lists;
+            f.setModalResult(mr::Cancel);
+        });
+        boxes.clear();
+        form->BtnOk1->click();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0], "Укажите пречень прайс-листов для которых создается распоряжение");
+        EXPECT_EQ(lists, 1);
+        app().responder().clear();
+        form->pfcShops->SetIdList(",3,");
+        form->pnlPrim->SetCodeText("к новому сезону");
+        form->BtnOk1->click();
+        EXPECT_FALSE(form->HeaderEdit());
+        EXPECT_EQ(value("SELECT Prim FROM DocPrice WHERE Id = 100").asString(), "к новому сезону");
+        form->close();
     }
 }
 
