@@ -18,6 +18,10 @@
 #include <string>
 
 class TAskSectionPanel;
+class TcsStatusBar;
+class TFormLayout;
+class TqxContextSearch;
+class TqxIncrementalSearch;
 class TDBNavigator1;
 class TNumberForm;
 class TqxDBGrid;
@@ -62,8 +66,13 @@ public:
     qx::ui::ToolButton *nbPreview = nullptr, *nbPrint = nullptr, *nbDeleteCennic = nullptr;
     qx::ui::PopupMenu *SprPopupLabel = nullptr, *SprPopup1 = nullptr;
     qx::ui::MenuItem *N2 = nullptr, *itemInputCena = nullptr, *N1 = nullptr, *itemReadFromDoc = nullptr,
-                     *itemReselect = nullptr;
+                     *itemReselect = nullptr, *itemOrder2 = nullptr;
     qx::ui::Edit* edtIncrementalSearch = nullptr;
+    // The goods' fragment search on the name; the tag list's search and fragment search.
+    TqxContextSearch *edtContextSearch = nullptr, *edtContextSearchCennc = nullptr;
+    TqxIncrementalSearch* edtSearchCennic = nullptr;
+    // The popup's keys over a grid, the search hint in a search edit.
+    TcsStatusBar* StatusBar = nullptr;
     qx::ui::Label *lblKolTek = nullptr, *lblCena = nullptr;
     TNumberForm* nf = nullptr;
 
@@ -79,6 +88,12 @@ public:
     void CheckUserRights();
     // The typed search: on with a text (the filter goes off), off without.
     void edtIncrementalSearchAfterChange();
+    // A fragment: the typed search with the like symbol before it.
+    void edtContextSearchAfterChange();
+    // The default goods columns.
+    void MakeColumns();
+    // With the grid settings on: the goods list's layout of the mode and user.
+    void ChangeColumnSetting();
     // The current goods row as goods for the tag list.
     TCennicGoods CurrentGoods();
     void N2Click();
@@ -114,6 +129,10 @@ private:
     void ensureTables();
     void refreshCennic();
     Currency priceOfCurrent();
+    void saveGridLayouts();
+    TFormLayout* layout_ = nullptr;
+    // The user whose grid layouts are loaded (0: none).
+    int layoutUser_ = 0;
 
     std::unique_ptr<qx::db::LocalDatabase> ownLocal_;
     std::unique_ptr<TCennicList> list_;

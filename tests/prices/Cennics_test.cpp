@@ -34,6 +34,9 @@
 #include "ui/base/Prompts.h"
 #include "ui/grids/csAskSectionPanel.h"
 #include "ui/grids/qxDbGrid.h"
+#include "ui/grids/SprControl.h"
+#include "ui/grids/csStatusBar.h"
+#include "platform/ui/Containers.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -296,6 +299,80 @@ TEST_F(CennicsTest, OptionsAreKeptAndTheWindowMarksAndPrintsFromTheMenu) {
 // sorted by, the search and the goods filter put each other off, a scan
 // sorts by bar code, the goods navigator follows the user's rights and the
 // long commands say what they do.
+// With the grid settings on, the goods list keeps a layout per mode and the
+// goods panel its width; the tag list sorts from its popup; a fragment found
+// on Shift+F7 searches anywhere in the names; the status bar tells the
+// popup's keys over a grid and the search hint in a search edit.
+TEST_F(CennicsTest, TheTagWindowKeepsLayoutsPerModeAndSearchesFragments) {
+    using namespace qx::ui;
+    setting("ИНТЕРФЕЙС", "UseGridSetting", skBool, "1");
+    setting("ПЕЧАТЬ_ЦЕННИКОВ", "CenaInCennicPrint", skChoice, "0");
+    qx::test::TempDir profile;
+    user.ProfilePath = profile.path().string();
+    user.Rights.SetText("304=,1,2,3,\r\n");
+    struct Step {
+        bool kart;
+        int width, panel;
+    };
+    int kartWidth = 300;
+    for (const Step& k : {Step{false, 321, 444}, Step{true, 0, 0}, Step{false, 0, 0}, Step{true, 0, 0}}) {
+        SCOPED_TRACE(k.kart);
+        TfrmCennics& w = CennicsWindow();
+        w.IsKart = k.kart;
+        w.IdShop = 6;
+        w.IdSection = 71;
+        w.show();
+        GridColumn* name = w.grdLabel->columnByField("LABEL_FULLNAME");
+        ASSERT_TRUE(name);
+        EXPECT_EQ(name->titleAlignment(), Alignment::Center);
+        if (k.width > 0) {
+            name->setWidth(k.width);
+            w.grdLabel->parent()->setWidth(k.panel);
+        } else {
+            EXPECT_EQ(name->width(), k.kart ? kartWidth : 321);
+            EXPECT_EQ(w.grdLabel->parent()->width(), 444);
+        }
+        if (k.kart) name->setWidth(kartWidth = 250);
+        w.close();
+    }
+    TfrmCennics& w = CennicsWindow();
+    w.IsKart = false;
+    w.IdShop = 6;
+    w.show();
+    // The grids tell their popups' keys, the searches their hint.
+    w.setActiveControl(w.grdLabel);
+    std::string keys;
+    for (const StatusPanel& p : w.StatusBar->panels()) keys += p.text + "|";
+    EXPECT_NE(keys.find("Выделить"), std::string::npos) << keys;
+    w.setActiveControl(w.edtSearchCennic);
+    ASSERT_EQ(w.StatusBar->panels().size(), 1u);
+    EXPECT_EQ(w.StatusBar->panels()[0].text, "При поиске по частям слова можно использовать символ: <*>. Н-р: <Ква*ксел>");
+    // A fragment of the name, wherever it stands.
+    MenuItem* fragment = nullptr;
+    for (MenuItem* m : w.SprPopupLabel->items().items())
+        if (m->caption() == "Поиск по фрагменту") fragment = m;
+    ASSERT_TRUE(fragment);
+    w.setActiveControl(w.grdLabel);
+    fragment->click();
+    ASSERT_TRUE(w.edtContextSearch->visible());
+    EXPECT_EQ(w.activeControl(), w.edtContextSearch);
+    w.typeText("ксел");
+    w.pressKey(vk::Return);
+    EXPECT_EQ(w.edtIncrementalSearch->text(), "*КСЕЛ");
+    std::vector<int> found;
+    for (w.qLabel.first(); !w.qLabel.eof(); w.qLabel.next()) found.push_back(qx::db::intOf(w.qLabel, "LABEL_ID"));
+    EXPECT_EQ(found, (std::vector<int>{702, 701}));
+    EXPECT_EQ(w.activeControl(), w.grdLabel);
+    // The tag list's sort menu.
+    w.itemOrder2->click();
+    std::vector<std::string> sortable;
+    for (MenuItem* m : w.grdCennic->SortMenu()->items().items()) sortable.push_back(m->caption());
+    EXPECT_NE(std::find(sortable.begin(), sortable.end(), "Наименование"), sortable.end());
+    EXPECT_EQ(w.itemOrder2->shortCut(), textToShortCut("F3"));
+    w.close();
+    setting("ИНТЕРФЕЙС", "UseGridSetting", skBool, "0");
+}
+
 TEST_F(CennicsTest, TheTagWindowFollowsTheCursorTheSortAndTheRights) {
     using namespace qx::ui;
     for (const std::string sql :
