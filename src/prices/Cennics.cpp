@@ -330,8 +330,13 @@ void TfrmCennics::FormShow() {
     nbPrint->setEnabled(!(s.UseRightsOnPrint && !(user && user->HasRight(304, 24))));
     CheckUserRights();
     grdLabel->SetSortFieldReplaces(CennicSortReplaces(s.PriceSetting(IdShop).NPrice));
-    if (TqxDBGrid::UseGridSetting()) ChangeColumnSetting();
-    else MakeColumns();
+    if (TqxDBGrid::UseGridSetting()) {
+        // The user may lay both lists out for himself.
+        for (TqxDBGrid* g : {grdLabel, grdCennic}) g->SetRuntimePropEditor(true);
+        ChangeColumnSetting();
+    } else {
+        MakeColumns();
+    }
     // Sorted by name until the user sorts otherwise.
     if (grdLabel->SortFieldList.empty()) grdLabel->SetSortFieldNameFew("LABEL_FULLNAME");
     for (const std::string& f : grdLabel->SortFieldList)

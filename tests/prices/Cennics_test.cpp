@@ -325,6 +325,8 @@ TEST_F(CennicsTest, TheTagWindowKeepsLayoutsPerModeAndSearchesFragments) {
         GridColumn* name = w.grdLabel->columnByField("LABEL_FULLNAME");
         ASSERT_TRUE(name);
         EXPECT_EQ(name->titleAlignment(), Alignment::Center);
+        EXPECT_TRUE(w.grdLabel->RuntimePropEditor());
+        EXPECT_TRUE(w.grdCennic->RuntimePropEditor());
         if (k.width > 0) {
             name->setWidth(k.width);
             w.grdLabel->parent()->setWidth(k.panel);
