@@ -652,9 +652,10 @@ bool TfrBDETable::AddIndex(const std::string& name, const std::string& fields, c
     const bool primary = options.find("IXPRIMARY") != std::string::npos;
     const bool descending = options.find("IXDESCENDING") != std::string::npos;
     qx::db::LocalDatabase& local = table->database();
+    // A secondary index needs one the table has already: its primary key,
+    // or the unique index an earlier ADDINDEX made in place of one.
     const std::vector<qx::db::IndexDef> defs = local.tableIndexes(tableName_);
-    const bool hasPrimary = std::any_of(defs.begin(), defs.end(), [](const qx::db::IndexDef& d) { return d.primary; });
-    if (!primary && !hasPrimary) {
+    if (!primary && defs.empty()) {
         ShowError("Первым, должен быть создан первичный ключ (Option=[ixPrimary])");
         return false;
     }

@@ -162,6 +162,7 @@ public:
     TfrBDETable();
     ~TfrBDETable() override;
     std::string ClassName() const override { return "TfrBDETable"; }
+    std::string NameBase() const override { return "Table"; }
     std::unique_ptr<qx::report::TfrView> Clone() const override;
     std::string ScriptBase() const override { return "TfrBDEDataset"; }
     qx::db::DataSet* Data() const override { return data_.get(); }
@@ -209,6 +210,8 @@ public:
     TfrBDEQuery();
     ~TfrBDEQuery() override;
     std::string ClassName() const override { return "TfrBDEQuery"; }
+    // The cached query of the class below is a "Query" as well.
+    std::string NameBase() const override { return "Query"; }
     std::unique_ptr<qx::report::TfrView> Clone() const override;
     std::string ScriptBase() const override { return "TfrBDEDataset"; }
     qx::db::DataSet* Data() const override;

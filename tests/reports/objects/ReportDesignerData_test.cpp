@@ -178,7 +178,7 @@ TEST_F(DesignerDataTest, AGroupedReportIsDrawnFromThreeFieldsOfAQueryMadeInTheBu
     d->miNewDialog->click();
     choosePaletteTool(*d, "TfrBDEQuery");
     clickPagePoint(*d, 20, 20);
-    auto* query = dynamic_cast<qx::reports::TfrBDEQuery*>(report.FindObject("BDEQuery1"));
+    auto* query = dynamic_cast<qx::reports::TfrBDEQuery*>(report.FindObject("Query1"));
     ASSERT_NE(query, nullptr) << d->Model().Page()->Objects().size() << " " << d->Model().CurrentPage() << " "
                               << (d->Model().Page()->Objects().empty() ? "" : d->Model().Page()->Objects()[0]->Name);
     std::string built;
@@ -231,13 +231,13 @@ TEST_F(DesignerDataTest, AGroupedReportIsDrawnFromThreeFieldsOfAQueryMadeInTheBu
     dragField(*d, "NAME", 20, header->y + 5);
     auto* name = report.FindObject("Memo1");
     ASSERT_NE(name, nullptr);
-    EXPECT_EQ(name->MemoText(), "[BDEQuery1.\"NAME\"]");
+    EXPECT_EQ(name->MemoText(), "[Query1.\"NAME\"]");
     // Outside every band the field asks for a master data band over its dataset.
     dragField(*d, "FULLNAME", 20, header->y + 100);
     ASSERT_FALSE(boxes.empty());
     auto* rows = dynamic_cast<rp::TfrBandView*>(report.FindObject("MasterData1"));
     ASSERT_NE(rows, nullptr);
-    EXPECT_EQ(rows->DataSetName, "BDEQuery1");
+    EXPECT_EQ(rows->DataSetName, "Query1");
     dragField(*d, "NDS", 300, rows->y + 5);
     ASSERT_NE(report.FindObject("Memo3"), nullptr);
     EXPECT_EQ(report.FindObject("Memo3")->Parent, rows->Parent);
@@ -245,7 +245,7 @@ TEST_F(DesignerDataTest, AGroupedReportIsDrawnFromThreeFieldsOfAQueryMadeInTheBu
     ASSERT_NE(footer, nullptr);
     choosePaletteTool(*d, "TfrMemoView");
     clickPagePoint(*d, 300, footer->y + 4);
-    typeIntoInspector(*d, "Memo", "[SUM(BDEQuery1.NDS)]");
+    typeIntoInspector(*d, "Memo", "[SUM(Query1.NDS)]");
 
     // The group's condition in the expression editor: an unknown field is
     // refused at its place, the right one taken.
@@ -254,18 +254,18 @@ TEST_F(DesignerDataTest, AGroupedReportIsDrawnFromThreeFieldsOfAQueryMadeInTheBu
     app().responder().whenShown("frmExpressionEditor").action([&](Form& f) {
         auto* memo = f.find<Memo>("memExpression");
         memo->setFocus();
-        f.typeText("BDEQuery1.NAMEX");
+        f.typeText("Query1.NAMEX");
         clickControl(f, *f.find<Button>("btnOk"));
         refusedAt = memo->caret();
         EXPECT_EQ(f.modalResult(), mr::None);
         memo->selectAll();
-        f.typeText("BDEQuery1.NAME");
+        f.typeText("Query1.NAME");
         clickControl(f, *f.find<Button>("btnOk"));
     });
     runInspectorEditor(*d, "GroupCondition");
     EXPECT_EQ(refusedAt, 0);
-    EXPECT_NE(boxes.back().find("BDEQuery1.NAMEX"), std::string::npos) << boxes.back();
-    EXPECT_EQ(header->GroupCondition, "BDEQuery1.NAME");
+    EXPECT_NE(boxes.back().find("Query1.NAMEX"), std::string::npos) << boxes.back();
+    EXPECT_EQ(header->GroupCondition, "Query1.NAME");
 
     const rp::TfrPreparedReport shown = preview(*d);
     EXPECT_EQ(printedTexts(shown, "Memo1"), (std::vector<std::string>{"Напитки", "Хлеб"}));
@@ -395,7 +395,7 @@ TEST_F(DesignerDataTest, ADialogPageWithADateAndALookupIsFilledByKeysBeforeThePr
     choosePaletteTool(*d, "TfrDBLookupControl");
     clickPagePoint(*d, 20, 60);
     // Choice rows of the inspector: the chosen names.
-    d->Model().SetProperty("ListSource", Variant(std::string("BDEQuery1")));
+    d->Model().SetProperty("ListSource", Variant(std::string("Query1")));
     d->Model().SetProperty("KeyField", Variant(std::string("ID")));
     d->Model().SetProperty("ListField", Variant(std::string("NAME")));
     choosePaletteTool(*d, "TfrButtonControl");
@@ -599,6 +599,24 @@ TEST_F(DesignerDataTest, AVariableAddedInItsWindowPrintsItsValueAndIsKeptInTheTe
     again->free();
 }
 
+TEST_F(DesignerDataTest, DataObjectsPutFromThePaletteAreNamedTableAndQuery) {
+    rp::TfrReport report;
+    auto* d = app().createForm<TfrmReportDesigner>("frmReportDesigner", report);
+    d->show();
+    d->miNewDialog->click();
+    std::vector<std::string> names;
+    double x = 20;
+    for (const char* kind : {"TfrBDETable", "TfrBDEQuery", "TfrBDEQueryCache"}) {
+        choosePaletteTool(*d, kind);
+        clickPagePoint(*d, x, 20);
+        x += 40;
+        names.push_back(d->Model().Page()->Objects().back()->Name);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"Table1", "Query1", "Query2"}));
+    d->Model().MarkSaved();
+    d->free();
+}
+
 TEST_F(DesignerDataTest, TheCachedQuerysUpdateStatementsAreWrittenInTheSqlWindowWithTheFieldsBeside) {
     rp::TfrReport report;
     auto* d = app().createForm<TfrmReportDesigner>("frmReportDesigner", report);
@@ -606,7 +624,7 @@ TEST_F(DesignerDataTest, TheCachedQuerysUpdateStatementsAreWrittenInTheSqlWindow
     d->miNewDialog->click();
     choosePaletteTool(*d, "TfrBDEQueryCache");
     clickPagePoint(*d, 20, 20);
-    auto* cache = dynamic_cast<qx::reports::TfrBDEQueryCache*>(report.FindObject("BDEQueryCache1"));
+    auto* cache = dynamic_cast<qx::reports::TfrBDEQueryCache*>(report.FindObject("Query1"));
     ASSERT_NE(cache, nullptr);
     d->Model().SetProperty("SQL", Variant(std::string("select ID, NDS from LABEL")));
     struct Case {
@@ -638,7 +656,7 @@ TEST_F(DesignerDataTest, TheCachedQuerysUpdateStatementsAreWrittenInTheSqlWindow
     // Kept in the template, and one undo step each.
     rp::TfrReport reopened;
     reopened.LoadFromString(report.SaveToString());
-    auto* again = dynamic_cast<qx::reports::TfrBDEQueryCache*>(reopened.FindObject("BDEQueryCache1"));
+    auto* again = dynamic_cast<qx::reports::TfrBDEQueryCache*>(reopened.FindObject("Query1"));
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->ModifySql(), cases[0].typed);
     EXPECT_EQ(again->InsertSql(), cases[1].typed);
