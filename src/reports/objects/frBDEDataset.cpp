@@ -522,9 +522,12 @@ void TfrBDEDataset::DesignProperties(std::vector<TfrPropertyInfo>& list) const {
     TfrNonVisualControl::DesignProperties(list);
     list.push_back({"Active", frdtBoolean, {}, {}});
     TfrPropertyInfo db{"DatabaseName", frdtEnum, {}, {}};
+    // The enterprise database, then the local databases' aliases.
     std::vector<std::string> names{MainConnectionName};
-    if (FindLocalDatabase("DBTEMP")) names.push_back("DBTEMP");
-    if (!databaseName_.empty() && std::find(names.begin(), names.end(), databaseName_) == names.end())
+    for (const std::string& alias : LocalDatabaseAliases()) names.push_back(alias);
+    if (!databaseName_.empty() && std::none_of(names.begin(), names.end(), [this](const std::string& n) {
+            return bdeSameText(n, databaseName_);
+        }))
         names.push_back(databaseName_);
     for (size_t i = 0; i < names.size(); ++i) db.Choices.emplace_back(names[i], static_cast<int>(i));
     list.push_back(std::move(db));

@@ -263,6 +263,28 @@ TEST_F(DataObjectsTest, ATableKeepsItsSettingsThroughSaveAndLoad) {
         ASSERT_NE(loaded->Data(), nullptr);
         EXPECT_EQ(loaded->Data()->filtered(), row.filtered);
     }
+    // The inspector offers the databases, the tables, their indexes and the other datasets.
+    rp::TfrReport r;
+    rp::TfrPage& d = dialogPage(r);
+    goodsQuery(d);
+    auto* t = rowsTable(d);
+    std::vector<rp::TfrPropertyInfo> props;
+    t->DesignProperties(props);
+    const auto choices = [&props](const std::string& name) {
+        std::vector<std::string> out;
+        for (const auto& p : props)
+            if (p.Name == name)
+                for (const auto& c : p.Choices) out.push_back(c.first);
+        return out;
+    };
+    const auto has = [](const std::vector<std::string>& list, const std::string& item) {
+        return std::find(list.begin(), list.end(), item) != list.end();
+    };
+    EXPECT_TRUE(has(choices("DatabaseName"), std::string(MainConnectionName)));
+    EXPECT_TRUE(has(choices("DatabaseName"), "DBREP"));
+    EXPECT_TRUE(has(choices("TableName"), "ROWS"));
+    EXPECT_TRUE(has(choices("IndexName"), "BYQTY"));
+    EXPECT_EQ(choices("MasterSource"), std::vector<std::string>{"qGoods"});
 }
 
 TEST_F(DataObjectsTest, CalculatedAndLookupFieldsSurviveSaveAndLoad) {
