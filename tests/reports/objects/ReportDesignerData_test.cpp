@@ -383,7 +383,7 @@ TEST_F(DesignerDataTest, ADialogPageWithADateAndALookupIsFilledByKeysBeforeThePr
     choosePaletteTool(*d, "TfrMemoView");
     clickPagePoint(*d, 40, title->y + 4);
     typeIntoInspector(*d, "Width", "300");
-    typeIntoInspector(*d, "Memo", "[DateEdit1.Date] [DBLookup1.Text]");
+    typeIntoInspector(*d, "Memo", "[DateEdit1.Date] [DBLookupComboBox1.Text]");
     // The dialog: its data, a date and a lookup over the data.
     d->miNewDialog->click();
     choosePaletteTool(*d, "TfrBDEQuery");
@@ -402,14 +402,17 @@ TEST_F(DesignerDataTest, ADialogPageWithADateAndALookupIsFilledByKeysBeforeThePr
     clickPagePoint(*d, 20, 120);
     d->Model().SetProperty("ModalResult", Variant(std::int64_t{1}));
     ASSERT_NE(report.FindObject("DateEdit1"), nullptr);
-    ASSERT_NE(report.FindObject("DBLookup1"), nullptr);
+    ASSERT_NE(report.FindObject("DBLookupComboBox1"), nullptr);
+    // Put from the palette, the lookup has its class's size.
+    EXPECT_EQ(report.FindObject("DBLookupComboBox1")->dx, 145);
+    EXPECT_EQ(report.FindObject("DBLookupComboBox1")->dy, 21);
     app().responder()
         .whenShown("frDialogForm")
         .action([](Form& f) {
             // The object keeps its combo; the dialog is only its parent.
             ComboBox* lookup = nullptr;
             for (Control* c : f.children())
-                if (c->name() == "DBLookup1") lookup = dynamic_cast<ComboBox*>(c);
+                if (c->name() == "DBLookupComboBox1") lookup = dynamic_cast<ComboBox*>(c);
             EXPECT_TRUE(lookup && lookup->items() == (std::vector<std::string>{"Напитки", "Хлеб"}));
             if (auto* e = dynamic_cast<Edit*>(f.activeControl())) e->selectAll();
         })
