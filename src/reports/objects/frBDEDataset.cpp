@@ -92,6 +92,15 @@ FieldType FieldTypeFromText(std::string_view text) {
     return FieldType::Unknown;
 }
 
+std::vector<std::string> DatabaseNameChoices(const std::string& current) {
+    std::vector<std::string> names{MainConnectionName};
+    for (const std::string& alias : LocalDatabaseAliases()) names.push_back(alias);
+    if (!current.empty() &&
+        std::none_of(names.begin(), names.end(), [&](const std::string& n) { return bdeSameText(n, current); }))
+        names.push_back(current);
+    return names;
+}
+
 Variant NeutralParamValue(ParamType type) {
     switch (type) {
     case ParamType::Date:
@@ -522,13 +531,7 @@ void TfrBDEDataset::DesignProperties(std::vector<TfrPropertyInfo>& list) const {
     TfrNonVisualControl::DesignProperties(list);
     list.push_back({"Active", frdtBoolean, {}, {}});
     TfrPropertyInfo db{"DatabaseName", frdtEnum, {}, {}};
-    // The enterprise database, then the local databases' aliases.
-    std::vector<std::string> names{MainConnectionName};
-    for (const std::string& alias : LocalDatabaseAliases()) names.push_back(alias);
-    if (!databaseName_.empty() && std::none_of(names.begin(), names.end(), [this](const std::string& n) {
-            return bdeSameText(n, databaseName_);
-        }))
-        names.push_back(databaseName_);
+    const std::vector<std::string> names = DatabaseNameChoices(databaseName_);
     for (size_t i = 0; i < names.size(); ++i) db.Choices.emplace_back(names[i], static_cast<int>(i));
     list.push_back(std::move(db));
     list.push_back({"Fields", frdtHasEditor | frdtOneObject, {}, EditDataObjectFields});

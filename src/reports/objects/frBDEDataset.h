@@ -285,6 +285,11 @@ private:
 // name of its data source; an "Owner." before it is passed over), or nullptr.
 TfrBDEDataset* FindDataObject(const qx::report::TfrReport* report, std::string_view name);
 
+// The databases a data object or a code panel may read, as the inspector
+// offers them: the enterprise database, then the aliases of the registered
+// local databases, and `current` when it is neither.
+std::vector<std::string> DatabaseNameChoices(const std::string& current);
+
 // The value a bound parameter of that type gets in the designer.
 Variant NeutralParamValue(ParamType type);
 // A value as a parameter of that type takes it (text is read as the type).

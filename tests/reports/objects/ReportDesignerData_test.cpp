@@ -602,20 +602,37 @@ TEST_F(DesignerDataTest, AVariableAddedInItsWindowPrintsItsValueAndIsKeptInTheTe
     again->free();
 }
 
-TEST_F(DesignerDataTest, DataObjectsPutFromThePaletteAreNamedTableAndQuery) {
+TEST_F(DesignerDataTest, ObjectsPutFromThePaletteTakeTheirClassesNamesAndSizes) {
     rp::TfrReport report;
     auto* d = app().createForm<TfrmReportDesigner>("frmReportDesigner", report);
     d->show();
     d->miNewDialog->click();
-    std::vector<std::string> names;
-    double x = 20;
-    for (const char* kind : {"TfrBDETable", "TfrBDEQuery", "TfrBDEQueryCache"}) {
-        choosePaletteTool(*d, kind);
-        clickPagePoint(*d, x, 20);
-        x += 40;
-        names.push_back(d->Model().Page()->Objects().back()->Name);
+    const struct {
+        const char* kind;
+        const char* name;
+        double width, height;
+    } rows[] = {
+        {"TfrBDETable", "Table1", 0, 0},          {"TfrBDEQuery", "Query1", 0, 0},
+        {"TfrBDEQueryCache", "Query2", 0, 0},     {"TfrCsPanelCode", "PanelCode1", 185, 25},
+        {"TfrCsPanelFewCode", "PanelFewCode1", 185, 25}, {"TfrPanelCode", "PanelCode11", 185, 25},
+        {"TfrPanelCode2", "PanelCode21", 185, 25},
+    };
+    double y = 4;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.kind);
+        choosePaletteTool(*d, row.kind);
+        clickPagePoint(*d, 8, y);
+        y += 32;
+        const rp::TfrView& placed = *d->Model().Page()->Objects().back();
+        EXPECT_EQ(placed.Name, row.name);
+        if (row.width == 0) continue;
+        EXPECT_EQ(placed.dx, row.width);
+        EXPECT_EQ(placed.dy, row.height);
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"Table1", "Query1", "Query2"}));
+    // A new panel over a table object takes codes of five characters.
+    Variant length;
+    ASSERT_TRUE(report.FindObject("PanelCode11")->GetProperty("CodeLength", length));
+    EXPECT_EQ(length.toInt(), 5);
     d->Model().MarkSaved();
     d->free();
 }
