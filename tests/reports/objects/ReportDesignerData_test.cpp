@@ -615,7 +615,7 @@ TEST_F(DesignerDataTest, ObjectsPutFromThePaletteTakeTheirClassesNamesAndSizes) 
         {"TfrBDETable", "Table1", 0, 0},          {"TfrBDEQuery", "Query1", 0, 0},
         {"TfrBDEQueryCache", "Query2", 0, 0},     {"TfrCsPanelCode", "PanelCode1", 185, 25},
         {"TfrCsPanelFewCode", "PanelFewCode1", 185, 25}, {"TfrPanelCode", "PanelCode11", 185, 25},
-        {"TfrPanelCode2", "PanelCode21", 185, 25},
+        {"TfrPanelCode2", "PanelCode21", 185, 25},     {"TcsFrPrModule", "PrModule1", 40, 17},
     };
     double y = 4;
     for (const auto& row : rows) {
