@@ -1,4 +1,5 @@
 #include "reports/ReportDesigner.h"
+#include "ui/base/SourceFormatter.h"
 #include "reports/ReportVariablesEditor.h"
 
 #include "core/data/CommonSql.h"
@@ -370,6 +371,38 @@ TEST_F(DesignerDataTest, AHandlerMadeFromTheInspectorRunsAtPreviewAndAFaultyOneI
     EXPECT_NE(boxes.back().find("Memo1, строка 3"), std::string::npos) << boxes.back();
     EXPECT_TRUE(d->ScriptPageShown());
     EXPECT_EQ(d->memScript->caretY(), 2);
+    d->Model().MarkSaved();
+    d->free();
+}
+
+// The script page's "Форматировать текст" runs the script through the
+// source formatter and keeps what it gives in the object's script.
+TEST_F(DesignerDataTest, TheScriptPagesFormatButtonFormatsTheScript) {
+    const SourceFormatter previous = SetSourceFormatter([](const std::string& text) {
+        std::string out;
+        for (char c : text) out += c == '\t' ? std::string("  ") : std::string(1, c);
+        return out;
+    });
+    rp::TfrReport report;
+    auto* d = app().createForm<TfrmReportDesigner>("frmReportDesigner", report);
+    d->show();
+    addBand(*d, rp::BandType::ReportTitle);
+    choosePaletteTool(*d, "TfrMemoView");
+    clickPagePoint(*d, 40, 44);
+    runInspectorEditor(*d, "OnBeforePrint");
+    ASSERT_TRUE(d->ScriptPageShown());
+    ASSERT_TRUE(d->bntFormatter->visible());
+    EXPECT_EQ(d->bntFormatter->hint(), "Форматировать текст");
+    d->memScript->setText("begin\n\tMemo1.Memo := 'Стало';\nend");
+    d->bntFormatter->click();
+    EXPECT_EQ(report.FindObject("Memo1")->Script,
+              (std::vector<std::string>{"begin", "  Memo1.Memo := 'Стало';", "end"}));
+    // A text the formatter refuses stays as it was.
+    SetSourceFormatter([](const std::string&) -> std::string { throw std::runtime_error("не разобрать"); });
+    d->memScript->setText("begin\n\tx := ;\nend");
+    d->bntFormatter->click();
+    EXPECT_EQ(d->memScript->text(), "begin\n\tx := ;\nend");
+    SetSourceFormatter(previous);
     d->Model().MarkSaved();
     d->free();
 }
