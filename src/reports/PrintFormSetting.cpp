@@ -1090,6 +1090,12 @@ void TfrmCopyReports::CopyFiles(const std::vector<std::string>& Files) {
 
 // ------------------------------------------------------------------ file picker
 
+std::string TfrmReportsSelect::SelectedFile() const {
+    const int i = lstFiles->itemIndex();
+    if (i < 0 || i >= static_cast<int>(entries_.size())) return {};
+    return (std::filesystem::path(Folder()) / entries_[static_cast<size_t>(i)].Name).string();
+}
+
 TfrmReportsSelect::TfrmReportsSelect(Component* owner) : Form(owner) {
     setCaption("Выбор отчета");
     setClientSize(560, 420);
@@ -1132,7 +1138,21 @@ TfrmReportsSelect::TfrmReportsSelect(Component* owner) : Form(owner) {
     btnShowDescription->setCaption("Описание");
     btnShowDescription->setHint("Показать описание");
     btnShowDescription->setBounds(470, 6, 80, 22);
-    edtFolder->setBounds(72, 6, 390, 22);
+    btnDesign = top->add<Button>("btnDesign");
+    btnDesign->setCaption("Дизайнер");
+    btnDesign->setHint("Открыть в дизайнере");
+    btnDesign->setBounds(300, 6, 80, 22);
+    btnDesign->OnClick = [this](Component*) {
+        if (TcsReport* manager = MainReport(); manager && !SelectedFile().empty()) manager->DesignTemplateFile(SelectedFile());
+    };
+    btnPreview = top->add<Button>("btnPreview");
+    btnPreview->setCaption("Просмотр");
+    btnPreview->setHint("Просмотр  в дизайнере");
+    btnPreview->setBounds(385, 6, 80, 22);
+    btnPreview->OnClick = [this](Component*) {
+        if (TcsReport* manager = MainReport(); manager && !SelectedFile().empty()) manager->PreviewTemplateFile(SelectedFile());
+    };
+    edtFolder->setBounds(72, 6, 222, 22);
     btnShowDescription->OnClick = [this](Component*) { SetShowDescription(!showDescription_); };
 
     stbHints = add<StatusBar>("stbHints");

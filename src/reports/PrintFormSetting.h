@@ -187,6 +187,10 @@ public:
     qx::ui::ListBox* lstFiles = nullptr;
     qx::ui::Button *BtnOk1 = nullptr, *BtnCancel1 = nullptr;
     qx::ui::Button* btnShowDescription = nullptr;
+    // "Открыть в дизайнере" and "Просмотр  в дизайнере": the selected file
+    // in the report designer, or prepared in the preview window.
+    qx::ui::Button *btnDesign = nullptr, *btnPreview = nullptr;
+    std::string SelectedFile() const;
     qx::ui::Memo* memDescription = nullptr;
     qx::ui::StatusBar* stbHints = nullptr;
     qx::ui::PopupMenu* pmFiles = nullptr;
