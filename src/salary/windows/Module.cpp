@@ -1,7 +1,11 @@
 // Salary windows: the salary sections of the menus and the rights tree, and
 // the windows the salary module object opens.
 
+#include "core/data/CommonSql.h"
+#include "core/data/DataSections.h"
 #include "core/data/Module.h"
+#include "core/data/csDialog.h"
+#include "salary/payroll/ShopSalary.h"
 #include "salary/windows/SalaryOrderRegisters.h"
 #include "salary/windows/SalaryScreen.h"
 #include "salary/windows/SalarySeasonList.h"
@@ -78,6 +82,87 @@ bool salaryWindowBuilt(int Code) {
     return false;
 }
 
+// A division's or a group's row with the slot of its nodes.
+struct SlottedRow {
+    int Id = 0;
+    int Slot = 0;
+    std::string Name;
+};
+
+// The slots (IdTreeTask) of a list's open rows: a slot stays while it is
+// above every one before it (and below 1000), the others are cleared and
+// the rows without one take the next numbers; past 999 a row is said and
+// gets no nodes. The table is the family's own name, never data.
+std::vector<SlottedRow> renumberSlots(qx::modules::RightsTreeBuild& B, const std::string& Table,
+                                      const std::string& Full) {
+    using qx::modules::RightsTreeBuild;
+    const std::string select = "select * from " + Table + " where Status >= 0 order by Id";
+    const std::string clear = "update " + Table + " set IdTreeTask = 0 where Id = :Id";
+    int top = 0;
+    TSelectedRows r = B.Rows(select);
+    for (size_t i = 0; i < r.Rows.size(); ++i) {
+        const int slot = RightsTreeBuild::IntAt(r, i, "IdTreeTask");
+        if (slot > 0 && (slot <= top || slot >= 1000))
+            B.Exec(clear, {{"Id", qx::db::Value(RightsTreeBuild::IntAt(r, i, "Id"))}});
+        else if (slot > top)
+            top = slot;
+    }
+    r = B.Rows(select);
+    std::vector<SlottedRow> out;
+    for (size_t i = 0; i < r.Rows.size(); ++i) {
+        SlottedRow row{RightsTreeBuild::IntAt(r, i, "Id"), RightsTreeBuild::IntAt(r, i, "IdTreeTask"),
+                       RightsTreeBuild::TextAt(r, i, "Name")};
+        if (row.Slot <= 0) {
+            if (top + 1 >= 1000) {
+                ShowError(Full);
+                continue;
+            }
+            row.Slot = ++top;
+            B.Exec("update " + Table + " set IdTreeTask = :Slot where Id = :Id",
+                   {{"Slot", qx::db::Value(row.Slot)}, {"Id", qx::db::Value(row.Id)}});
+        }
+        out.push_back(std::move(row));
+    }
+    return out;
+}
+
+// The salary lists of one division and of one group of accruals and
+// deductions: a node each under "Документы, лицевые счета", its code the
+// section's times 1000 plus the row's slot.
+void buildSalaryFamilies(qx::modules::RightsTreeBuild& B) {
+    struct Family {
+        int Base;
+        const char* Prefix;
+        std::vector<int> Ops;
+    };
+    TShopSalary* salary = ShopSalary(B.Shop());
+    const bool cardsByOrders = salary && salary->UseOrders >= 2;
+    const Family divisions[] = {
+        {4204000, "Картотека сотрудников. ", cardsByOrders ? std::vector<int>{} : std::vector<int>{2, 1, 3, 4, 24}},
+        {4207000, "Штатное расписание. ", {2, 1, 24, 3}},
+        {4503000, "Реестр лицевых счетов. ", {2, 1, 3, 24}},
+        {4501000, "Табель рабочего времени. ", {}},
+        {4508000, "Табель рабочего времени по дням. ", {}},
+        {4509000, "График отпусков. ", {2, 1, 4, 3, 24}},
+        {4506000, "Приказы на ведение штатного расписания. ", {2, 1, 3, 5, 6, 4, 24}},
+        {4504000, "Реестр кадровых приказов. ", {2, 1, 3, 5, 6, 4, 24}},
+        {4510000, "Кадровые приказы прошлых периодов. ", {2, 1, 3, 24}},
+        {4505000, "Реестр прочих кадровых приказов. ", {2, 1, 3, 5, 6, 4, 24}},
+    };
+    const auto write = [&B](const Family& f, const SlottedRow& row) {
+        B.Node(f.Base + row.Slot, 4003, f.Prefix + row.Name, row.Id, 0, true);
+        B.Operations(f.Base + row.Slot, f.Ops);
+    };
+    for (const SlottedRow& row :
+         renumberSlots(B, "sl_DivisionList", "Перечень используемых подразделений превысил 1000"))
+        for (const Family& f : divisions) write(f, row);
+    const char* groupsFull = "Перечень используемых групп начислений/ удержаний превысил 1000";
+    for (const SlottedRow& row : renumberSlots(B, "SL_INOUTGROUPLIST", groupsFull))
+        write({4502000, "Документы на начисления/ удержания. ", {2, 1, 3, 5, 6, 24}}, row);
+    for (const SlottedRow& row : renumberSlots(B, "SL_INOUTGROUPLIST", groupsFull))
+        write({4512000, "Архив. Документы на начисления/ удержания. ", {24}}, row);
+}
+
 } // namespace
 
 void QuaxelRegisterModule_salary_windows() {
@@ -123,6 +208,11 @@ void QuaxelRegisterModule_salary_windows() {
                               .ConditionOffText = conditionOffText(condition),
                               .KeepWhenOff = !conditionOffText(condition).empty()});
     }
+    // The lists of each division and group in the rights tree.
+    m.DataSections.push_back({.Name = "Управление персоналом: подразделения и группы начислений",
+                              .Order = 90,
+                              .Condition = "SalaryGroup",
+                              .Build = buildSalaryFamilies});
     // The page of the salary section: its settings, its sections and their
     // lists per division, each once its window is there.
     for (const auto& [from, to] : {std::pair{4050, 4052}, std::pair{4200, 4513}, std::pair{4201000, 4513000}})
