@@ -15,7 +15,9 @@
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
 #include "core/data/csViewQuery.h"
+#include "core/data/qxSqlConnection.h"
 #include "platform/db/FieldReaders.h"
+#include "platform/db/Firebird.h"
 #include "trade/core/Shop.h"
 #include "users/User.h"
 
@@ -135,13 +137,51 @@ BookRow readBook(TShop& Shop, int IdBook) {
 }
 
 // Sets the book's date of actuality in a transaction of its own, committed
-// at once, so that other workstations see it before the closing starts.
+// at once, so that other workstations see it before the closing starts. A
+// generation of entries that checked the book's date holds its row until it
+// has committed (its entries are then archived here); one that died holding
+// it, until the row is waited for. The statement goes to the attachment
+// itself: the statement query's own wait for a lock, under these retries,
+// would multiply them into minutes.
 void setBookDateActual(TShop& Shop, int IdBook, TDateTime Date) {
     if (Shop.Connection().IsGlobalTransaction)
         throw std::logic_error("the book's date of actuality is moved outside a running transaction");
-    ExecStatement(Shop.DatabaseName(), "UPDATE BuhBooks SET DateActual = :DateActual WHERE Id = :IdBook",
-                  {{"DateActual", Date.isEmptyDate() ? qx::db::Value() : dayValue(Date)}, {"IdBook", IdBook}});
+    TqxSqlConnection& conn = Shop.Connection();
+    if (!conn.Connected()) conn.Open();
+    qx::db::Attachment& att = conn.Attachment();
+    const THeldRow book{"SELECT Id FROM BuhBooks WHERE Id = :IdBook WITH LOCK", {{"IdBook", qx::db::Value(IdBook)}}};
+    RetryOnLockConflict(att, book, [&] {
+        qx::db::Transaction tx(att);
+        qx::db::Statement st(att, "UPDATE BuhBooks SET DateActual = :DateActual WHERE Id = :IdBook");
+        st.set("DateActual", Date.isEmptyDate() ? qx::db::Value() : dayValue(Date));
+        st.set("IdBook", qx::db::Value(IdBook));
+        st.execute(tx);
+        tx.commit();
+        return 0;
+    });
 }
+
+// The progress window of one phase, open from show() to the end of the scope.
+class PhaseWindow {
+public:
+    explicit PhaseWindow(TBuhOper& Entries) : entries_(Entries) {}
+    ~PhaseWindow() { close(); }
+    PhaseWindow(const PhaseWindow&) = delete;
+    PhaseWindow& operator=(const PhaseWindow&) = delete;
+    void show(const std::string& Caption, const std::string& Counter, int Repaint) {
+        if (!entries_.OnClosingWindow) return;
+        entries_.OnClosingWindow(Caption, Counter, Repaint);
+        open_ = true;
+    }
+    void close() {
+        if (open_ && entries_.OnClosingWindow) entries_.OnClosingWindow("", "", 0);
+        open_ = false;
+    }
+
+private:
+    TBuhOper& entries_;
+    bool open_ = false;
+};
 
 } // namespace closing
 } // namespace
@@ -154,7 +194,9 @@ void TBuhOper::CheckOperByBook(int IdBook, std::vector<std::string>& Errors, TDa
     auto step = [this](const std::string& Line) {
         if (OnClosingStep) OnClosingStep(Line);
     };
+    PhaseWindow window(*this);
     try {
+        window.show("Проверка проводок", "%D записей из %D ", 1000);
         step("Проверка проводок");
         step("Чтение плана счетов");
         const auto chart = readChart(shop_, IdBook);
@@ -174,6 +216,7 @@ void TBuhOper::CheckOperByBook(int IdBook, std::vector<std::string>& Errors, TDa
         step("Проверка базы проводок");
         q.open();
         const int total = OnClosingProgress ? q.RecordCount() : 0;
+        if (OnClosingProgress) OnClosingProgress(0, total);
         int done = 0;
         // Fields by position: the loop runs over every entry of the period.
         const qx::db::Field& fDt = q.fieldByName("DtSchet");
@@ -224,6 +267,7 @@ void TBuhOper::CheckOperByBook(int IdBook, std::vector<std::string>& Errors, TDa
         Errors.push_back("Произошла ошибка при выполнении процедуры проверки проводок. Текст ошибки: " +
                          TranslateDbError(e.what()));
     }
+    window.close();
     if (!Errors.empty()) ShowInfoMemo(Errors, "Ошибки, обнаруженные в проводках");
 }
 
@@ -256,15 +300,12 @@ bool TBuhOper::CloseOperByBook(int IdBook, std::vector<std::string>& Errors, boo
     // date of actuality moves to the new start first, for everyone at once.
     const bool moveDate = book.dateActual < NewDate;
     // A generation of entries that checked the book's date holds its row
-    // until it has committed (its entries are then archived here): the
-    // move waits for it a few seconds, then the closing is refused.
+    // until it has committed: the move waits for it a few seconds, then the
+    // closing is refused.
     try {
-        if (moveDate) RetryOnLockConflict([&] {
-            setBookDateActual(shop_, IdBook, NewDate);
-            return 0;
-        });
+        if (moveDate) setBookDateActual(shop_, IdBook, NewDate);
     } catch (const std::exception& e) {
-        if (!IsLockConflict(e)) throw;
+        if (!IsLockWaitOver(e)) throw;
         return refuse("Бухгалтерская книга <" + book.name +
                       "> обрабатывается на другой рабочей станции. Повторите попытку позже");
     }
@@ -318,6 +359,8 @@ bool TBuhOper::CloseOperByBook(int IdBook, std::vector<std::string>& Errors, boo
                               ">: " + FormatDateTime("dd.mm.yyyy", now));
             book.dateBegin = now;
         }
+        PhaseWindow window(*this);
+        window.show("Закрытие периода", "%D из %D ", 100);
         step("Закрытие периода");
         step("Чтение плана счетов");
         std::unordered_map<int, int> analiticOf;
@@ -393,6 +436,7 @@ bool TBuhOper::CloseOperByBook(int IdBook, std::vector<std::string>& Errors, boo
             TcsViewQuery insert;
             prepareInsert(insert, true, d0 - 1, kCorrectionName);
             int id = reserveIds(shop_, "Arc_Buhoper", static_cast<int>(differences.size()));
+            if (OnClosingProgress) OnClosingProgress(0, int(differences.size()));
             int done = 0;
             for (const auto& [key, diff] : differences) {
                 writeOneSided(insert, id++, key, diff);
@@ -432,6 +476,7 @@ bool TBuhOper::CloseOperByBook(int IdBook, std::vector<std::string>& Errors, boo
             TcsViewQuery insert;
             prepareInsert(insert, false, NewDate - 1, kOpeningName);
             int id = reserveIds(shop_, "Buhoper", static_cast<int>(closing.size()));
+            if (OnClosingProgress) OnClosingProgress(0, int(closing.size()));
             int done = 0;
             for (const auto& [key, balance] : closing) {
                 writeOneSided(insert, id++, key, balance);
@@ -477,9 +522,13 @@ void TBuhOper::CloseBuhPeriod() {
     bool toArc = true;
     if (!w.CloseOper(shop_, books, newDate, toArc)) return;
     ClosingProtocol.clear();
-    for (int book : books) {
-        std::vector<std::string> errors;
-        CloseOperByBook(book, errors, toArc, newDate.datePart());
-    }
+    const auto closeBooks = [&] {
+        for (int book : books) {
+            std::vector<std::string> errors;
+            CloseOperByBook(book, errors, toArc, newDate.datePart());
+        }
+    };
+    if (w.ClosingProgress) w.ClosingProgress(*this, closeBooks);
+    else closeBooks();
     if (!ClosingProtocol.empty()) ShowInfoMemo(ClosingProtocol, "Закрытие периода в бухгалтерии");
 }

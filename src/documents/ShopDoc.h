@@ -24,6 +24,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -40,6 +41,7 @@ struct TTotalSum;
 struct TDocSaveArgs;
 struct TCashRowChange;
 struct Opers;
+struct THeldRow;
 class TcsCommonSetting;
 namespace qx::db {
 class DataSet;
@@ -144,6 +146,15 @@ public:
     // "Док-т № 12 от 01.02.2024 на сумму 10.00\r(...)" of the current row of
     // a header dataset.
     static void GetDocCaption(const qx::db::DataSet& Header, std::string& Text);
+    // The same caption of a header's values (a header not yet written).
+    struct TDocCaptionParts {
+        std::string NDoc;
+        std::optional<TDateTime> DateDoc;
+        Currency Summa;
+        std::string NameType1, NameSpr1, NameType2, NameSpr2;
+        int Id = 0;
+    };
+    static std::string DocCaption(const TDocCaptionParts& Parts);
     // Whether the user may delete documents of a register of one of the two
     // objects of accounting.
     bool HasDeleteRight(int IdType1, int IdType2);
@@ -417,10 +428,11 @@ private:
     TDateTime rowDateActual(TcsViewQuery& Row, const std::string& OverrideName);
     bool isStockKeeping(int IdType);
     // Runs a statement (bound parameters) in the global transaction when one
-    // is open; false with the message in LastError. RetryConflicts runs it
-    // again for a while when another workstation holds its rows.
+    // is open; false with the message in LastError. Given the rows it
+    // changes, it is run again for a while when another workstation holds
+    // them, waiting for them once (StatementRetry.h).
     bool exec(const std::string& Sql, const std::vector<std::pair<std::string, Variant>>& Params,
-              int64_t* RowsAffected = nullptr, bool RetryConflicts = false);
+              int64_t* RowsAffected = nullptr, const THeldRow* HeldRows = nullptr);
 
     bool statusSteps(int IdDoc, int IdReestr, Moves& Move, const std::string& Note, std::string& ErrorText, bool Post);
     bool deleteSteps(int IdDoc, int IdReestr, const std::string& Note, std::string& Caption);

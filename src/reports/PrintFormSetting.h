@@ -187,10 +187,8 @@ public:
     qx::ui::ListBox* lstFiles = nullptr;
     qx::ui::Button *BtnOk1 = nullptr, *BtnCancel1 = nullptr;
     qx::ui::Button* btnShowDescription = nullptr;
-    // "Открыть в дизайнере" and "Просмотр  в дизайнере": the selected file
-    // in the report designer, or prepared in the preview window.
+    // The current file in the designer, and its report in the preview.
     qx::ui::Button *btnDesign = nullptr, *btnPreview = nullptr;
-    std::string SelectedFile() const;
     qx::ui::Memo* memDescription = nullptr;
     qx::ui::StatusBar* stbHints = nullptr;
     qx::ui::PopupMenu* pmFiles = nullptr;
@@ -219,6 +217,8 @@ public:
     // Lists the template files of the folder, sorted by name.
     void SetFolder(const std::string& Folder);
     std::string Folder() const;
+    // The path of the file the cursor is on; empty when the list is empty.
+    std::string CurrentFile() const;
     // The chosen names into Files (the current one when none is marked).
     bool TakeChoice();
 

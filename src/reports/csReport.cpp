@@ -527,48 +527,6 @@ void TcsReport::designLoaded() {
     ClearTemplateCache();
 }
 
-namespace {
-
-// A template the picker offers: a file that exists.
-bool templateThere(const std::string& File) {
-    std::error_code ec;
-    if (!File.empty() && fs::is_regular_file(File, ec)) return true;
-    ShowError("Файл \"" + File + "\" не найден!");
-    return false;
-}
-
-} // namespace
-
-void TcsReport::DesignTemplateFile(const std::string& File) {
-    if (!templateThere(File)) return;
-    KeptRun kept(report_, listMode_);
-    try {
-        report_ = std::make_unique<qx::report::TfrReport>();
-        report_->LoadFromFile(File);
-        report_->FileName = File;
-        installUserFunction(*report_);
-    } catch (const std::exception&) {
-        ShowError("Ошибка при загрузке файла \"" + File + "\"");
-        return;
-    }
-    designLoaded();
-}
-
-void TcsReport::PreviewTemplateFile(const std::string& File) {
-    if (!templateThere(File)) return;
-    auto report = std::make_unique<qx::report::TfrReport>();
-    try {
-        report->LoadFromFile(File);
-        report->FileName = File;
-    } catch (const std::exception&) {
-        ShowError("Ошибка при загрузке файла \"" + File + "\"");
-        return;
-    }
-    installEventHandlers();
-    installUserFunction(*report);
-    qx::report::ShowReport(std::move(report), ModalPreview);
-}
-
 bool TcsReport::DesignReport(int Id) {
     ClearTemplateCache();
     if (!CheckReportRight(Id, true)) return false;

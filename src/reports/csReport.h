@@ -91,11 +91,6 @@ public:
     void PrintReportNoPreview(int Id);
     void PreviewReportNoCheck(int Id);
     bool DesignReport(int Id);
-    // A template file named by its path (the report-file picker): opened in
-    // the designer and written back to that file on saving, or prepared and
-    // shown in the preview window. A missing file is said and nothing opens.
-    void DesignTemplateFile(const std::string& File);
-    void PreviewTemplateFile(const std::string& File);
     void DesignReportNoCheck(int Id);
     // FileName: the target of exports (empty: the user is asked).
     void RunReportWithParam(int Id, const std::string& FileName, int Action);

@@ -1,12 +1,10 @@
 #include "reports/PrintFormSetting.h"
 
 #include "platform/ui/EditControls.h"
+#include "platform/ui/HelpContext.h"
 #include "reports/PrintFormEdit.h"
 #include "reports/PrintFormIds.h"
 #include "reports/csReport.h"
-#include "core/report/ReportDesignerModel.h"
-#include "reports/ReportDesigner.h"
-#include "core/report/Preview.h"
 #include "reports/ReportUsersRight.h"
 #include "reports/ReportUserFunctions.h"
 #include "ui/base/InfoMemo.h"
@@ -22,6 +20,7 @@
 #include "core/data/StrProc.h"
 #include "core/data/SelectRows.h"
 #include "core/data/csDialog.h"
+#include "core/report/Report.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/ListControls.h"
@@ -102,6 +101,7 @@ TEST_F(PrintFormSettingTest, ListsEveryRowAndTheSectionsAsATree) {
     EXPECT_EQ(f->ParentForNew(), 40);
     // The buttons are the chooser's only.
     EXPECT_FALSE(f->BtnOk1->visible());
+    EXPECT_EQ(helpContext(*f), 380);
     f->free();
 }
 
@@ -494,6 +494,43 @@ TEST_F(PrintFormSettingTest, TheDescriptionPanelFollowsTheRowAndSavesAnEdit) {
     f->free();
 }
 
+// The picker's two buttons: the file the cursor is on in the designer (with
+// the right to design) and its report in the preview.
+TEST_F(PrintFormSettingTest, ThePickerOpensTheCurrentFileInTheDesignerAndItsPreview) {
+    qx::report::TfrReport tpl;
+    tpl.AddPage();
+    tpl.SaveToFile((dir / "b.frf").string());
+    auto* picker = app().createForm<TfrmReportsSelect>("frmReportsSelect");
+    picker->SetFolder(dir.path().string());
+    picker->lstFiles->setItemIndex(1);
+    ASSERT_EQ(picker->CurrentFile(), (dir / "b.frf").string());
+    EXPECT_EQ(picker->btnDesign->caption(), "Открыть в дизайнере");
+    EXPECT_EQ(picker->btnPreview->caption(), "Просмотр  в дизайнере");
+    bool previewed = false, designed = false;
+    app().responder().whenShown("TfrPreviewForm").action([&](Form& f) {
+        previewed = true;
+        f.setModalResult(mr::Cancel);
+    });
+    picker->btnPreview->click();
+    EXPECT_TRUE(previewed) << ::testing::PrintToString(boxes);
+    // Without the right to design nothing opens.
+    picker->btnDesign->click();
+    EXPECT_EQ(boxes, std::vector<std::string>{"Уточните свои права у администратора"});
+    TUser user;
+    user.DataBaseName = MainConnectionName;
+    user.Rights.SetText("3=,380,");
+    shop.User = &user;
+    app().responder().whenShown("frmReportDesigner").action([&](Form& f) {
+        designed = f.caption() == "Дизайнер отчетов - b.frf";
+        f.setModalResult(mr::Cancel);
+    });
+    picker->btnDesign->click();
+    shop.User = nullptr;
+    EXPECT_TRUE(designed);
+    EXPECT_EQ(app().responder().pendingScripts(), 0u);
+    picker->free();
+}
+
 TEST_F(PrintFormSettingTest, ThePickerSortsChoosesSeveralAndDescribesFiles) {
     std::ofstream(dir / "b.frf") << "a longer template";
     std::ofstream(dir / "akt.txt") << "Акт выполненных работ";
@@ -536,53 +573,6 @@ TEST_F(PrintFormSettingTest, ThePickerSortsChoosesSeveralAndDescribesFiles) {
     std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(saved, "Накладная ТОРГ-12");
     picker->free();
-}
-
-// The picker's "Открыть в дизайнере" opens the selected template in the
-// designer, "Просмотр  в дизайнере" shows it prepared in the preview.
-TEST_F(PrintFormSettingTest, ThePickerOpensTheSelectedTemplateInTheDesignerOrThePreview) {
-    {
-        qx::report::TfrReport t;
-        t.Title = "Остатки";
-        qx::report::TfrPage& page = t.AddPage();
-        auto* band = page.Add<qx::report::TfrBandView>("Title");
-        band->Type = qx::report::BandType::ReportTitle;
-        band->SetBounds(0, 0, 500, 30);
-        page.Add<qx::report::TfrMemoView>("Caption")->SetBounds(10, 0, 300, 20);
-        page.FindObject("Caption")->SetMemoText("Остатки на складе");
-        t.SaveToFile((dir / "ostatki.frf").string());
-    }
-    TcsReport manager;
-    shop.csReport = &manager;
-    auto* picker = app().createForm<TfrmReportsSelect>("frmReportsSelect");
-    picker->SetFolder(dir.path().string());
-    const std::vector<std::string> names = picker->lstFiles->items();
-    const auto at = std::find(names.begin(), names.end(), "ostatki.frf");
-    ASSERT_NE(at, names.end());
-    picker->lstFiles->setItemIndex(static_cast<int>(at - names.begin()));
-    EXPECT_EQ(picker->btnDesign->hint(), "Открыть в дизайнере");
-    EXPECT_EQ(picker->btnPreview->hint(), "Просмотр  в дизайнере");
-    bool designed = false;
-    app().responder().whenShown("frmReportDesigner").action([&](qx::ui::Form& f) {
-        auto& d = dynamic_cast<TfrmReportDesigner&>(f);
-        designed = d.Model().Page() && d.Model().Page()->FindObject("Caption");
-    }).result(qx::ui::mr::Cancel);
-    picker->btnDesign->click();
-    EXPECT_TRUE(designed);
-    picker->btnPreview->click();
-    const qx::report::TfrPreviewForm* shown = nullptr;
-    for (qx::ui::Form* f : app().forms())
-        if (auto* p = dynamic_cast<qx::report::TfrPreviewForm*>(f)) shown = p;
-    ASSERT_NE(shown, nullptr);
-    EXPECT_NE(shown->Prepared().PageText(0).find("Остатки на складе"), std::string::npos);
-    // A file gone meanwhile is said.
-    std::filesystem::remove(dir / "ostatki.frf");
-    boxes.clear();
-    picker->btnPreview->click();
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_NE(boxes[0].find("не найден"), std::string::npos) << boxes[0];
-    picker->free();
-    shop.csReport = nullptr;
 }
 
 TEST_F(PrintFormSettingTest, CopyingTemplatesStaysInsideTheTargetFolder) {

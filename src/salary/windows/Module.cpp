@@ -1,7 +1,6 @@
 // Salary windows: the salary sections of the menus and the rights tree, and
 // the windows the salary module object opens.
 
-#include "core/data/CommonSql.h"
 #include "core/data/DataSections.h"
 #include "core/data/Module.h"
 #include "core/data/csDialog.h"
@@ -82,63 +81,56 @@ bool salaryWindowBuilt(int Code) {
     return false;
 }
 
-// A division's or a group's row with the slot of its nodes.
-struct SlottedRow {
-    int Id = 0;
-    int Slot = 0;
+// The rows of a table that have a slot in the rights tree, numbered first:
+// a slot a row keeps twice, or below one an earlier row keeps, is given up;
+// the rows without one take the next free slots, at most 999 (a row beyond
+// that is said and stays without a node). Slot and row, in the rows' order.
+struct SlotRow {
+    int Slot = 0, Id = 0;
     std::string Name;
 };
-
-// The slots (IdTreeTask) of a list's open rows: a slot stays while it is
-// above every one before it (and below 1000), the others are cleared and
-// the rows without one take the next numbers; past 999 a row is said and
-// gets no nodes. The table is the family's own name, never data.
-std::vector<SlottedRow> renumberSlots(qx::modules::RightsTreeBuild& B, const std::string& Table,
-                                      const std::string& Full) {
+std::vector<SlotRow> slottedRows(qx::modules::RightsTreeBuild& B, const std::string& Table, const std::string& Overflow) {
     using qx::modules::RightsTreeBuild;
-    const std::string select = "select * from " + Table + " where Status >= 0 order by Id";
-    const std::string clear = "update " + Table + " set IdTreeTask = 0 where Id = :Id";
-    int top = 0;
-    TSelectedRows r = B.Rows(select);
+    const std::string rows = "select * from " + Table + " where Status >= 0 order by Id";
+    const std::string setSlot = "update " + Table + " set IdTreeTask = :Slot where Id = :Id";
+    int highest = 0;
+    TSelectedRows r = B.Rows(rows);
     for (size_t i = 0; i < r.Rows.size(); ++i) {
         const int slot = RightsTreeBuild::IntAt(r, i, "IdTreeTask");
-        if (slot > 0 && (slot <= top || slot >= 1000))
-            B.Exec(clear, {{"Id", qx::db::Value(RightsTreeBuild::IntAt(r, i, "Id"))}});
-        else if (slot > top)
-            top = slot;
+        if (slot > 0 && slot <= highest)
+            B.Exec(setSlot, {{"Slot", qx::db::Value(0)}, {"Id", qx::db::Value(RightsTreeBuild::IntAt(r, i, "Id"))}});
+        else if (slot > highest)
+            highest = slot;
     }
-    r = B.Rows(select);
-    std::vector<SlottedRow> out;
+    r = B.Rows(rows);
     for (size_t i = 0; i < r.Rows.size(); ++i) {
-        SlottedRow row{RightsTreeBuild::IntAt(r, i, "Id"), RightsTreeBuild::IntAt(r, i, "IdTreeTask"),
-                       RightsTreeBuild::TextAt(r, i, "Name")};
-        if (row.Slot <= 0) {
-            if (top + 1 >= 1000) {
-                ShowError(Full);
-                continue;
-            }
-            row.Slot = ++top;
-            B.Exec("update " + Table + " set IdTreeTask = :Slot where Id = :Id",
-                   {{"Slot", qx::db::Value(row.Slot)}, {"Id", qx::db::Value(row.Id)}});
+        if (RightsTreeBuild::IntAt(r, i, "IdTreeTask") > 0) continue;
+        if (highest + 1 >= 1000) {
+            ShowError(Overflow);
+            continue;
         }
-        out.push_back(std::move(row));
+        B.Exec(setSlot, {{"Slot", qx::db::Value(++highest)}, {"Id", qx::db::Value(RightsTreeBuild::IntAt(r, i, "Id"))}});
     }
+    std::vector<SlotRow> out;
+    r = B.Rows(rows);
+    for (size_t i = 0; i < r.Rows.size(); ++i)
+        if (const int slot = RightsTreeBuild::IntAt(r, i, "IdTreeTask"); slot > 0)
+            out.push_back({slot, RightsTreeBuild::IntAt(r, i, "Id"), RightsTreeBuild::TextAt(r, i, "Name")});
     return out;
 }
 
-// The salary lists of one division and of one group of accruals and
-// deductions: a node each under "Документы, лицевые счета", its code the
-// section's times 1000 plus the row's slot.
+// The lists of one division and of one group of accruals and deductions,
+// a node each under "Документы, лицевые счета".
 void buildSalaryFamilies(qx::modules::RightsTreeBuild& B) {
+    const TShopSalary* salary = ShopSalary(B.Shop());
+    const bool kartsByHand = !salary || salary->UseOrders < 2;
     struct Family {
         int Base;
         const char* Prefix;
         std::vector<int> Ops;
     };
-    TShopSalary* salary = ShopSalary(B.Shop());
-    const bool cardsByOrders = salary && salary->UseOrders >= 2;
-    const Family divisions[] = {
-        {4204000, "Картотека сотрудников. ", cardsByOrders ? std::vector<int>{} : std::vector<int>{2, 1, 3, 4, 24}},
+    const std::vector<Family> byDivision = {
+        {4204000, "Картотека сотрудников. ", kartsByHand ? std::vector<int>{2, 1, 3, 4, 24} : std::vector<int>{}},
         {4207000, "Штатное расписание. ", {2, 1, 24, 3}},
         {4503000, "Реестр лицевых счетов. ", {2, 1, 3, 24}},
         {4501000, "Табель рабочего времени. ", {}},
@@ -149,18 +141,18 @@ void buildSalaryFamilies(qx::modules::RightsTreeBuild& B) {
         {4510000, "Кадровые приказы прошлых периодов. ", {2, 1, 3, 24}},
         {4505000, "Реестр прочих кадровых приказов. ", {2, 1, 3, 5, 6, 4, 24}},
     };
-    const auto write = [&B](const Family& f, const SlottedRow& row) {
-        B.Node(f.Base + row.Slot, 4003, f.Prefix + row.Name, row.Id, 0, true);
-        B.Operations(f.Base + row.Slot, f.Ops);
-    };
-    for (const SlottedRow& row :
-         renumberSlots(B, "sl_DivisionList", "Перечень используемых подразделений превысил 1000"))
-        for (const Family& f : divisions) write(f, row);
-    const char* groupsFull = "Перечень используемых групп начислений/ удержаний превысил 1000";
-    for (const SlottedRow& row : renumberSlots(B, "SL_INOUTGROUPLIST", groupsFull))
-        write({4502000, "Документы на начисления/ удержания. ", {2, 1, 3, 5, 6, 24}}, row);
-    for (const SlottedRow& row : renumberSlots(B, "SL_INOUTGROUPLIST", groupsFull))
-        write({4512000, "Архив. Документы на начисления/ удержания. ", {24}}, row);
+    for (const SlotRow& d : slottedRows(B, "sl_DivisionList", "Перечень используемых подразделений превысил 1000"))
+        for (const Family& f : byDivision) {
+            B.Node(f.Base + d.Slot, 4003, f.Prefix + d.Name, d.Id, 0, true);
+            B.Operations(f.Base + d.Slot, f.Ops);
+        }
+    for (const SlotRow& g :
+         slottedRows(B, "SL_INOUTGROUPLIST", "Перечень используемых групп начислений/ удержаний превысил 1000")) {
+        B.Node(4502000 + g.Slot, 4003, "Документы на начисления/ удержания. " + g.Name, g.Id, 0, true);
+        B.Operations(4502000 + g.Slot, {2, 1, 3, 5, 6, 24});
+        B.Node(4512000 + g.Slot, 4003, "Архив. Документы на начисления/ удержания. " + g.Name, g.Id, 0, true);
+        B.Operations(4512000 + g.Slot, {24});
+    }
 }
 
 } // namespace
@@ -208,11 +200,6 @@ void QuaxelRegisterModule_salary_windows() {
                               .ConditionOffText = conditionOffText(condition),
                               .KeepWhenOff = !conditionOffText(condition).empty()});
     }
-    // The lists of each division and group in the rights tree.
-    m.DataSections.push_back({.Name = "Управление персоналом: подразделения и группы начислений",
-                              .Order = 90,
-                              .Condition = "SalaryGroup",
-                              .Build = buildSalaryFamilies});
     // The page of the salary section: its settings, its sections and their
     // lists per division, each once its window is there.
     for (const auto& [from, to] : {std::pair{4050, 4052}, std::pair{4200, 4513}, std::pair{4201000, 4513000}})
@@ -223,6 +210,11 @@ void QuaxelRegisterModule_salary_windows() {
                                   .CodeFrom = from,
                                   .CodeTo = to,
                                   .Offered = salaryWindowBuilt});
+    // The lists per division and per group: their slots are kept in the
+    // divisions' and groups' rows.
+    m.DataSections.push_back({.Order = 75,
+                              .Condition = "SalaryGroup",
+                              .Build = buildSalaryFamilies});
     // The payroll and its postings are operations of the register of pay periods.
     m.TreeOperations = {{4221, "Расчет заработной платы", "Расчет заработной платы"},
                         {4222, "Генерация проводок по зарплате", "Генерация проводок по зарплате"}};

@@ -9,8 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 namespace {
 
 class SalarySectionsTest : public TradeCoreFixture {
@@ -55,41 +53,42 @@ TEST_F(SalarySectionsTest, TheSalaryNodeAndItsTablesStandOnlyWithTheSettingsGrou
     EXPECT_EQ(value("SELECT Parent FROM TreeTask WHERE Id1 = 5 AND Id > 36500 AND Id < 37000").asInt64(), 4);
 }
 
-// Each open division and each group of accruals and deductions gets its
-// lists in the tree: the section's code times 1000 plus the row's slot,
-// kept from one rebuild to the next; a slot that repeats an earlier one is
-// given anew, and past 999 a row is said and goes without.
-TEST_F(SalarySectionsTest, DivisionsAndGroupsGetTheirListsUnderTheirSlots) {
+// Each division and each group of accruals and deductions gets its lists
+// under "Документы, лицевые счета": a slot kept twice goes to the first
+// division, the others take the next free ones, and a rebuild keeps them.
+TEST_F(SalarySectionsTest, EachDivisionAndGroupGetsItsListsUnderTheirSlots) {
     exec("INSERT INTO SettingGroup (Id, Name) VALUES (4321, 'Управление персоналом')");
     shop->LoadSettingsAndModules();
-    for (const char* sql : {"DELETE FROM sl_DivisionList", "DELETE FROM SL_INOUTGROUPLIST",
-                            "INSERT INTO sl_DivisionList (Id, Name, IdTreeTask, Status) VALUES (1, 'Администрация', 5, 0)",
-                            "INSERT INTO sl_DivisionList (Id, Name, IdTreeTask, Status) VALUES (2, 'Склад', 5, 0)",
-                            "INSERT INTO sl_DivisionList (Id, Name, IdTreeTask, Status) VALUES (3, 'Закрыто', 0, -1)",
-                            "INSERT INTO SL_INOUTGROUPLIST (Id, Name, IdTreeTask, Status) VALUES (1, 'Премии', 0, 0)"})
-        exec(sql);
-    ASSERT_TRUE(ReTreeTask(*shop)) << (boxes.empty() ? "" : boxes.back());
-    EXPECT_EQ(value("SELECT IdTreeTask FROM sl_DivisionList WHERE Id = 2").asInt64(), 6);
-    EXPECT_EQ(value("SELECT Name FROM TreeTask WHERE Id = 4204005 AND Id1 = 1 AND Parent = 4003").asString(),
-              "Картотека сотрудников. Администрация");
-    EXPECT_EQ(value("SELECT Name FROM TreeTask WHERE Id = 4508006 AND Id1 = 2").asString(),
-              "Табель рабочего времени по дням. Склад");
-    EXPECT_EQ(count("Id > 4204000 AND Id < 4205000"), 2);
-    EXPECT_EQ(count("Id1 = 3 AND Id > 4000000 AND Id < 4600000"), 0);
-    EXPECT_EQ(value("SELECT Name FROM TreeTask WHERE Id = 4502001").asString(), "Документы на начисления/ удержания. Премии");
-    EXPECT_EQ(value("SELECT Name FROM TreeTask WHERE Id = 4512001").asString(),
-              "Архив. Документы на начисления/ удержания. Премии");
-    // Printing is no right of its own here: the documents keep the other five.
-    EXPECT_EQ(value("SELECT COUNT(*) FROM TreeTask WHERE Id = 999 AND Parent = 4502001").asInt64(), 5);
-    // The slots stay; a division past the last slot is said and left out.
-    exec("UPDATE sl_DivisionList SET IdTreeTask = 999 WHERE Id = 2");
-    exec("INSERT INTO sl_DivisionList (Id, Name, IdTreeTask, Status) VALUES (4, 'Цех', 0, 0)");
-    boxes.clear();
-    ASSERT_TRUE(ReTreeTask(*shop)) << (boxes.empty() ? "" : boxes.back());
-    EXPECT_EQ(count("Id = 4204005 AND Id1 = 1"), 1);
-    EXPECT_EQ(count("Id = 4204999 AND Id1 = 2"), 1);
-    EXPECT_EQ(count("Id1 = 4 AND Id > 4000000 AND Id < 4600000"), 0);
-    EXPECT_NE(std::find(boxes.begin(), boxes.end(), "Перечень используемых подразделений превысил 1000"), boxes.end());
+    for (const char* t : {"sl_DivisionList", "sl_InOutGroupList"}) exec(std::string("DELETE FROM ") + t);
+    for (auto [id, name, slot, status] : {std::tuple{1, "Администрация", 2, 0}, {2, "Цех", 2, 0}, {3, "Склад", 0, 0},
+                                          {4, "Закрытое", 0, -1}})
+        exec("INSERT INTO sl_DivisionList (Id, Name, IdTreeTask, Status) VALUES (:Id, :N, :S, :St)",
+             {{"Id", id}, {"N", std::string(name)}, {"S", slot}, {"St", status}});
+    exec("INSERT INTO sl_InOutGroupList (Id, Name, IdTreeTask, Status) VALUES (7, 'Премии', NULL, 0)");
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(ReTreeTask(*shop)) << (boxes.empty() ? "" : boxes.back());
+        EXPECT_EQ(value("SELECT LIST(IdTreeTask, ',') FROM (SELECT IdTreeTask FROM sl_DivisionList ORDER BY Id)")
+                      .asString(),
+                  "2,3,4,0");
+        EXPECT_EQ(value("SELECT Name FROM TreeTask WHERE Id = 4204002").asString(), "Картотека сотрудников. Администрация");
+        EXPECT_EQ(value("SELECT Id1 FROM TreeTask WHERE Id = 4503003").asInt64(), 2);
+        EXPECT_EQ(value("SELECT Name FROM TreeTask WHERE Id = 4508004").asString(), "Табель рабочего времени по дням. Склад");
+        EXPECT_EQ(value("SELECT Parent FROM TreeTask WHERE Id = 4505004").asInt64(), 4003);
+        // Ten lists a division, none for a closed one.
+        EXPECT_EQ(count("Id1 = 3 AND Id > 4200000 AND Id < 4600000"), 10);
+        EXPECT_EQ(count("Id1 = 4 AND Id > 4200000 AND Id < 4600000"), 0);
+        EXPECT_EQ(value("SELECT IdTreeTask FROM sl_InOutGroupList WHERE Id = 7").asInt64(), 1);
+        EXPECT_EQ(value("SELECT Name FROM TreeTask WHERE Id = 4502001").asString(), "Документы на начисления/ удержания. Премии");
+        EXPECT_EQ(value("SELECT Name FROM TreeTask WHERE Id = 4512001").asString(),
+                  "Архив. Документы на начисления/ удержания. Премии");
+    }
+    // The holiday schedule's operations (printing is none while rights on
+    // printing are off); the time sheet has none.
+    EXPECT_EQ(value("SELECT LIST(TypeOper, ',') FROM (SELECT TypeOper FROM TreeTask WHERE Id = 999 AND Parent = 4509002 "
+                    "ORDER BY TypeOper)")
+                  .asString(),
+              "1,2,3,4");
+    EXPECT_EQ(count("Id = 999 AND Parent = 4501002"), 0);
 }
 
 } // namespace
