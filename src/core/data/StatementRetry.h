@@ -61,7 +61,7 @@ struct THeldRow {
     // row's state again (a document's status) needs one: after the wait the
     // row is free (the holder died, or committed and the condition sees what
     // it did), or a living holder kept it throughout and the refusal is the
-    // answer, given about as soon as the refusal at the first conflict was.
+    // answer, given after the one wait instead of seconds more of attempts.
     int AttemptsAfterTheWait = kStatementConflictAttempts - kAttemptsBeforeTheWait;
 };
 
