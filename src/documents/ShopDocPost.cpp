@@ -10,6 +10,7 @@
 #include "core/data/DateTime.h"
 #include "core/data/ReportVariables.h"
 #include "core/data/ShopTransaction.h"
+#include "core/data/StatementRetry.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
 #include "core/data/csViewQuery.h"
@@ -78,8 +79,14 @@ private:
 
 bool TShopDoc::ExecChangeStatusInDoc(int IdDoc, int ToStatus, std::string& ErrorText) {
     ErrorText.clear();
+    // The procedure changes the cards of the document's goods on both of its
+    // sides (the header is the caller's, locked already).
+    const THeldRow cards{"SELECT Id FROM Kart WHERE IdLabel IN (SELECT IdLabel FROM Doc WHERE IdDoc = :IdDoc) AND "
+                         "(IdSection IN (SELECT IdSpr1 FROM Main WHERE Id = :IdDoc) OR IdSection IN (SELECT IdSpr2 "
+                         "FROM Main WHERE Id = :IdDoc)) WITH LOCK",
+                         {{"IdDoc", qx::db::Value(IdDoc)}}};
     if (exec("EXECUTE PROCEDURE ChangeStatusInDoc(:IdDoc, :ToStatus)", {{"IdDoc", IdDoc}, {"ToStatus", ToStatus}},
-             nullptr, true))
+             nullptr, &cards))
         return true;
     ErrorText = LastError;
     shop_.WriteErrorLog("******************" + FormatDateTime("dd.mm.yyyy hh:nn:ss", TDateTime::now()) +
@@ -249,10 +256,12 @@ bool TShopDoc::statusSteps(int IdDoc, int IdReestr, Moves& Move, const std::stri
     try {
         // The first statement moves the status and locks the header row: a
         // second workstation changing the same document waits here and then
-        // finds the status moved.
+        // finds the status moved; a header held by a workstation that died
+        // is waited for once and then free.
         int64_t moved = 0;
+        const THeldRow header = DocHeaderRow(IdDoc);
         if (!exec("UPDATE Main SET Status = :New WHERE Id = :Id AND Status = :Old",
-                  {{"New", Post ? 1 : 0}, {"Id", IdDoc}, {"Old", Post ? 0 : 1}}, &moved)) {
+                  {{"New", Post ? 1 : 0}, {"Id", IdDoc}, {"Old", Post ? 0 : 1}}, &moved, &header)) {
             ErrorText = IsChangedElsewhereError(LastError) ? std::string(kDocStatusChangedElsewhere) : LastError;
             return false;
         }
@@ -416,6 +425,12 @@ bool HasModuleDocumentSteps(qx::modules::DocumentOperation Operation, bool Befor
     for (const qx::modules::DocumentStep* s : qx::modules::ModuleDocumentSteps(Operation))
         if ((s->Order < kDocumentOwnStepsOrder) == BeforeOwnWork && s->Run) return true;
     return false;
+}
+
+THeldRow DocHeaderRow(int IdDoc, const char* Table) {
+    THeldRow row{std::string("SELECT Id FROM ") + Table + " WHERE Id = :Id WITH LOCK", {{"Id", qx::db::Value(IdDoc)}}};
+    row.AttemptsAfterTheWait = 1;
+    return row;
 }
 
 bool IsChangedElsewhereError(const std::string& Text) {

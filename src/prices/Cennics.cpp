@@ -34,12 +34,12 @@
 #include "ui/base/WaitMessage.h"
 #include "ui/base/EditCtrl.h"
 #include "ui/base/Prompts.h"
-#include "ui/base/FormLayout.h"
 #include "ui/grids/DBToolBar.h"
-#include "ui/grids/SprControl.h"
-#include "ui/grids/csStatusBar.h"
 #include "ui/grids/csAskSectionPanel.h"
 #include "ui/grids/qxDbGrid.h"
+#include "ui/base/FormLayout.h"
+#include "ui/grids/csStatusBar.h"
+#include "ui/grids/SprControl.h"
 #include "users/User.h"
 
 #include <filesystem>
@@ -78,21 +78,9 @@ TfrmCennics::TfrmCennics(Component* owner) : Form(owner) {
     lblKolTek->setBounds(270, 6, 150, 18);
     lblCena = bottom->add<Label>("lblCena");
     lblCena->setBounds(430, 6, 150, 18);
-    // The goods' fragment search (shown on demand) and the tag list's two searches.
-    edtContextSearch = bottom->add<TqxContextSearch>("edtContextSearch");
-    edtContextSearch->setBounds(4, 4, 250, 22);
-    edtContextSearch->FieldName = "fullname";
-    edtContextSearch->HideOnExit = true;
-    edtContextSearch->setVisible(false);
-    edtSearchCennic = bottom->add<TqxIncrementalSearch>("edtSearchCennic");
-    edtSearchCennic->setBounds(600, 4, 200, 22);
-    edtContextSearchCennc = bottom->add<TqxContextSearch>("edtContextSearchCennc");
-    edtContextSearchCennc->setBounds(600, 4, 200, 22);
-    edtContextSearchCennc->FieldName = "FullName";
-    edtContextSearchCennc->HideOnExit = true;
-    edtContextSearchCennc->setVisible(false);
     StatusBar = add<TcsStatusBar>("StatusBar");
     StatusBar->setAlign(Align::Bottom);
+    FormLayout = make<TFormLayout>("FormLayout");
 
     auto* left = add<Panel>("pnlLabel");
     left->setAlign(Align::Left);
@@ -161,10 +149,6 @@ TfrmCennics::TfrmCennics(Component* owner) : Form(owner) {
     grdCennic->SetReadOnly(true);
     grdCennic->FieldIDName = "ID";
     grdCennic->setDataSource(&dsCennic);
-    grdCennic->addColumn("CODE", "Код", 80);
-    grdCennic->addColumn("FULLNAME", "Наименование", 250);
-    grdCennic->addColumn("KOL", "Кол-во", 50);
-    grdCennic->addColumn("CENA_R", "Цена", 70);
     grdCennic->OnKeyDown = [this](Component*, KeyCode& key, ShiftState shift) {
         if (key == vk::Return && shift == shift::None) {
             AskRowKol();
@@ -172,6 +156,9 @@ TfrmCennics::TfrmCennics(Component* owner) : Form(owner) {
         }
     };
 
+    edtIncrementalSearch->OnEnter = [this](Component*) { searchEntered(); };
+    grdLabel->OnEnter = [this](Component*) { gridEntered(grdLabel); };
+    grdCennic->OnEnter = [this](Component*) { gridEntered(grdCennic); };
     SprPopupLabel = make<PopupMenu>("SprPopupLabel");
     N2 = SprPopupLabel->add("Выделить", textToShortCut("Space"), [this](Component*) { N2Click(); });
     N2->setName("N2");
@@ -186,26 +173,37 @@ TfrmCennics::TfrmCennics(Component* owner) : Form(owner) {
     itemReadFromDoc->setName("itemReadFromDoc");
     itemReselect = SprPopup1->add("Поменять выделение", 0, [this](Component*) { itemReselectClick(); });
     itemReselect->setName("itemReselect");
-    itemOrder2 = SprPopup1->add("Сортировка", textToShortCut("F3"), [this](Component*) { grdCennic->ShowSortMenu(); });
+    itemOrder2 = SprPopup1->add("Сортировка", makeShortCut(vk::F3, shift::None), [this](Component*) { grdCennic->ShowSortMenu(); });
     itemOrder2->setName("itemOrder2");
     grdCennic->setPopupMenu(SprPopup1);
-    // The searches bind to their grids once the popups are there.
+    // A part of the name anywhere in it: the goods search with the wildcard first.
+    edtContextSearch = bottom->add<TqxContextSearch>("edtContextSearch");
+    edtContextSearch->setBounds(600, 4, 200, 22);
+    edtContextSearch->setVisible(false);
+    edtContextSearch->FieldName = "fullname";
+    edtContextSearch->HideOnExit = true;
+    edtContextSearch->OnEnter = [this](Component*) { searchEntered(); };
+    edtContextSearch->AfterChange = [this](Component*) {
+        const std::string text = Trim(edtContextSearch->text());
+        edtContextSearch->setVisible(false);
+        if (!text.empty()) edtIncrementalSearch->setText("*" + text);
+        if (grdLabel->canFocus()) setActiveControl(grdLabel);
+    };
     edtContextSearch->SetCurrentControl(grdLabel);
-    edtContextSearch->AfterChange = [this](Component*) { edtContextSearchAfterChange(); };
-    edtSearchCennic->SetCurrentControl(grdCennic);
+    // The tag list is searched by name.
+    edtSearchCennic = bottom->add<TqxIncrementalSearch>("edtSearchCennic");
+    edtSearchCennic->setBounds(810, 4, 180, 22);
+    edtSearchCennic->setHint("При поиске по частям слова можно использовать символ: <*>. Н-р: <Ква*ксел>");
+    edtSearchCennic->SearchField = "FULLNAME";
+    edtSearchCennic->OnEnter = [this](Component*) { searchEntered(); };
+    // And by a fragment of the name, shown on demand.
+    edtContextSearchCennc = bottom->add<TqxContextSearch>("edtContextSearchCennc");
+    edtContextSearchCennc->setBounds(810, 4, 180, 22);
+    edtContextSearchCennc->setVisible(false);
+    edtContextSearchCennc->FieldName = "FullName";
+    edtContextSearchCennc->HideOnExit = true;
+    edtContextSearchCennc->OnEnter = [this](Component*) { searchEntered(); };
     edtContextSearchCennc->SetCurrentControl(grdCennic);
-    for (Control* e : std::initializer_list<Control*>{edtIncrementalSearch, edtContextSearch, edtSearchCennic,
-                                                       edtContextSearchCennc})
-        e->OnEnter = [this](Component*) {
-            StatusBar->SourcePopupMenu = nullptr;
-            StatusBar->setPanels({StatusPanel{"При поиске по частям слова можно использовать символ: <*>. Н-р: <Ква*ксел>",
-                                              std::max(0, StatusBar->width() - 20)}});
-        };
-    for (TqxDBGrid* g : {grdLabel, grdCennic})
-        g->OnEnter = [this, g](Component*) {
-            StatusBar->SourcePopupMenu = g->popupMenu();
-            StatusBar->ShowShortcuts();
-        };
     nf = make<TNumberForm>("nf");
     TimerCena = make<Timer>("TimerCena");
     TimerCena->setInterval(200);
@@ -221,11 +219,38 @@ TfrmCennics::TfrmCennics(Component* owner) : Form(owner) {
         if (MainShop && MainShop->RememberLastSearchLabel && !Trim(edtIncrementalSearch->text()).empty())
             MainShop->SetLastLabelSearch(edtIncrementalSearch->text());
         TimerCena->setEnabled(false);
-        saveGridLayouts();
-        if (layout_) layout_->SaveControlBounds(grdLabel->parent());
+        // Both grids keep the user's layout, the goods list its width.
+        if (TqxDBGrid::UseGridSetting()) {
+            grdLabel->SaveLayoutOfUser();
+            grdCennic->SaveLayoutOfUser();
+        }
+        if (Control* left = findControl("pnlLabel")) FormLayout->SaveControlBounds(left);
         if (qLabel.active()) qLabel.close();
         if (tblCennic && tblCennic->active()) tblCennic->close();
     };
+}
+
+void TfrmCennics::searchEntered() {
+    StatusBar->SourcePopupMenu = nullptr;
+    StatusBar->ClearPanels();
+    StatusBar->addPanel("При поиске по частям слова можно использовать символ: <*>. Н-р: <Ква*ксел>", width());
+}
+
+void TfrmCennics::gridEntered(TqxDBGrid* Grid) {
+    StatusBar->SourcePopupMenu = Grid == grdCennic ? SprPopup1 : SprPopupLabel;
+    StatusBar->ShowShortcuts();
+}
+
+void TfrmCennics::ChangeColumnSetting() {
+    if (!TqxDBGrid::UseGridSetting()) return;
+    const int user = MainShop && MainShop->User ? MainShop->User->UserId : 0;
+    const std::string owner = UpperCaseRus(name() + (IsKart ? "_Kart" : "_Label"));
+    if (user == layoutUser_ && owner == layoutOwner_) return;
+    // The layout held so far stays with its user and mode.
+    if (layoutUser_ >= 0) grdLabel->SaveLayoutOfUser();
+    grdLabel->GridOwnerName = owner;
+    layoutUser_ = user;
+    layoutOwner_ = owner;
 }
 
 TfrmCennics::~TfrmCennics() {
@@ -262,53 +287,9 @@ qx::db::LocalDatabase& TfrmCennics::localDatabase() {
     return *ownLocal_;
 }
 
-void TfrmCennics::saveGridLayouts() {
-    if (layoutUser_ <= 0) return;
-    try {
-        const int profile = MainShop && MainShop->User ? MainShop->User->GetUserProfileId(layoutUser_) : 0;
-        for (TqxDBGrid* g : {grdLabel, grdCennic}) g->SaveUserSetting(layoutUser_, profile);
-    } catch (const std::exception&) {
-        // A layout that cannot be kept never keeps the window open.
-        LogSwallowedError("the price tags' grid layouts");
-    }
-}
-
-void TfrmCennics::MakeColumns() {
-    TShop& s = cennicShop();
-    grdLabel->clearColumns();
-    auto column = [this](const std::string& Field, const std::string& Title, int Width) {
-        if (GridColumn* c = grdLabel->addColumn(Field, Title, Width)) c->setTitleAlignment(Alignment::Center);
-    };
-    column("LABEL_CODE", "Код", 80);
-    if (s.ShopLabel && s.ShopLabel->UseBarCode) column("LABEL_BARCODE", s.ShopLabel->BarCodeName, 110);
-    column("LABEL_FULLNAME", "Наименование", 300);
-    if (!CenaFieldName.empty()) column("CENAPRICE", "Цена", 80);
-    if (IsKart) column("LABEL_KOLTEK", "Остаток", 70);
-}
-
-void TfrmCennics::ChangeColumnSetting() {
-    // The goods list keeps one layout per mode; the tag list one of its own.
-    const int user = MainShop && MainShop->User ? MainShop->User->UserId : 0;
-    const std::string owner = UpperCaseRus(name() + (IsKart ? "_Kart" : "_Label"));
-    if (user == layoutUser_ && owner == UpperCaseRus(grdLabel->GridOwnerName)) return;
-    saveGridLayouts();
-    grdLabel->GridOwnerName = owner;
-    MakeColumns();
-    layoutUser_ = user;
-    if (user > 0)
-        for (TqxDBGrid* g : {grdLabel, grdCennic}) g->LoadUserSetting(user);
-}
-
 void TfrmCennics::FormShow() {
     ensureTables();
     TShop& s = cennicShop();
-    // The goods list's width as the user left it.
-    if (!layout_) {
-        layout_ = make<TFormLayout>("FormLayout");
-        if (s.User) layout_->ProfilePath = s.User->ProfilePath;
-        layout_->SetLayoutName(name());
-    }
-    layout_->LoadControlBounds(grdLabel->parent());
     Shops group;
     s.ReadShops(IdShop, group);
     kindCena_ = group.KindCena;
@@ -330,19 +311,30 @@ void TfrmCennics::FormShow() {
     nbPrint->setEnabled(!(s.UseRightsOnPrint && !(user && user->HasRight(304, 24))));
     CheckUserRights();
     grdLabel->SetSortFieldReplaces(CennicSortReplaces(s.PriceSetting(IdShop).NPrice));
-    if (TqxDBGrid::UseGridSetting()) {
-        // The user may lay both lists out for himself.
-        for (TqxDBGrid* g : {grdLabel, grdCennic}) g->SetRuntimePropEditor(true);
-        ChangeColumnSetting();
-    } else {
-        MakeColumns();
-    }
+    // The layout held so far is kept before the columns are made anew.
+    ChangeColumnSetting();
+    grdLabel->clearColumns();
+    grdLabel->addColumn("LABEL_CODE", "Код", 80);
+    if (s.ShopLabel && s.ShopLabel->UseBarCode) grdLabel->addColumn("LABEL_BARCODE", s.ShopLabel->BarCodeName, 110);
+    grdLabel->addColumn("LABEL_FULLNAME", "Наименование", 300);
+    if (!CenaFieldName.empty()) grdLabel->addColumn("CENAPRICE", "Цена", 80);
+    if (IsKart) grdLabel->addColumn("LABEL_KOLTEK", "Остаток", 70);
+    for (int i = 0; i < grdLabel->columnCount(); ++i) grdLabel->column(i)->setTitleAlignment(Alignment::Center);
     // Sorted by name until the user sorts otherwise.
     if (grdLabel->SortFieldList.empty()) grdLabel->SetSortFieldNameFew("LABEL_FULLNAME");
     for (const std::string& f : grdLabel->SortFieldList)
         if (GridColumn* c = grdLabel->ColumnByField(f)) c->setSortOrder(SortOrder::Ascending);
-    edtContextSearchCennc->TableForSearch = tblCennic.get();
-    edtSearchCennic->TableForSearch = tblCennic.get();
+    grdCennic->clearColumns();
+    grdCennic->addColumn("CODE", "Код", 80);
+    grdCennic->addColumn("FULLNAME", "Наименование", 250);
+    grdCennic->addColumn("KOL", "Кол-во", 50);
+    grdCennic->addColumn("CENA_R", "Цена", 70);
+    // The user's layouts: the goods grid's one per mode.
+    if (TqxDBGrid::UseGridSetting()) {
+        grdLabel->LoadLayoutOfUser();
+        grdCennic->LoadLayoutOfUser();
+    }
+    if (Control* left = findControl("pnlLabel")) FormLayout->LoadControlBounds(left);
     if (s.RememberLastSearchLabel && Trim(edtIncrementalSearch->text()).empty()) {
         const std::string last = s.GetLastLabelSearch();
         if (!Trim(last).empty()) edtIncrementalSearch->setText(last);
@@ -355,8 +347,12 @@ void TfrmCennics::FormShow() {
     host.OnPreviewReport = [this](Component*, const std::string& Id) { OnPreviewReportClick(std::atoi(Id.c_str())); };
     host.DataSet = tblCennic.get();
     AddReportHotKeys(s, SprPopup1, "", 22, false, host);
+    edtSearchCennic->TableForSearch = tblCennic.get();
+    edtSearchCennic->SetCurrentControl(grdCennic);
+    edtContextSearchCennc->TableForSearch = tblCennic.get();
     setWindowState(WindowState::Maximized);
     setActiveControl(grdLabel);
+    gridEntered(grdLabel);
 }
 
 void TfrmCennics::openGoods() {
@@ -412,15 +408,6 @@ void TfrmCennics::InitQuery() {
     RefreshFormCaption();
     shownId_ = -1;
     TimerCenaTimer();
-}
-
-void TfrmCennics::edtContextSearchAfterChange() {
-    // The fragment may stand anywhere in the name.
-    const std::string text = Trim(edtContextSearch->text());
-    if (text.empty()) return;
-    // "*" is the typed wildcard that the search turns into the like symbol.
-    edtIncrementalSearch->setText("*" + text);
-    setActiveControl(grdLabel);
 }
 
 void TfrmCennics::edtIncrementalSearchAfterChange() {

@@ -18,13 +18,13 @@
 #include <string>
 
 class TAskSectionPanel;
-class TcsStatusBar;
-class TFormLayout;
-class TqxContextSearch;
-class TqxIncrementalSearch;
 class TDBNavigator1;
 class TNumberForm;
 class TqxDBGrid;
+class TqxContextSearch;
+class TqxIncrementalSearch;
+class TcsStatusBar;
+class TFormLayout;
 namespace qx::db {
 class LocalDatabase;
 }
@@ -66,13 +66,17 @@ public:
     qx::ui::ToolButton *nbPreview = nullptr, *nbPrint = nullptr, *nbDeleteCennic = nullptr;
     qx::ui::PopupMenu *SprPopupLabel = nullptr, *SprPopup1 = nullptr;
     qx::ui::MenuItem *N2 = nullptr, *itemInputCena = nullptr, *N1 = nullptr, *itemReadFromDoc = nullptr,
-                     *itemReselect = nullptr, *itemOrder2 = nullptr;
+                     *itemReselect = nullptr;
     qx::ui::Edit* edtIncrementalSearch = nullptr;
-    // The goods' fragment search on the name; the tag list's search and fragment search.
-    TqxContextSearch *edtContextSearch = nullptr, *edtContextSearchCennc = nullptr;
+    // Hidden until "Поиск по фрагменту": a part of the name anywhere in it.
+    TqxContextSearch* edtContextSearch = nullptr;
+    // The searches over the tag list: by name, and by a fragment of it.
     TqxIncrementalSearch* edtSearchCennic = nullptr;
-    // The popup's keys over a grid, the search hint in a search edit.
+    TqxContextSearch* edtContextSearchCennc = nullptr;
+    qx::ui::MenuItem* itemOrder2 = nullptr;
+    // The popup's keys of the grid entered; the search hint in a search edit.
     TcsStatusBar* StatusBar = nullptr;
+    TFormLayout* FormLayout = nullptr;
     qx::ui::Label *lblKolTek = nullptr, *lblCena = nullptr;
     TNumberForm* nf = nullptr;
 
@@ -88,12 +92,6 @@ public:
     void CheckUserRights();
     // The typed search: on with a text (the filter goes off), off without.
     void edtIncrementalSearchAfterChange();
-    // A fragment: the typed search with the like symbol before it.
-    void edtContextSearchAfterChange();
-    // The default goods columns.
-    void MakeColumns();
-    // With the grid settings on: the goods list's layout of the mode and user.
-    void ChangeColumnSetting();
     // The current goods row as goods for the tag list.
     TCennicGoods CurrentGoods();
     void N2Click();
@@ -117,8 +115,16 @@ public:
     void FilterOffClick();
     void activate() override;
     void deactivate() override;
+    // The goods grid's layout for its mode (directory or card index) and
+    // the user, saved for the previous one first (with UseGridSetting).
+    void ChangeColumnSetting();
 
 private:
+    void searchEntered();
+    void gridEntered(TqxDBGrid* Grid);
+    // The user and owner name under which the goods grid's layout was loaded.
+    int layoutUser_ = -1;
+    std::string layoutOwner_;
     qx::db::LocalDatabase& localDatabase();
     // Opens the goods at a show; a failing list is opened once more without
     // the grid's sort and search and without the filter.
@@ -129,10 +135,6 @@ private:
     void ensureTables();
     void refreshCennic();
     Currency priceOfCurrent();
-    void saveGridLayouts();
-    TFormLayout* layout_ = nullptr;
-    // The user whose grid layouts are loaded (0: none).
-    int layoutUser_ = 0;
 
     std::unique_ptr<qx::db::LocalDatabase> ownLocal_;
     std::unique_ptr<TCennicList> list_;

@@ -5,6 +5,7 @@
 #include "core/data/csDialog.h"
 #include "documents/ShopNumDoc.h"
 #include "goods/ShopLabel.h"
+#include "goods/ShopSprPanelCode.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/Containers.h"
@@ -18,25 +19,23 @@
 #include "prices/DocPriceEdit.h"
 #include "prices/csDocPrice.h"
 #include "trade/core/Shop.h"
+#include "trade/forms/ReportHotKeys.h"
 #include "core/report/Preview.h"
 #include "ui/base/qxInsertRecord.h"
 #include "ui/grids/GridPrintHook.h"
-#include "goods/ShopSprPanelCode.h"
-#include "trade/forms/ReportHotKeys.h"
 #include "ui/grids/csPanelFewCode.h"
 #include "ui/grids/csStatusBar.h"
 #include "ui/grids/qxDbGrid.h"
 #include "users/User.h"
 
-#include "core/data/AppExceptionHandler.h"
-#include "ui/grids/csPanelCode.h"
-
-#include <algorithm>
 #include <chrono>
 
 using namespace qx::ui;
 
 namespace {
+
+// The report of the document and the folder of its hot keys.
+constexpr int kDocPriceReports = 44;
 
 constexpr Color kRaised = 0x9292F5;  // light red
 constexpr Color kLowered = 0xFFFF00;  // aqua
@@ -82,17 +81,15 @@ TfrmDocPrice::TfrmDocPrice(Component* owner) : Form(owner) {
     lblLegend->setHint("Легенда");
     lblLegend->setBevelOuter(Bevel::None);
     lblLegend->setBounds(10, 8, 300, 24);
-    int left = 0;
+    int legendLeft = 0;
     for (auto [caption, color] : {std::pair{"Понижение цены", kLowered}, std::pair{"Повышение цены", kRaised}}) {
         auto* box = lblLegend->add<Label>("");
         box->setCaption(caption);
         box->setColor(color);
         box->setHint("Легенда");
-        box->setBounds(left, 2, 140, 20);
-        left += 150;
+        box->setBounds(legendLeft, 2, 140, 20);
+        legendLeft += 150;
     }
-    StatusBar = add<TcsStatusBar>("StatusBar");
-    StatusBar->setAlign(Align::Bottom);
 
     pcDoc = add<PageControl>("pcDoc");
     pcDoc->setAlign(Align::Client);
@@ -100,8 +97,10 @@ TfrmDocPrice::TfrmDocPrice(Component* owner) : Form(owner) {
     tsGoods = pcDoc->addPage("tsGoods", "Товары");
     pcDoc->OnChange = [this](Component*) {
         lblLegend->setVisible(pcDoc->activePage() == tsGoods);
-        UpdateStatusBar();
+        RefreshStatusBar();
     };
+    StatusBar = add<TcsStatusBar>("StatusBar");
+    StatusBar->setAlign(Align::Bottom);
 
     pnlHeader = tsHeader->add<Panel>("pnlHeader");
     pnlHeader->setAlign(Align::Client);
@@ -157,6 +156,7 @@ TfrmDocPrice::TfrmDocPrice(Component* owner) : Form(owner) {
     pnlPrim->setBounds(220, 185, 400, 24);
     // After the size: sizing gives a code panel its default hint.
     pnlPrim->setHint("   F2 - вызов справочника");
+    if (pnlPrim->CodeEdit()) pnlPrim->CodeEdit()->setHint(pnlPrim->hint());
     label("Дата вступления в силу", 215);
     dtpDateApply = pnlHeader->add<DateTimeEdit>("dtpDateApply");
     dtpDateApply->setHint("Дата вступления в силу");
@@ -195,7 +195,6 @@ TfrmDocPrice::TfrmDocPrice(Component* owner) : Form(owner) {
     grdRows->setAlign(Align::Client);
     grdRows->SetReadOnly(true);
     grdRows->FieldIDName = "ID";
-    grdRows->NoSortFields = {"ID", "STATUS", "ED"};
     grdRows->setDataSource(&dsRows);
     grdRows->OnGetCellText = [this](const GridColumn& c, int row, std::string& text) {
         const std::string& f = c.fieldName();
@@ -227,8 +226,10 @@ TfrmDocPrice::TfrmDocPrice(Component* owner) : Form(owner) {
     itemEditPrice->setName("itemEditPrice");
     itemLock = ppp->add("Изменить статус (блокировать)", textToShortCut("Ctrl+L"), [this](Component*) { LockRow(); });
     itemLock->setName("itemLock");
-    itemSort = ppp->add("Сортировать", 0, [this](Component*) { grdRows->ShowSortMenu(); });
+    itemSort = ppp->add("Сортировать", makeShortCut(vk::F3, shift::None), [this](Component*) { grdRows->ShowSortMenu(); });
     itemSort->setName("itemSort");
+    // The key, the status icon and the unit sort nothing.
+    grdRows->NoSortFields = {"ID", "STATUS", "ED"};
     grdRows->setPopupMenu(ppp);
     StatusBar->SourcePopupMenu = ppp;
 
@@ -249,21 +250,34 @@ TfrmDocPrice::TfrmDocPrice(Component* owner) : Form(owner) {
         Docs->OpenedFromReestr = false;
         Docs->SetIdDoc(0);
         ReportVariables().Set("IDDOC", Variant(0));
-        saveGridLayout();
+        // One layout per group, shared by all users.
+        grdRows->SaveUserSetting(0, 0);
     };
 }
 
-TfrmDocPrice::~TfrmDocPrice() = default;
-
-void TfrmDocPrice::activeChanged() {
-    Form::activeChanged();
-    if (!visible()) return;
-    try {
-        UpdateStatusBar();
-    } catch (...) {
-        LogSwallowedError("the status bar of a price-change document");
-    }
+bool TfrmDocPrice::setFocusedControl(Control* c) {
+    const bool moved = Form::setFocusedControl(c);
+    RefreshStatusBar();
+    return moved;
 }
+
+void TfrmDocPrice::RefreshStatusBar() {
+    if (!StatusBar || !grdRows) return;
+    Control* a = activeControl();
+    if (a == grdRows) {
+        StatusBar->SourcePopupMenu = ppp;
+        StatusBar->ShowShortcuts();
+        return;
+    }
+    StatusBar->SourcePopupMenu = nullptr;
+    StatusBar->ClearPanels();
+    // The inner edit of an edit control shows its control's hint.
+    std::string hint = a ? a->hint() : std::string();
+    if (a && hint.empty() && a->parent() && a->parent() != this) hint = a->parent()->hint();
+    StatusBar->addPanel(hint, width());
+}
+
+TfrmDocPrice::~TfrmDocPrice() = default;
 
 void TfrmDocPrice::SetMode(int Mode) {
     if (Mode == mode_) return;
@@ -332,59 +346,24 @@ void TfrmDocPrice::buildColumns() {
     TShop& s = *MainShop;
     const TPriceListSetting& p = s.PriceSetting(IdShop > 0 ? IdShop : s.CurrentIdShop > 0 ? s.CurrentIdShop : s.CodeShop);
     columns_ = p.NPrice;
-    saveGridLayout();
     grdRows->clearColumns();
-    auto column = [this](const std::string& Field, const std::string& Title, int Width) {
-        GridColumn* c = grdRows->addColumn(Field, Title, Width);
-        if (c) c->setTitleAlignment(Alignment::Center);
-        return c;
-    };
-    column("STATUS", " ", 30);
-    column("CODE", "Код", 70);
-    if (s.ShopLabel && s.ShopLabel->UseBarCode) column("BARCODE", s.ShopLabel->BarCodeName, 100);
-    column("FULLNAME", "Наименование", 400);
-    if (qRows.findField("ARTIKUL")) column("ARTIKUL", "Артикул", 80);
-    column("ED", "Ед. изм.", 40);
-    column("LARGEKOEF", s.LargeKoefName, 40);
+    grdRows->addColumn("STATUS", " ", 30);
+    grdRows->addColumn("CODE", "Код", 70);
+    if (s.ShopLabel && s.ShopLabel->UseBarCode && qRows.findField("BARCODE"))
+        grdRows->addColumn("BARCODE", s.ShopLabel->BarCodeName, 100);
+    grdRows->addColumn("FULLNAME", "Наименование", 400);
+    if (qRows.findField("ARTIKUL")) grdRows->addColumn("ARTIKUL", "Артикул", 80);
+    grdRows->addColumn("ED", "Ед. изм.", 40);
+    grdRows->addColumn("LARGEKOEF", s.LargeKoefName, 40);
     for (int n = 1; n <= columns_; ++n) {
         if (!qRows.findField("CENAPRICE" + std::to_string(n))) continue;
-        column("CENAPRICE" + std::to_string(n), p.GetPriceColumnName(n), 50);
-        if (GridColumn* old = column("OLDCENAPRICE" + std::to_string(n), p.GetPriceColumnName(n) + " до изменения", 50))
+        grdRows->addColumn("CENAPRICE" + std::to_string(n), p.GetPriceColumnName(n), 50);
+        if (GridColumn* old = grdRows->addColumn("OLDCENAPRICE" + std::to_string(n),
+                                                 p.GetPriceColumnName(n) + " до изменения", 50))
             old->setVisible(false);
     }
-    column("PRIM", "Примечание", 10);
-    // One layout per group, shared by all users.
-    grdRows->GridOwnerName = "frmDocPrice_" + std::to_string(IdShop);
-    grdRows->LoadUserSetting(0);
-    layoutLoaded_ = true;
-}
-
-void TfrmDocPrice::saveGridLayout() {
-    if (!layoutLoaded_) return;
-    layoutLoaded_ = false;
-    try {
-        grdRows->SaveUserSetting(0, 0);
-    } catch (const std::exception&) {
-        // A layout that cannot be kept never keeps the window open.
-        LogSwallowedError("the price-change document's grid layout");
-    }
-}
-
-void TfrmDocPrice::UpdateStatusBar() {
-    Control* active = activeControl();
-    if (active == grdRows) {
-        StatusBar->SourcePopupMenu = ppp;
-        StatusBar->ShowShortcuts();
-        return;
-    }
-    // Any other control: its hint; the edit inside a code panel tells the panel's.
-    std::string hint;
-    if (active) {
-        hint = active->hint();
-        if (dynamic_cast<TcsPanelCode*>(active->parent())) hint = active->parent()->hint();
-    }
-    StatusBar->SourcePopupMenu = nullptr;
-    StatusBar->setPanels({StatusPanel{hint, std::max(0, StatusBar->width() - 20)}});
+    grdRows->addColumn("PRIM", "Примечание", 10);
+    for (int i = 0; i < grdRows->columnCount(); ++i) grdRows->column(i)->setTitleAlignment(Alignment::Center);
 }
 
 void TfrmDocPrice::RefreshRows() {
@@ -464,6 +443,8 @@ void TfrmDocPrice::FormShow() {
     }
     RefreshRows();
     buildColumns();
+    grdRows->GridOwnerName = "frmDocPrice_" + std::to_string(IdShop);
+    grdRows->LoadUserSetting(0);
     const int mode = mode_;
     mode_ = -1;
     SetMode(mode < 0 ? 0 : mode);
@@ -476,23 +457,24 @@ void TfrmDocPrice::FormShow() {
     if (mode_ == 0) pnlHeader->setEnabled(false);
     pcDoc->setActivePage(mode_ == 1 ? tsHeader : tsGoods);
     lblLegend->setVisible(pcDoc->activePage() == tsGoods);
-    if (mode_ != 1) setActiveControl(grdRows);
-    // The reports of list 44 with their hot keys; marks of an earlier showing go.
+    // On the rows the grid has the focus.
+    if (mode_ != 1 && grdRows->canFocus()) setActiveControl(grdRows);
+    // The reports of the document's list with a hot key; no marks left over.
+    csInsertRecord1->UnmarkAll();
     TReportHotKeyHost host;
     host.OnPreviewReport = [this](Component*, const std::string& Id) { PreviewReport(std::atoi(Id.c_str())); };
     host.DataSet = &qRows;
-    AddReportHotKeys(s, ppp, "", 44, false, host);
-    csInsertRecord1->UnmarkAll();
+    AddReportHotKeys(s, ppp, "", kDocPriceReports, false, host);
+    RefreshStatusBar();
     ReportVariables().Set("IDDOC", Variant(Docs->IdDoc()));
-    UpdateStatusBar();
 }
 
-void TfrmDocPrice::PreviewReport(int IdReport) {
+void TfrmDocPrice::PreviewReport(int ReportId) {
     if (!Docs || !MainShop) return;
     const std::map<std::string, std::string> vars = {{"IDLABEL", std::to_string(currentRowInt("IDLABEL"))},
                                                      {"IDDOC", std::to_string(Docs->LoadedIdDoc)}};
     MainShop->FillInsertDoc("DOCPRICEROW", csInsertRecord1->Marks());
-    if (qx::report::ListReportPreview()) qx::report::ListReportPreview()(IdReport, vars, &qRows);
+    if (qx::report::ListReportPreview()) qx::report::ListReportPreview()(ReportId, vars, &qRows);
     else ShowInfo("Отчеты в этой версии программы не подключены");
 }
 
@@ -524,12 +506,9 @@ void TfrmDocPrice::BtnOk1Click() {
         const std::string refusal = Docs->CheckHeader();
         if (!refusal.empty()) {
             ShowInfo(refusal);
-            if (refusal.rfind("Укажите", 0) == 0) {
-                // The groups are asked for at once.
-                pfcShops->ChooseDialog();
-            } else {
-                setActiveControl(cmbVid_doc);
-            }
+            // Without groups the groups are asked for at once.
+            if (refusal.rfind("Укажите", 0) == 0) pfcShops->ChooseDialog();
+            else setActiveControl(cmbVid_doc);
             return;
         }
         if (!Docs->SaveHeader()) return;

@@ -17,11 +17,11 @@
 
 class TcsDocPrice;
 class TcsPanelFewCode;
-class TcsStatusBar;
-class TShopSprPrimPanelCode;
 class TfrmDocPriceEdit;
 class TqxDBGrid;
 class TqxInsertRecord;
+class TcsStatusBar;
+class TShopSprPrimPanelCode;
 namespace qx::ui {
 class Button;
 class CheckBox;
@@ -60,8 +60,6 @@ public:
     TShopSprPrimPanelCode* pnlPrim = nullptr;
     // The two coloured boxes of the price cells, shown on "Товары".
     qx::ui::Panel* lblLegend = nullptr;
-    // The popup's keys while the grid is active, else the active control's hint.
-    TcsStatusBar* StatusBar = nullptr;
     qx::ui::Button *BtnOk1 = nullptr, *BtnCancel1 = nullptr;
     qx::ui::ToolBar* tbNavigator = nullptr;
     qx::ui::ToolButton *nbInsert = nullptr, *nbEdit = nullptr, *nbDelete = nullptr, *nbRefresh = nullptr,
@@ -70,6 +68,10 @@ public:
     TqxInsertRecord* csInsertRecord1 = nullptr;
     qx::ui::PopupMenu* ppp = nullptr;
     qx::ui::MenuItem *itemEditPrice = nullptr, *itemLock = nullptr, *itemSort = nullptr;
+    // The popup's keys while the grid is active, else the active control's hint.
+    TcsStatusBar* StatusBar = nullptr;
+    void RefreshStatusBar();
+    bool setFocusedControl(qx::ui::Control* c) override;
     TqxDBGrid* grdRows = nullptr;
     TcsQuery qRows;
     qx::db::DataSource dsRows;
@@ -92,30 +94,25 @@ public:
     void LockRow();
     void DeleteRow();
     void MakeNumber();
-    // A report (44 by default) with the row's item and document and the marked rows.
-    void PreviewReport(int IdReport = 44);
-    void UpdateStatusBar();
+    // Report 44 (or a report of its folder) with the row's item and
+    // document and the marked rows.
+    void PreviewReport(int ReportId = 44);
     // The text of a price cell: "new (old)".
     std::string PriceCellText(int Row, int Column) const;
     // -1 lowered (aqua), 1 raised (light red), 0 unchanged.
     int PriceCellTrend(int Row, int Column) const;
-
-protected:
-    void activeChanged() override;
 
 private:
     void headerToControls();
     void controlsToHeader();
     void buildColumns();
     void applyRights();
-    void saveGridLayout();
     int rowGroup();
     int currentRowInt(const char* Name) const;
 
     int mode_ = -1;
     bool headerEdit_ = false;
     int columns_ = 0;
-    bool layoutLoaded_ = false;
 };
 
 // Makes the windows of price-change documents reachable from the service.

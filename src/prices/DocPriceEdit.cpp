@@ -199,7 +199,7 @@ void TfrmDocPriceEdit::FormShow() {
     if (calc_.LastCurrency > 0) {
         const TSelectedRows c = SelectRows(s.DatabaseName(), "SELECT Name FROM CurrencyList WHERE Id = :Id",
                                            {{"Id", qx::db::Value(calc_.LastCurrency)}});
-        if (!c.Empty()) currencyName = c.Field(0, "NAME").asString();
+        if (!c.Empty() && !c.Field(0, "NAME").isNull()) currencyName = Trim(c.Field(0, "NAME").asString());
     }
     std::string caption = "Цена последнего прихода: " + FormatNumberByFormat("0.00###", calc_.LastPrice.toDouble()) +
                           " " + currencyName;

@@ -34,6 +34,35 @@ std::string ListReportFile(const std::string& ReportFolder, const std::string& F
 
 namespace {
 
+// A template file loaded, titled by its name. False (told) when it is
+// missing or cannot be read.
+bool loadTemplate(const std::string& Path, qx::report::TfrReport& report) {
+    if (Path.empty() || !fs::exists(Path)) {
+        ShowError("Не найден файл отчета \"" + Path + "\"");
+        return false;
+    }
+    try {
+        report.LoadFromFile(Path);
+        report.Title = fs::path(Path).stem().string();
+    } catch (const std::exception& e) {
+        ShowError(e.what());
+        return false;
+    }
+    return true;
+}
+
+// The loaded report built and shown in the preview. False (told) when it
+// cannot be built.
+bool showLoaded(qx::report::TfrReport& report, bool Modal) {
+    try {
+        qx::report::ShowReport(report, Modal);
+    } catch (const std::exception& e) {
+        ShowError(e.what());
+        return false;
+    }
+    return true;
+}
+
 // The row's template loaded into Report with the caller's variables and
 // rows; a section answers Section. False (told) when the row, its file or
 // the template is missing.
@@ -59,13 +88,9 @@ LoadResult loadListReport(int ReportId, const std::map<std::string, std::string>
         ShowError("Файл отчета \"" + file.asString() + "\" должен находиться в папке отчетов");
         return LoadResult::Failed;
     }
-    if (!fs::exists(path)) {
-        ShowError("Не найден файл отчета \"" + path + "\"");
-        return LoadResult::Failed;
-    }
+    if (!loadTemplate(path, report)) return LoadResult::Failed;
     try {
-        report.LoadFromFile(path);
-        report.Title = title.isNull() ? fs::path(path).stem().string() : title.asString();
+        if (!title.isNull()) report.Title = title.asString();
         for (const auto& [name, value] : Variables) {
             ReportVariables().Set(name, ::Variant(value));
             report.ScriptVariables.Set(name, ::Variant(value));
@@ -86,13 +111,7 @@ bool previewListReport(int ReportId, const std::map<std::string, std::string>& V
     case LoadResult::Section: return ChooseReportInBranch(ReportId);
     case LoadResult::Loaded: break;
     }
-    try {
-        qx::report::ShowReport(report, Modal);
-    } catch (const std::exception& e) {
-        ShowError(e.what());
-        return false;
-    }
-    return true;
+    return showLoaded(report, Modal);
 }
 
 } // namespace
@@ -126,20 +145,6 @@ bool designLoaded(qx::report::TfrReport& report) {
     });
 }
 
-bool loadTemplate(const std::string& Path, qx::report::TfrReport& report) {
-    if (Path.empty() || !fs::exists(Path)) {
-        ShowError("Не найден файл отчета \"" + Path + "\"");
-        return false;
-    }
-    try {
-        report.LoadFromFile(Path);
-        report.Title = fs::path(Path).stem().string();
-    } catch (const std::exception& e) {
-        ShowError(e.what());
-        return false;
-    }
-    return true;
-}
 
 } // namespace
 
@@ -158,14 +163,7 @@ bool DesignReportTemplate(const std::string& Path) {
 
 bool PreviewReportTemplate(const std::string& Path) {
     qx::report::TfrReport report;
-    if (!loadTemplate(Path, report)) return false;
-    try {
-        qx::report::ShowReport(report, true);
-    } catch (const std::exception& e) {
-        ShowError(e.what());
-        return false;
-    }
-    return true;
+    return loadTemplate(Path, report) && showLoaded(report, true);
 }
 
 bool PrepareListReport(int ReportId, const std::map<std::string, std::string>& Variables, qx::db::DataSet* Rows,

@@ -34,11 +34,11 @@
 #include "ui/base/Prompts.h"
 #include "ui/grids/csAskSectionPanel.h"
 #include "ui/grids/qxDbGrid.h"
-#include "ui/grids/SprControl.h"
-#include "ui/grids/csStatusBar.h"
-#include "platform/ui/Containers.h"
 
 #include <functional>
+#include "ui/grids/GridSettingStore.h"
+#include "ui/grids/csStatusBar.h"
+#include "ui/grids/SprControl.h"
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -299,80 +299,37 @@ TEST_F(CennicsTest, OptionsAreKeptAndTheWindowMarksAndPrintsFromTheMenu) {
 // sorted by, the search and the goods filter put each other off, a scan
 // sorts by bar code, the goods navigator follows the user's rights and the
 // long commands say what they do.
-// With the grid settings on, the goods list keeps a layout per mode and the
-// goods panel its width; the tag list sorts from its popup; a fragment found
-// on Shift+F7 searches anywhere in the names; the status bar tells the
-// popup's keys over a grid and the search hint in a search edit.
-TEST_F(CennicsTest, TheTagWindowKeepsLayoutsPerModeAndSearchesFragments) {
+// The goods list's titles stand centred; the tag list finds a fragment of a
+// name wherever it stands (Shift+F7 in its popup), as the goods list does.
+TEST_F(CennicsTest, TheTagListFindsAFragmentOfANameAndTheTitlesAreCentred) {
     using namespace qx::ui;
-    setting("ИНТЕРФЕЙС", "UseGridSetting", skBool, "1");
     setting("ПЕЧАТЬ_ЦЕННИКОВ", "CenaInCennicPrint", skChoice, "0");
-    qx::test::TempDir profile;
-    user.ProfilePath = profile.path().string();
-    user.Rights.SetText("304=,1,2,3,\r\n");
-    struct Step {
-        bool kart;
-        int width, panel;
-    };
-    int kartWidth = 300;
-    for (const Step& k : {Step{false, 321, 444}, Step{true, 0, 0}, Step{false, 0, 0}, Step{true, 0, 0}}) {
-        SCOPED_TRACE(k.kart);
-        TfrmCennics& w = CennicsWindow();
-        w.IsKart = k.kart;
-        w.IdShop = 6;
-        w.IdSection = 71;
-        w.show();
-        GridColumn* name = w.grdLabel->columnByField("LABEL_FULLNAME");
-        ASSERT_TRUE(name);
-        EXPECT_EQ(name->titleAlignment(), Alignment::Center);
-        EXPECT_TRUE(w.grdLabel->RuntimePropEditor());
-        EXPECT_TRUE(w.grdCennic->RuntimePropEditor());
-        if (k.width > 0) {
-            name->setWidth(k.width);
-            w.grdLabel->parent()->setWidth(k.panel);
-        } else {
-            EXPECT_EQ(name->width(), k.kart ? kartWidth : 321);
-            EXPECT_EQ(w.grdLabel->parent()->width(), 444);
-        }
-        if (k.kart) name->setWidth(kartWidth = 250);
-        w.close();
-    }
     TfrmCennics& w = CennicsWindow();
     w.IsKart = false;
     w.IdShop = 6;
     w.show();
-    // The grids tell their popups' keys, the searches their hint.
-    w.setActiveControl(w.grdLabel);
-    std::string keys;
-    for (const StatusPanel& p : w.StatusBar->panels()) keys += p.text + "|";
-    EXPECT_NE(keys.find("Выделить"), std::string::npos) << keys;
-    w.setActiveControl(w.edtSearchCennic);
-    ASSERT_EQ(w.StatusBar->panels().size(), 1u);
-    EXPECT_EQ(w.StatusBar->panels()[0].text, "При поиске по частям слова можно использовать символ: <*>. Н-р: <Ква*ксел>");
-    // A fragment of the name, wherever it stands.
+    for (int i = 0; i < w.grdLabel->columnCount(); ++i)
+        EXPECT_EQ(w.grdLabel->column(i)->titleAlignment(), Alignment::Center) << w.grdLabel->column(i)->fieldName();
+    w.N1Click();
+    for (int id : {701, 704}) {
+        ASSERT_TRUE(w.qLabel.locate("LABEL_ID", qx::db::Value(id)));
+        w.N2Click();
+    }
+    ASSERT_EQ(w.tblCennic->recordCount(), 2);
+    w.tblCennic->first();
+    w.setActiveControl(w.grdCennic);
     MenuItem* fragment = nullptr;
-    for (MenuItem* m : w.SprPopupLabel->items().items())
+    for (MenuItem* m : w.SprPopup1->items().items())
         if (m->caption() == "Поиск по фрагменту") fragment = m;
     ASSERT_TRUE(fragment);
-    w.setActiveControl(w.grdLabel);
     fragment->click();
-    ASSERT_TRUE(w.edtContextSearch->visible());
-    EXPECT_EQ(w.activeControl(), w.edtContextSearch);
-    w.typeText("ксел");
+    ASSERT_TRUE(w.edtContextSearchCennc->visible());
+    EXPECT_EQ(w.activeControl(), w.edtContextSearchCennc);
+    w.typeText("дней");
     w.pressKey(vk::Return);
-    EXPECT_EQ(w.edtIncrementalSearch->text(), "*КСЕЛ");
-    std::vector<int> found;
-    for (w.qLabel.first(); !w.qLabel.eof(); w.qLabel.next()) found.push_back(qx::db::intOf(w.qLabel, "LABEL_ID"));
-    EXPECT_EQ(found, (std::vector<int>{702, 701}));
-    EXPECT_EQ(w.activeControl(), w.grdLabel);
-    // The tag list's sort menu.
-    w.itemOrder2->click();
-    std::vector<std::string> sortable;
-    for (MenuItem* m : w.grdCennic->SortMenu()->items().items()) sortable.push_back(m->caption());
-    EXPECT_NE(std::find(sortable.begin(), sortable.end(), "Наименование"), sortable.end());
-    EXPECT_EQ(w.itemOrder2->shortCut(), textToShortCut("F3"));
+    EXPECT_EQ(qx::db::intOf(*w.tblCennic, "ID"), 704);
+    w.N1Click();
     w.close();
-    setting("ИНТЕРФЕЙС", "UseGridSetting", skBool, "0");
 }
 
 TEST_F(CennicsTest, TheTagWindowFollowsTheCursorTheSortAndTheRights) {
@@ -483,6 +440,76 @@ TEST_F(CennicsTest, TheTagWindowFollowsTheCursorTheSortAndTheRights) {
     exec("DELETE FROM Kart WHERE IdLabel BETWEEN 711 AND 713");
     exec("DELETE FROM LabelCena WHERE IdLabel BETWEEN 711 AND 713");
     exec("DELETE FROM Label WHERE Id BETWEEN 711 AND 713");
+}
+
+// "Поиск по фрагменту" (Shift+F7) finds a part of the name anywhere in it;
+// the tag list sorts from its popup; the status bar hints the keys of the
+// grid entered, the search hint in a search edit.
+TEST_F(CennicsTest, TheFragmentSearchTheTagListsSortAndTheHints) {
+    using namespace qx::ui;
+    for (const std::string sql :
+         {"INSERT INTO Label (Id, Code, FullName, FullName_IND, Ed, Status) VALUES (721, 'Ф1', 'Сок яблочный', "
+          "'СОК ЯБЛОЧНЫЙ', 'шт', 0)",
+          "INSERT INTO Label (Id, Code, FullName, FullName_IND, Ed, Status) VALUES (722, 'Ф2', 'Сок грушевый', "
+          "'СОК ГРУШЕВЫЙ', 'шт', 0)"})
+        exec(sql);
+    TfrmCennics& w = CennicsWindow();
+    w.IsKart = false;
+    w.IdShop = 6;
+    w.show();
+    w.setActiveControl(w.grdLabel);
+    std::string hints;
+    for (const StatusPanel& p : w.StatusBar->panels()) hints += p.text + "|";
+    EXPECT_NE(hints.find("Выделить"), std::string::npos) << hints;
+    w.pressKey(vk::F7, shift::Shift);
+    ASSERT_TRUE(w.edtContextSearch->visible());
+    ASSERT_EQ(w.StatusBar->panels().size(), 1u);
+    EXPECT_EQ(w.StatusBar->panels()[0].text,
+              "При поиске по частям слова можно использовать символ: <*>. Н-р: <Ква*ксел>");
+    w.typeText("ГРУШ");
+    w.pressKey(vk::Return);
+    EXPECT_FALSE(w.edtContextSearch->visible());
+    EXPECT_EQ(w.edtIncrementalSearch->text(), "*ГРУШ");
+    ASSERT_EQ(w.qLabel.recordCount(), 1);
+    EXPECT_EQ(qx::db::intOf(w.qLabel, "LABEL_ID"), 722);
+    EXPECT_EQ(w.activeControl(), w.grdLabel);
+    EXPECT_EQ(w.itemOrder2->caption(), "Сортировка");
+    EXPECT_EQ(w.itemOrder2->shortCut(), makeShortCut(vk::F3, shift::None));
+    w.setActiveControl(w.grdCennic);
+    hints.clear();
+    for (const StatusPanel& p : w.StatusBar->panels()) hints += p.text + "|";
+    EXPECT_NE(hints.find("Сортировка"), std::string::npos) << hints;
+    w.close();
+    exec("DELETE FROM Label WHERE Id IN (721, 722)");
+}
+
+// With the users' grid layouts, the goods grid keeps one layout for the
+// directory and another for the card index.
+TEST_F(CennicsTest, TheGoodsGridKeepsALayoutPerMode) {
+    using namespace qx::ui;
+    setting("ИНТЕРФЕЙС", "UseGridSetting", skBool, "1");
+    const int saved = GridUserId;
+    GridUserId = user.UserId;
+    TfrmCennics& w = CennicsWindow();
+    w.IdShop = 6;
+    w.IdSection = 71;
+    struct Step {
+        bool kart;
+        int set, expect;
+    };
+    for (Step st : {Step{false, 211, 0}, Step{true, 177, 0}, Step{false, 0, 211}, Step{true, 0, 177}}) {
+        w.IsKart = st.kart;
+        w.show();
+        GridColumn* name = w.grdLabel->ColumnByField("LABEL_FULLNAME");
+        ASSERT_NE(name, nullptr);
+        if (st.expect) {
+            EXPECT_EQ(name->width(), st.expect) << st.kart;
+        }
+        if (st.set) name->setWidth(st.set);
+        w.close();
+    }
+    GridUserId = saved;
+    setting("ИНТЕРФЕЙС", "UseGridSetting", skBool, "0");
 }
 
 // A goods list that cannot be opened with the grid's sort is opened once
