@@ -123,6 +123,12 @@ TEST_F(ReestrCommandsDocWorkTest, ANewDocumentInARegisterWithoutAnObjectTakesWha
             card.FieldValueChanged(object);
             card.FieldControls.ControlOf("TYPEMOVE")->setText(Sign);
             card.FieldValueChanged(card.FieldControls.ControlOf("TYPEMOVE"));
+            // Leaving the direction narrows the kinds to the object's own of that direction.
+            card.FieldControlExit(card.FieldControls.ControlOf("TYPEMOVE"));
+            if (Kind > 0) {
+                EXPECT_EQ(kind->FilterText(),
+                          "Status>=0 and IdTypeSection=" + std::to_string(Object) + " and TypeMove=\"" + Sign + "\"");
+            }
             // An object without rows has no kinds of movement.
             EXPECT_EQ(kind->visible(), Kind > 0);
             if (Kind > 0) kind->SetIdValue(Kind);
