@@ -27,6 +27,9 @@
 #include "platform/ui/ListControls.h"
 #include "platform/ui/Menus.h"
 #include "reports/ReportUserFunctions.h"
+#include "reports/csInterpretator.h"
+#include "reports/csReport.h"
+#include "core/data/AppHooks.h"
 #include "trade/forms/ReportHotKeys.h"
 #include "trade/core/Shop.h"
 #include "equipment/csScaner.h"
@@ -39,6 +42,7 @@
 #include "ui/grids/csStatusBar.h"
 #include "ui/grids/SprControl.h"
 #include "ui/grids/qxDbGrid.h"
+#include "ui/grids/GridSettingStore.h"
 #include "userfields/csControlsFromBase.h"
 #include "users/User.h"
 #include "core/data/AppExceptionHandler.h"
@@ -207,6 +211,7 @@ bool ReadAnyTableDefinition(int IdTypeSpr, TAnyTableDefinition& D) {
     D.CodeField = plainName(rowText(r, "FIELDCODE"), "поле кода");
     D.FilterText = Trim(rowText(r, "FILTERTEXT"));
     D.ReportForms = Trim(rowText(r, "REPORTFORMS"));
+    D.OnShowReestrScript = rowText(r, "ONSHOWREESTRSCRIPT");
     D.IdTreeTask = rowInt(r, "IDTREETASK");
     D.IdAfterSaveScript = rowInt(r, "IDAFTERSAVESCRIPT");
     D.AskFilterOnOpen = rowInt(r, "ASKFILTRINREESTR") == 1;
@@ -253,6 +258,7 @@ bool TAnyTableListModel::InitList(const std::string& ProfileDir) {
         FirstFilterText += (FirstFilterText.empty() ? "" : " and ") + ("(" + SystemFilterText + ")");
     BaseCaption = CaptionOverride.empty() ? Def.Name : CaptionOverride;
     ShowClosed = false;
+    runOpeningScript();
 
     for (TUserFieldStrings* l : {&UserFieldList, &AdditionTables, &ReferenceFields, &ParentLookupFields, &NumberFormats,
                                  &YesNoFields, &ListIndexFields, &ListIndexTexts})
@@ -275,6 +281,27 @@ bool TAnyTableListModel::InitList(const std::string& ProfileDir) {
         }
     }
     return true;
+}
+
+// The definition's opening script sees the table and both conditions under
+// FORM.* and may change the conditions; a script with errors changes nothing.
+void TAnyTableListModel::runOpeningScript() {
+    std::vector<std::string> lines;
+    for (const std::string& l : qx::os::splitLines(Def.OnShowReestrScript))
+        if (!Trim(l).empty()) lines.push_back(l);
+    if (lines.empty()) return;
+    TcsInterpretator i;
+    i.Variables.Set("FORM.TABLENAME", ::Variant(Def.TableName));
+    i.Variables.Set("FORM.IdTypeSpr", ::Variant(int64_t(IdTypeSpr)));
+    i.Variables.Set("FORM.ALIASNAME", ::Variant(Def.AliasName));
+    i.Variables.Set("FORM.FIRSTFILTERTEXT", ::Variant(FirstFilterText));
+    i.Variables.Set("FORM.SYSTEMFILTERTEXT", ::Variant(SystemFilterText));
+    if (i.RunScript(lines) > 0) {
+        if (Shop.ShowInterpretateErrors) ShowInfoMemo(i.Errors, "Ошибки при выполнении скрипта");
+        return;
+    }
+    FirstFilterText = Trim(i.Variables.Get("FORM.FIRSTFILTERTEXT").toString());
+    SystemFilterText = Trim(i.Variables.Get("FORM.SYSTEMFILTERTEXT").toString());
 }
 
 bool TAnyTableListModel::HasRight(int N) const {
@@ -502,6 +529,7 @@ TfrmAnyTableSprList::TfrmAnyTableSprList(Component* owner) : Form(owner), Model(
     setClientSize(1000, 560);
     qSpr.SetDatabaseName(MainConnectionName);
     datSpr.setDataSet(&qSpr);
+    qSpr.afterScroll = [this](qx::db::DataSet&) { ShowMemoFields(); };
 
     tbMain = add<ToolBar>("tbMain");
     tbMain->setAlign(Align::Top);
@@ -548,6 +576,16 @@ TfrmAnyTableSprList::TfrmAnyTableSprList(Component* owner) : Form(owner), Model(
     edtIncrSearch->setBounds(60, 4, 220, 22);
     edtIncrSearch->OnChange = [this](Component*) {
         if (settingSearch_) return;
+        // The search starts with the definition's number of letters; a
+        // fragment search (a leading like symbol) at once.
+        const std::string typed = Trim(edtIncrSearch->text());
+        const std::string& like = Model.Shop.LikeSymbol.empty() ? std::string("%") : Model.Shop.LikeSymbol;
+        const int missing = Model.Def.NStartSearch - int(Utf8Length(typed));
+        if (!typed.empty() && typed[0] != '*' && typed.rfind(like, 0) != 0 && missing > 0) {
+            lblSearchHint->setCaption(TqxIncrementalSearch::MoreCharsText(missing));
+            return;
+        }
+        lblSearchHint->setCaption("");
         Model.SetSearch(edtIncrSearch->text());
         ApplySearch();
     };
@@ -556,6 +594,10 @@ TfrmAnyTableSprList::TfrmAnyTableSprList(Component* owner) : Form(owner), Model(
     l2->setBounds(300, 8, 140, 16);
     edtContextSearch = searchBar->add<Edit>("edtContextSearch");
     edtContextSearch->setBounds(445, 4, 220, 22);
+    lblSearchHint = searchBar->add<Label>("lblSearchHint");
+    lblSearchHint->setCaption("");
+    lblSearchHint->setBounds(670, 8, 10, 16);
+    lblSearchHint->setAutoSize(true);
     edtContextSearch->OnChange = [this](Component*) {
         if (Trim(edtContextSearch->text()).empty()) return;
         // A fragment anywhere in the field.
@@ -673,9 +715,23 @@ TfrmAnyTableSprList::TfrmAnyTableSprList(Component* owner) : Form(owner), Model(
             if (Model.Shop.User && btnShowServices->visible())
                 Model.Shop.User->WriteProfile("AnySpr_" + std::to_string(Model.IdTypeSpr), "IsShowServices",
                                               btnShowServices->down() ? "1" : "0");
+            try {
+                grd->SaveLayoutOfUser();
+            } catch (const std::exception& e) {
+                // A layout that cannot be stored never keeps the window open.
+                WriteErrorLog(std::string("TfrmAnyTableSprList.FormClose: ") + e.what());
+            }
             if (qSpr.active()) qSpr.close();
             Model.SaveFilter(profileDir());
             Model.Shop.ClearFieldLengthCache(Model.Def.TableName);
+            // The reports read the common variables once: they take the changes now.
+            if (Model.Def.TableName == "COMMONVARIABLES") {
+                try {
+                    if (TcsReport* report = MainReport()) report->InitVariables();
+                } catch (...) {
+                    LogSwallowedError("the reload of the common report variables");
+                }
+            }
         }
         action = CloseAction::Free;
     };
@@ -694,6 +750,7 @@ TfrmAnyTableSprList::~TfrmAnyTableSprList() {
             LogSwallowedError("the scanner's return to its default handler");
         }
     }
+    qSpr.afterScroll = nullptr;
     datSpr.setDataSet(nullptr);
 }
 
@@ -749,6 +806,11 @@ void TfrmAnyTableSprList::InitList() {
     btnCopy->setEnabled(Model.CanInsert());
     btnEdit->setEnabled(Model.CanEdit());
     btnDelete->setEnabled(Model.CanDelete());
+    itemPacketDelDoc->setVisible(Model.CanDelete());
+    // Printing and the reports need right 24 while rights on printing are used.
+    const bool printLocked = Model.Shop.UseRightsOnPrint && !Model.HasRight(24);
+    btnPrint->setEnabled(!printLocked);
+    btnPreview->setEnabled(!printLocked);
     itemStatus->setVisible(Model.CanChangeStatus() || (Model.Def.StatusAsDocument && !Model.HideStatus));
     itemCloseDoc->setVisible(Model.Def.StatusAsDocument && !Model.HideStatus);
     InsertRecord->SetFieldId(Model.Def.FieldPrefix + "ID");
@@ -765,9 +827,21 @@ void TfrmAnyTableSprList::InitList() {
     } else {
         btnDetailinfo->setVisible(false);
     }
+    // The user's own layout of the table's grid, where users keep theirs; the
+    // grid keeps of a stored layout only the columns it has.
+    grd->GridOwnerName = "AnySpr_" + std::to_string(Model.IdTypeSpr);
+    grd->LoadLayoutOfUser();
     StatusBar->ShowShortcuts();
     InitQuery();
     openQuery();
+    ShowMemoFields();
+}
+
+void TfrmAnyTableSprList::ShowMemoFields() {
+    for (auto& [name, memo] : MemoFields) {
+        qx::db::Field* f = qSpr.active() && !qSpr.isEmpty() ? qSpr.findField(name) : nullptr;
+        memo->setText(f && !f->isNull() ? f->asString() : std::string());
+    }
 }
 
 void TfrmAnyTableSprList::MakeColumns() {
@@ -775,17 +849,25 @@ void TfrmAnyTableSprList::MakeColumns() {
     const std::string& P = Model.Def.FieldPrefix;
     const std::map<std::string, std::string> aliases =
         additionAliases(Model.UserFieldList, Model.Def.TableName, Model.Def.AliasName);
+    for (auto& [name, memo] : MemoFields) memo->parent()->free();
+    MemoFields.clear();
     if (!Model.HideStatus && Model.HasStatusColumn) {
+        TcsColumn* c = grd->CreateColumn();
+        c->SetFieldName(P + "STATUS");
         if (Model.Def.StatusAsDocument) {
-            grd->addColumn(P + "STATUS", "Статус", 70);
+            // The text comes from the status handler of the query's field.
+            c->setTitle("Статус");
+            c->setWidth(40);
+            c->setAlignment(Alignment::Left);
         } else {
             // A closed record shows the closed picture.
-            TcsColumn* c = grd->CreateColumn();
-            c->SetFieldName(P + "STATUS");
             c->setTitle(" ");
             c->setWidth(20);
             c->SetImageComboBox(2);
         }
+        // Group rows count their records.
+        c->setFooterKind(FooterKind::Count);
+        c->setFooterFormat("Кол. записей = ");
     }
     for (const std::string& entry : Model.UserFieldList) {
         std::string key = qx::os::nameOf(entry);
@@ -809,7 +891,39 @@ void TfrmAnyTableSprList::MakeColumns() {
         // A reference field shows the name of its record.
         for (const std::string& ref : Model.ReferenceFields)
             if (UpperCaseRus(qx::os::nameOf(ref)) == key) field = UpperCaseRus(qx::os::nameOf(ref));
-        grd->addColumn(field, caption, width > 0 ? width : 100);
+        const std::string plain = UpperCaseRus(dot == std::string::npos ? key : key.substr(dot + 1));
+        int type = -1;
+        for (const TUserFieldDefinition& d : Model.Fields)
+            if (UpperCaseRus(d.FieldName) == plain) type = d.FieldType;
+        if (type == 7) {
+            // A memo below the grid, with a splitter on its top edge.
+            auto* panel = add<Panel>("pnlMemo_" + field);
+            panel->setAlign(Align::Bottom);
+            panel->setHeight(150);
+            panel->setCaption("");
+            auto* splitter = add<Splitter>("splMemo_" + field);
+            splitter->setAlign(Align::Bottom);
+            auto* memo = panel->add<Memo>("memo_" + field);
+            memo->setAlign(Align::Client);
+            memo->setReadOnly(true);
+            Font font = memo->font();
+            font.name = "Courier New";
+            font.size = 10;
+            memo->setFont(font);
+            MemoFields.emplace_back(field, memo);
+            continue;
+        }
+        TcsColumn* c = grd->CreateColumn();
+        c->SetFieldName(field);
+        c->setTitle(caption);
+        c->setWidth(width > 0 ? width : 150);
+        const bool yesNo = std::find(Model.YesNoFields.begin(), Model.YesNoFields.end(), field) != Model.YesNoFields.end();
+        // A number chosen from a list shows its item's text.
+        if (std::find(Model.ListIndexFields.begin(), Model.ListIndexFields.end(), field) != Model.ListIndexFields.end())
+            c->setAlignment(Alignment::Left);
+        if (yesNo) c->SetIsCheckBox(true);
+        else if (field.find("WASPRINTED") != std::string::npos) c->SetImageComboBox(8);
+        else if (type == 3 && field.find("NDOC") == std::string::npos && plain != "ID") c->setFooterKind(FooterKind::Sum);
     }
     if (Model.HasColorColumns) {
         GridColumn* color = grd->addColumn("RECORDCOLOR", "", 0);
@@ -841,7 +955,21 @@ void TfrmAnyTableSprList::openQuery() {
         qSpr.open();
     }
     for (const std::string& f : Model.NumberFormats)
-        if (qx::db::Field* field = qSpr.findField(qx::os::nameOf(f))) field->setDisplayFormat(qx::os::valueOf(f));
+        if (qx::db::Field* field = qSpr.findField(qx::os::nameOf(f))) {
+            field->setDisplayFormat(qx::os::valueOf(f));
+            // A zero shows as an empty cell.
+            Model.Shop.SetGetText(*field, &TShop::NumberGetText);
+        }
+    if (Model.Def.StatusAsDocument)
+        if (qx::db::Field* field = qSpr.findField(Model.Def.FieldPrefix + "STATUS"))
+            Model.Shop.SetGetText(*field, &TShop::DocStatusGetText);
+    // A time of day shows without its date.
+    for (const TUserFieldDefinition& d : Model.Fields)
+        if (d.FieldType == 24)
+            if (qx::db::Field* field = qSpr.findField(Model.Def.FieldPrefix + UpperCaseRus(d.FieldName)))
+                field->setOnGetText([](const qx::db::Field& F, bool) {
+                    return F.isNull() ? std::string() : FormatDateTime("hh:nn:ss", F.asDateTime());
+                });
     // A field chosen from a list of items shows its item's text.
     ApplyUserFieldDisplay(qSpr, {}, Model.ListIndexFields, Model.ListIndexTexts);
     // The sort mark is known and field-sized columns have their widths now.
