@@ -236,6 +236,8 @@ TEST_F(AnyTableRecordsTest, TheCardEditsUnderTheLockAndNeedsTheRight) {
         // The record is locked while its card is open.
         EXPECT_TRUE(shop.HoldsLock("DISCOUNTLIST", 3));
         EXPECT_EQ(kart.Mode(), 1);
+        EXPECT_EQ(ReportVariables().Get("TABLENAME").toString(), "DISCOUNTLIST");
+        EXPECT_EQ(ReportVariables().Get("IdTypeSpr").asIntOr(0), id);
         dynamic_cast<Control*>(kart.sbFields->findComponent("E_NAME"))->setText("Правка");
         kart.BtnOkClick();
     });
