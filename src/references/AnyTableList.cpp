@@ -529,7 +529,7 @@ TfrmAnyTableSprList::TfrmAnyTableSprList(Component* owner) : Form(owner), Model(
     setClientSize(1000, 560);
     qSpr.SetDatabaseName(MainConnectionName);
     datSpr.setDataSet(&qSpr);
-    qSpr.afterScroll = [this](qx::db::DataSet&) { ShowMemoFields(); };
+    qSpr.afterScroll = [this](qx::db::DataSet&) { qSprAfterScroll(); };
 
     tbMain = add<ToolBar>("tbMain");
     tbMain->setAlign(Align::Top);
@@ -626,10 +626,12 @@ TfrmAnyTableSprList::TfrmAnyTableSprList(Component* owner) : Form(owner), Model(
     itemUnlockRecord =
         ppp->add("Снять блокировку с записи", textToShortCut("Ctrl+U"), [this](Component*) { itemUnlockRecordClick(); });
     itemUnlockRecord->setName("itemUnlockRecord");
-    itemPacketDelDoc =
-        ppp->add("Пакетное удаление записей", 0, [this](Component*) { itemPacketDelDocClick(); });
+    itemPacketDelDoc = ppp->add("Пакетное удаление записей", textToShortCut("Ctrl+Del"),
+                                [this](Component*) { itemPacketDelDocClick(); });
     itemPacketDelDoc->setName("itemPacketDelDoc");
     grd->setPopupMenu(ppp);
+    // Packet deletion works on marked records only.
+    ppp->OnPopup = [this](Component*) { itemPacketDelDoc->setEnabled(InsertRecord->GetMarkedCount() > 0); };
     grd->SetOnDblClick([this](Component*) { grdDblClick(); });
     InsertRecord = make<TqxInsertRecord>("InsertRecord");
     InsertRecord->Grid = grd;
@@ -651,7 +653,8 @@ TfrmAnyTableSprList::TfrmAnyTableSprList(Component* owner) : Form(owner), Model(
     tbSide->setAutoSize(true);
     btnSearchById = tbSide->addButton("dxBarButton1", "Поиск по Id");
     btnSearchById->OnClick = [this](Component*) { SearchByIdClick(); };
-    ppp->add("Поиск по Id документа", 0, [this](Component*) { SearchByIdClick(); })->setName("Id1");
+    itemSearchById = ppp->add("Поиск по Id документа", textToShortCut("Ctrl+F7"), [this](Component*) { SearchByIdClick(); });
+    itemSearchById->setName("Id1");
     // A digit may be the start of a keyboard scanner's code: it is held
     // until the next keys show whether a person or a scanner typed.
     setKeyPreview(true);
@@ -681,6 +684,10 @@ TfrmAnyTableSprList::TfrmAnyTableSprList(Component* owner) : Form(owner), Model(
     btnDetailinfo = tbSide->addButton("btnDetailinfo", "Подробно");
     btnDetailinfo->setVisible(false);
     btnDetailinfo->OnClick = [this](Component*) { btnDetailinfoClick(); };
+
+    btnRstAccount = tbSide->addButton("btnRstAccount", "Гостевой счет");
+    btnRstAccount->setVisible(false);
+    btnRstAccount->OnClick = [this](Component*) { btnRstAccountClick(); };
 
     btnShowServices = tbSide->addButton("btnShowServices", "Сервисы");
     btnShowServices->setStyle(ToolButton::Style::Check);
@@ -820,6 +827,21 @@ void TfrmAnyTableSprList::InitList() {
     host.DataSet = &qSpr;
     AddReportHotKeys(Model.Shop, ppp, Model.Def.ReportForms, 0, false, host);
     applyExtension();
+    // The restaurant's logs and payments open the guest account (or
+    // pre-account) their row belongs to.
+    {
+        static const char* const kAccountTables[] = {
+            "RESTAURANT_ORDERS", "RESTAURANT_ACCOUNTPAYMENTS", "RESTAURANT_PREACCOUNTPAYMENTS", "RESTAURANT_ACCOUNTLOGS",
+            "RESTAURANT_ACCOUNTADVANCES", "RESTAURANT_PREACCOUNTS", "RESTAURANT_CABINETLOGS",
+            "RESTAURANT_DELETIONINORDERS", "RESTAURANT_RESOURCELOGS", "RESTAURANT_ACCOUNTCHEQUES",
+            "RESTAURANT_BALANCEACCOUNTS", "RESTAURANT_EXPENSESLOGS", "RESTAURANT_PRINTQUEUE", "RESTAURANT_ORDERSTATES",
+            "RESTAURANT_ACCOUNTRESOURCES"};
+        const std::string& t = Model.Def.TableName;
+        const bool shown = Model.Def.AliasName == "RSTEXPAYS" ||
+                           std::any_of(std::begin(kAccountTables), std::end(kAccountTables), [&](const char* n) { return t == n; });
+        btnRstAccount->setVisible(shown);
+        btnRstAccount->setCaption(t == "RESTAURANT_PREACCOUNTPAYMENTS" ? "Предварительный счет" : "Гостевой счет");
+    }
     // "Подробно" of a table whose module has a detail window.
     if (const TAnyTableDetailWindow* detail = AnyTableDetailWindow(Model.Def.TableName)) {
         btnDetailinfo->setVisible(true);
@@ -834,7 +856,27 @@ void TfrmAnyTableSprList::InitList() {
     StatusBar->ShowShortcuts();
     InitQuery();
     openQuery();
+    qSprAfterScroll();
+}
+
+void TfrmAnyTableSprList::qSprAfterScroll() {
+    // A posted document (or a delivery under way) is not edited nor deleted here.
+    const std::string P = Model.Def.FieldPrefix;
+    auto statusOf = [&](const std::string& Field) {
+        qx::db::Field* f = qSpr.active() && !qSpr.isEmpty() ? qSpr.findField(Field) : nullptr;
+        return f && !f->isNull() ? int(f->asInteger()) : 0;
+    };
+    if (Model.Def.StatusAsDocument && !Model.HideStatus && Model.HasStatusColumn) {
+        const int status = statusOf(P + "STATUS");
+        btnEdit->setEnabled(status < 1 && Model.CanEdit());
+        btnDelete->setEnabled(status <= 0 && Model.CanDelete());
+    } else if (Model.Def.FromTableName == "DELIVERYDOCS" && qSpr.findField(Model.Def.AliasName + "_IDSTATE")) {
+        const bool open = statusOf(Model.Def.AliasName + "_IDSTATE") < 1 && !Model.Def.RestrictEdit && Model.HasRight(1);
+        btnEdit->setEnabled(open);
+        btnDelete->setEnabled(open);
+    }
     ShowMemoFields();
+    itemPacketDelDoc->setEnabled(InsertRecord->GetMarkedCount() > 0);
 }
 
 void TfrmAnyTableSprList::ShowMemoFields() {
@@ -1236,7 +1278,12 @@ void TfrmAnyTableSprList::itemStatusClick() {
     if (work.empty()) return;
     std::vector<std::string> errors;
     const std::string idField = Model.Def.FieldPrefix + "ID";
+    const std::unique_ptr<TWaitMessage> wait = ShowWaitMessage("Изменение статуса");
+    int position = 0;
     for (int each : work) {
+        ++position;
+        wait->ShowMessage(work.size() == 1 ? std::string("Изменение статуса")
+                                           : "Изменение статуса: " + std::to_string(position));
         std::string reason;
         if (!qSpr.locate(idField, qx::db::Value(each))) {
             // The record may be gone, or only filtered out of this list.
@@ -1262,6 +1309,7 @@ void TfrmAnyTableSprList::itemStatusClick() {
         }
         errors.push_back(" " + reason);
     }
+    wait->HideMessage();
     if (!errors.empty()) {
         std::string text;
         for (const std::string& e : errors) text += (text.empty() ? "" : "\n") + e;
@@ -1288,11 +1336,18 @@ void TfrmAnyTableSprList::itemPacketDelDocClick() {
     for (const std::string& m : InsertRecord->Marks())
         if (const int id = std::atoi(m.c_str()); id > 0) ids.push_back(id);
     TAnyTablePacketDeletion done;
+    const std::unique_ptr<TWaitMessage> wait = ShowWaitMessage("Удаление записей.");
     try {
-        done = DeleteAnyTableRecords(Model.Shop, Model.Def.TableName, Model.IdTypeSpr, ids, Model.Def.StatusAsDocument);
+        done = DeleteAnyTableRecords(Model.Shop, Model.Def.TableName, Model.IdTypeSpr, ids, Model.Def.StatusAsDocument,
+                                     [&](int Processed, int Deleted) {
+                                         wait->ShowMessage("Удаление записей. Обработано: " + std::to_string(Processed) +
+                                                           " Удалено: " + std::to_string(Deleted));
+                                     });
     } catch (const std::exception& e) {
+        WriteErrorLog(std::string("itemPacketDelDocClick: Пакетное удаление записей ") + e.what());
         ShowError(std::string("Пакетное удаление записей ") + e.what());
     }
+    wait->HideMessage();
     for (int id : done.DeletedIds) InsertRecord->UnmarkRecord(id);
     if (done.Deleted > 0) Modified = true;
     const std::vector<std::string> report = done.Report();
@@ -1390,6 +1445,11 @@ void TfrmAnyTableSprList::applyExtension() {
         itemStatus->setEnabled(Extension.StatusRights.Granted(Model));
     }
     if (!CommandItems.empty() || Extension.Commands.empty()) return;
+    // A module's own packet deletion or search takes the key of the list's.
+    for (MenuItem* own : {itemPacketDelDoc, itemSearchById})
+        for (const TAnyTableListCommand& c : Extension.Commands)
+            if (own && own->shortCut() && !Trim(c.ShortCut).empty() && textToShortCut(Trim(c.ShortCut)) == own->shortCut())
+                own->setShortCut(0);
     std::vector<ShortCut> taken{textToShortCut("Space"), textToShortCut("Ctrl+A"), textToShortCut("Ctrl+D")};
     ownShortCuts(ppp->items(), taken);
     std::vector<std::pair<std::string, MenuItem*>> submenus;
@@ -1475,6 +1535,21 @@ bool TfrmAnyTableSprList::refusedShortCut(KeyCode Key, ShiftState Shift) {
             return true;
         }
     return false;
+}
+
+void TfrmAnyTableSprList::btnRstAccountClick() {
+    const bool pre = Model.Def.TableName == "RESTAURANT_PREACCOUNTPAYMENTS";
+    qx::db::Field* f =
+        qSpr.active() && !qSpr.isEmpty() ? qSpr.findField(Model.Def.FieldPrefix + (pre ? "IDPREACCOUNT" : "IDACCOUNT")) : nullptr;
+    const int account = f && !f->isNull() ? int(f->asInteger()) : 0;
+    if (account <= 0) return;
+    const std::string table = pre ? "RESTAURANT_PREACCOUNTS" : "RESTAURANT_ACCOUNTS";
+    const int definition = AnyTableIdByName(table);
+    if (definition <= 0) return;
+    BeforeEdit();
+    ViewAnyTableRecord(table, definition, account);
+    AfterEdit();
+    setActiveControl(grd);
 }
 
 void TfrmAnyTableSprList::btnDetailinfoClick() {

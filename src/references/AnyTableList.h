@@ -322,11 +322,16 @@ public:
     // "Поиск по Id" / "Поиск по Id документа": the number asked goes to BarCodeEvent.
     void SearchByIdClick();
     qx::ui::ToolButton* btnSearchById = nullptr;
+    qx::ui::MenuItem* itemSearchById = nullptr;
     qx::ui::Panel* pnlSearch_ = nullptr;  // the search row, with the side commands
     // A memo field has no column: a read-only memo below the grid shows its
     // text of the current row; by the field's name in the query.
     std::vector<std::pair<std::string, qx::ui::Memo*>> MemoFields;
     void ShowMemoFields();
+    // After each move: the Edit and Delete buttons follow a document's
+    // status (posted: neither) and a delivery's state, the memos the row,
+    // packet deletion the marks.
+    void qSprAfterScroll();
     // The workstation's scanner serves the list while it is active.
     void activate() override;
     void deactivate() override;
@@ -355,6 +360,11 @@ public:
     int LastInfoId = 0;
     void btnShowServicesClick();
     void TimerShowInfoTimer();
+
+    // "Гостевой счет" ("Предварительный счет" on the pre-account payments):
+    // the restaurant's account tables open, read-only, the account of the row.
+    qx::ui::ToolButton* btnRstAccount = nullptr;
+    void btnRstAccountClick();
 
     // "Подробно": shown for a table with a detail window (AnyTableRoutes.h).
     qx::ui::ToolButton* btnDetailinfo = nullptr;
