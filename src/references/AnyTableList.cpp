@@ -898,8 +898,9 @@ void TfrmAnyTableSprList::MakeColumns() {
         c->SetFieldName(P + "STATUS");
         if (Model.Def.StatusAsDocument) {
             // The text comes from the status handler of the query's field.
+            // Wide enough for "Черновик" in the grid's font.
             c->setTitle("Статус");
-            c->setWidth(40);
+            c->setWidth(70);
             c->setAlignment(Alignment::Left);
         } else {
             // A closed record shows the closed picture.

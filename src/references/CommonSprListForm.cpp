@@ -15,6 +15,7 @@
 #include "platform/ui/DisplayControls.h"
 #include "platform/ui/EditControls.h"
 #include "platform/ui/Menus.h"
+#include "references/AnyTablePick.h"
 #include "references/CommonSprListRows.h"
 #include "references/CommonSprRecords.h"
 #include "reports/ReportUserFunctions.h"
@@ -229,8 +230,8 @@ void TfrmCommonSprList::InitList() {
 }
 
 void TfrmCommonSprList::SetLocks() {
-    // Nothing to lock: the buttons answer by the rights when pressed.
-    for (ToolButton* b : {btnInsert, btnCopy, btnEdit, btnDelete, btnPrint}) b->setHint(Locked(b) ? "Нет прав" : "");
+    // A command the kind's rights do not allow is greyed out.
+    for (ToolButton* b : {btnInsert, btnCopy, btnEdit, btnDelete, btnPrint}) b->setEnabled(!Locked(b));
 }
 
 bool TfrmCommonSprList::Locked(ToolButton* Button) const {
@@ -279,10 +280,21 @@ void TfrmCommonSprList::SetKind(int Id) {
     Filter = FixedIdType > 0 && Id == FixedIdType ? LoadCommonSprFilter(ProfileDir(), Id) : TCommonSprFilter{};
     // Each kind keeps a grid layout of its own: the previous kind's is stored first.
     saveLayout();
-    for (TUserFieldStrings* l : {&ShownFields, &NumberFormats, &ListFields, &ListValues, &AdditionTables}) l->clear();
+    for (TUserFieldStrings* l : {&ShownFields, &NumberFormats, &ListFields, &ListValues, &AdditionTables, &YesNoFields,
+                                 &GridNumberFormats, &GridListFields, &GridListValues})
+        l->clear();
     if (Id > 0)
-        LoadUserFieldsInfo(&ShownFields, nullptr, nullptr, &NumberFormats, nullptr, &ListFields, &ListValues, nullptr,
+        LoadUserFieldsInfo(&ShownFields, nullptr, nullptr, &NumberFormats, &YesNoFields, &ListFields, &ListValues, nullptr,
                            "CommonSpr", Id, {}, nullptr, &AdditionTables, "", false);
+    for (const std::string& f : NumberFormats) GridNumberFormats.push_back(GridFieldOf(qx::os::nameOf(f)) + "=" + qx::os::valueOf(f));
+    for (const std::string& f : ListFields) GridListFields.push_back(GridFieldOf(f));
+    // "FIELD_n=text": the field is all before the last "_".
+    for (const std::string& v : ListValues) {
+        const std::string key = qx::os::nameOf(v);
+        const size_t cut = key.rfind('_');
+        if (cut == std::string::npos) continue;
+        GridListValues.push_back(UpperCaseRus(GridFieldOf(key.substr(0, cut))) + key.substr(cut) + "=" + qx::os::valueOf(v));
+    }
     grd->ClearColumns();
     TcsColumn* status = grd->CreateColumn();
     status->SetFieldName("COMMONSPR_STATUS");
@@ -298,9 +310,18 @@ void TfrmCommonSprList::SetKind(int Id) {
         const size_t semi = value.find(';');
         const std::string caption = semi == std::string::npos || semi < 1 ? std::string() : value.substr(0, semi);
         const int width = semi == std::string::npos ? 0 : std::atoi(value.substr(semi + 1).c_str());
-        std::string field = key.find('.') == std::string::npos ? ColumnPrefix + UpperCaseRus(key)
-                                                               : ReplaceSubStr(".", UpperCaseRus(key), "_");
-        grd->addColumn(field, caption, width > 0 ? width : 100);
+        const std::string field = GridFieldOf(key);
+        TcsColumn* c = grd->CreateColumn();
+        c->SetFieldName(field);
+        c->setTitle(caption);
+        c->setWidth(width > 0 ? width : 100);
+        c->setTitleAlignment(Alignment::Center);
+        if (std::find(YesNoFields.begin(), YesNoFields.end(), key) != YesNoFields.end() ||
+            std::find(YesNoFields.begin(), YesNoFields.end(), field) != YesNoFields.end())
+            c->SetIsCheckBox(true);
+        // A chosen line's text reads from the left.
+        if (std::find(GridListFields.begin(), GridListFields.end(), field) != GridListFields.end())
+            c->setAlignment(Alignment::Left);
     }
     grd->GridOwnerName = "ComSprForm_ID_TYPE_" + std::to_string(Id);
     if (MainShop && MainShop->User) grd->LoadUserSetting(MainShop->User->UserId);
@@ -347,11 +368,16 @@ void TfrmCommonSprList::InitQuery() {
     RefreshCaption();
 }
 
+std::string TfrmCommonSprList::GridFieldOf(std::string_view Name) const {
+    const std::string key = UpperCaseRus(Trim(Name));
+    return key.find('.') == std::string::npos ? ColumnPrefix + key : ReplaceSubStr(".", key, "_");
+}
+
 void TfrmCommonSprList::OpenQuery() {
     if (qSpr.active()) return;
     qSpr.open();
-    for (const std::string& f : NumberFormats)
-        if (qx::db::Field* field = qSpr.findField(qx::os::nameOf(f))) field->setDisplayFormat(qx::os::valueOf(f));
+    // Number formats, and the texts of the lines chosen in list fields.
+    ApplyUserFieldDisplay(qSpr, GridNumberFormats, GridListFields, GridListValues);
 }
 
 void TfrmCommonSprList::requery(int LocateId) {
@@ -478,6 +504,13 @@ void TfrmCommonSprList::navBtnPrint() {
     std::string title = caption();
     const std::string kindName = qKinds.active() && !qKinds.isEmpty() ? Trim(qKinds.fieldByName("NAME").asString()) : "";
     if (title.find(kindName) == std::string::npos) title += ": " + kindName;
+    // The list of kinds when it is the one in front.
+    if (activeControl() == grdKinds) {
+        settingKind_ = true;
+        qx::report::PrintGrid(*grdKinds, title);
+        settingKind_ = false;
+        return;
+    }
     qx::report::PrintGrid(*grd, title);
 }
 
