@@ -257,6 +257,25 @@ TEST_F(DocumentListTest, TheRegisterFieldsGiveTheirColumnsAndTheStatusShowsAsTex
     ASSERT_TRUE(CommonQuery(MainConnectionName, "DELETE FROM DefineSprFields WHERE Id = 9901"));
 }
 
+TEST_F(DocumentListTest, APrintedMarkOfTheRegisterShowsAsThePrintedPicture) {
+    if (SelectOneValue(MainConnectionName, "SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'MAIN' "
+                                           "AND RDB$FIELD_NAME = 'WASPRINTED'")
+            .asIntOr() == 0) {
+        ASSERT_TRUE(CommonQuery(MainConnectionName, "ALTER TABLE Main ADD WASPRINTED INTEGER"));
+    }
+    ASSERT_TRUE(CommonQuery(MainConnectionName,
+                            "INSERT INTO DefineSprFields (Id, IdTypeSpr, TableName, FieldName, FieldNote, WidthInReestr, "
+                            "ShowInReestr, FieldType, Status, Nomer) VALUES (9902, 77, 'MAIN', 'WASPRINTED', 'Напечатан', "
+                            "30, 1, 3, 0, 1)"));
+    show([&](TfrmReestrDocShow& L) {
+        auto* c = dynamic_cast<TcsColumn*>(L.grd->columnByField("WASPRINTED"));
+        ASSERT_NE(c, nullptr);
+        EXPECT_TRUE(c->GetIsImageComboBox());
+        L.setModalResult(mr::Cancel);
+    }, {}, {}, "77");
+    ASSERT_TRUE(CommonQuery(MainConnectionName, "DELETE FROM DefineSprFields WHERE Id = 9902"));
+}
+
 TEST_F(DocumentListTest, MarkingAddsTheSumAndUnmarkingTakesItBack) {
     const std::vector<int> ids = show([](TfrmReestrDocShow& L) {
         TqxInsertRecord* marks = L.grd->InsertRecord();
