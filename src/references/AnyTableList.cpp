@@ -866,14 +866,21 @@ void TfrmAnyTableSprList::qSprAfterScroll() {
         qx::db::Field* f = qSpr.active() && !qSpr.isEmpty() ? qSpr.findField(Field) : nullptr;
         return f && !f->isNull() ? int(f->asInteger()) : 0;
     };
+    // A module that replaced the command keeps its own rules (and says them).
+    auto setEdit = [&](bool On) {
+        if (!Extension.Edit) btnEdit->setEnabled(On);
+    };
+    auto setDelete = [&](bool On) {
+        if (!Extension.Delete) btnDelete->setEnabled(On);
+    };
     if (Model.Def.StatusAsDocument && !Model.HideStatus && Model.HasStatusColumn) {
         const int status = statusOf(P + "STATUS");
-        btnEdit->setEnabled(status < 1 && Model.CanEdit());
-        btnDelete->setEnabled(status <= 0 && Model.CanDelete());
+        setEdit(status < 1 && Model.CanEdit());
+        setDelete(status <= 0 && Model.CanDelete());
     } else if (Model.Def.FromTableName == "DELIVERYDOCS" && qSpr.findField(Model.Def.AliasName + "_IDSTATE")) {
         const bool open = statusOf(Model.Def.AliasName + "_IDSTATE") < 1 && !Model.Def.RestrictEdit && Model.HasRight(1);
-        btnEdit->setEnabled(open);
-        btnDelete->setEnabled(open);
+        setEdit(open);
+        setDelete(open);
     }
     ShowMemoFields();
     itemPacketDelDoc->setEnabled(InsertRecord->GetMarkedCount() > 0);
