@@ -31,7 +31,12 @@ bool genOperWithProtocol(const std::vector<int>& IdDocs, const std::string& Prot
     std::string list;
     for (int id : IdDocs) list += (list.empty() ? "" : ",") + std::to_string(id);
     std::vector<std::string> out;
-    const bool ok = IdDocs.empty() || gen.GenOper("(Main.Id In (" + list + ")) ", nullptr, &out);
+    bool ok = true;
+    const auto run = [&] { ok = gen.GenOper("(Main.Id In (" + list + ")) ", nullptr, &out); };
+    if (!IdDocs.empty()) {
+        if (const auto& withWindow = BuhOperWindows().GenOperProgress) withWindow(gen, "", run);
+        else run();
+    }
     for (const std::string& id : out) Done.push_back(std::atoi(id.c_str()));
     return ok;
 }

@@ -20,6 +20,7 @@
 #include <vector>
 
 class TShop;
+class TcsShopGenOper;
 class TcsCommonSetting;
 
 namespace qx::db {
@@ -162,6 +163,10 @@ public:
     // Step lines and the progress of a closing (a run's card or protocol).
     std::function<void(const std::string& Line)> OnClosingStep;
     std::function<void(int Done, int Total)> OnClosingProgress;
+    // The check and the closing each open a progress window of their own:
+    // its caption, its counter text and the positions between repaints; an
+    // empty caption closes it.
+    std::function<void(const std::string& Caption, const std::string& Counter, int Repaint)> OnClosingWindow;
     // A line per book closed or refused since CloseBuhPeriod last cleared it.
     std::vector<std::string> ClosingProtocol;
 
@@ -234,6 +239,12 @@ struct TBuhOperWindows {
     // The period closing dialog "Закрытие периода бухгалтерии", modal:
     // true on OK with the chosen books, the new start and the archive flag.
     std::function<bool(TShop&, std::vector<int>& Books, TDateTime& NewDate, bool& WriteToArc)> CloseOper;
+    // Runs the closing of the chosen books (Work) with its progress windows.
+    std::function<void(TBuhOper&, const std::function<void()>& Work)> ClosingProgress;
+    // Runs a generation of entries (Work) with its progress window, whose
+    // first line is PeriodLine.
+    std::function<void(TcsShopGenOper&, const std::string& PeriodLine, const std::function<void()>& Work)>
+        GenOperProgress;
 };
 
 TBuhOperWindows& BuhOperWindows();

@@ -143,6 +143,28 @@ void setBookDateActual(TShop& Shop, int IdBook, TDateTime Date) {
                   {{"DateActual", Date.isEmptyDate() ? qx::db::Value() : dayValue(Date)}, {"IdBook", IdBook}});
 }
 
+// The progress window of one phase, open from show() to the end of the scope.
+class PhaseWindow {
+public:
+    explicit PhaseWindow(TBuhOper& Entries) : entries_(Entries) {}
+    ~PhaseWindow() { close(); }
+    PhaseWindow(const PhaseWindow&) = delete;
+    PhaseWindow& operator=(const PhaseWindow&) = delete;
+    void show(const std::string& Caption, const std::string& Counter, int Repaint) {
+        if (!entries_.OnClosingWindow) return;
+        entries_.OnClosingWindow(Caption, Counter, Repaint);
+        open_ = true;
+    }
+    void close() {
+        if (open_ && entries_.OnClosingWindow) entries_.OnClosingWindow("", "", 0);
+        open_ = false;
+    }
+
+private:
+    TBuhOper& entries_;
+    bool open_ = false;
+};
+
 } // namespace closing
 } // namespace
 
@@ -154,7 +176,9 @@ void TBuhOper::CheckOperByBook(int IdBook, std::vector<std::string>& Errors, TDa
     auto step = [this](const std::string& Line) {
         if (OnClosingStep) OnClosingStep(Line);
     };
+    PhaseWindow window(*this);
     try {
+        window.show("Проверка проводок", "%D записей из %D ", 1000);
         step("Проверка проводок");
         step("Чтение плана счетов");
         const auto chart = readChart(shop_, IdBook);
@@ -174,6 +198,7 @@ void TBuhOper::CheckOperByBook(int IdBook, std::vector<std::string>& Errors, TDa
         step("Проверка базы проводок");
         q.open();
         const int total = OnClosingProgress ? q.RecordCount() : 0;
+        if (OnClosingProgress) OnClosingProgress(0, total);
         int done = 0;
         // Fields by position: the loop runs over every entry of the period.
         const qx::db::Field& fDt = q.fieldByName("DtSchet");
@@ -224,6 +249,7 @@ void TBuhOper::CheckOperByBook(int IdBook, std::vector<std::string>& Errors, TDa
         Errors.push_back("Произошла ошибка при выполнении процедуры проверки проводок. Текст ошибки: " +
                          TranslateDbError(e.what()));
     }
+    window.close();
     if (!Errors.empty()) ShowInfoMemo(Errors, "Ошибки, обнаруженные в проводках");
 }
 
@@ -318,6 +344,8 @@ bool TBuhOper::CloseOperByBook(int IdBook, std::vector<std::string>& Errors, boo
                               ">: " + FormatDateTime("dd.mm.yyyy", now));
             book.dateBegin = now;
         }
+        PhaseWindow window(*this);
+        window.show("Закрытие периода", "%D из %D ", 100);
         step("Закрытие периода");
         step("Чтение плана счетов");
         std::unordered_map<int, int> analiticOf;
@@ -393,6 +421,7 @@ bool TBuhOper::CloseOperByBook(int IdBook, std::vector<std::string>& Errors, boo
             TcsViewQuery insert;
             prepareInsert(insert, true, d0 - 1, kCorrectionName);
             int id = reserveIds(shop_, "Arc_Buhoper", static_cast<int>(differences.size()));
+            if (OnClosingProgress) OnClosingProgress(0, int(differences.size()));
             int done = 0;
             for (const auto& [key, diff] : differences) {
                 writeOneSided(insert, id++, key, diff);
@@ -432,6 +461,7 @@ bool TBuhOper::CloseOperByBook(int IdBook, std::vector<std::string>& Errors, boo
             TcsViewQuery insert;
             prepareInsert(insert, false, NewDate - 1, kOpeningName);
             int id = reserveIds(shop_, "Buhoper", static_cast<int>(closing.size()));
+            if (OnClosingProgress) OnClosingProgress(0, int(closing.size()));
             int done = 0;
             for (const auto& [key, balance] : closing) {
                 writeOneSided(insert, id++, key, balance);
@@ -477,9 +507,13 @@ void TBuhOper::CloseBuhPeriod() {
     bool toArc = true;
     if (!w.CloseOper(shop_, books, newDate, toArc)) return;
     ClosingProtocol.clear();
-    for (int book : books) {
-        std::vector<std::string> errors;
-        CloseOperByBook(book, errors, toArc, newDate.datePart());
-    }
+    const auto closeBooks = [&] {
+        for (int book : books) {
+            std::vector<std::string> errors;
+            CloseOperByBook(book, errors, toArc, newDate.datePart());
+        }
+    };
+    if (w.ClosingProgress) w.ClosingProgress(*this, closeBooks);
+    else closeBooks();
     if (!ClosingProtocol.empty()) ShowInfoMemo(ClosingProtocol, "Закрытие периода в бухгалтерии");
 }

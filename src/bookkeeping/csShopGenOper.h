@@ -249,6 +249,9 @@ public:
     // The step under way while it lasts ("Открытие запроса: DOC."), then an
     // empty text when it is over; the run's window shows it.
     std::function<void(const std::string& Text)> OnStepText;
+    // The date of each document as its turn comes (the run's window shows it
+    // beside the period).
+    std::function<void(TDateTime DateDoc)> OnDocumentDate;
     // Called with each document's id as its turn comes, before anything is
     // done for it. Empty in the program; tests change the document from
     // another attachment there, or make the run fail.

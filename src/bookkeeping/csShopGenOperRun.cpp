@@ -312,6 +312,7 @@ bool TcsShopGenOper::GenOper(const std::string& Condition, std::vector<std::stri
             run.List = &list;
             for (; !list.eof(); list.next()) {
                 ++processed;
+                if (OnDocumentDate) OnDocumentDate(qx::db::dateOf(list, "DateDoc"));
                 if (OnProgress) OnProgress(processed, total);
                 run.Position = processed;
                 genDocument(run, list);

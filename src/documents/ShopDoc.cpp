@@ -282,10 +282,20 @@ void TShopDoc::GetDocCaption(const qx::db::DataSet& Header, std::string& Text) {
     const qx::db::Field* date = Header.findField("DateDoc");
     const qx::db::Field* summa = Header.findField("Summa");
     const qx::db::Field* id = Header.findField("Id");
-    Text = "Док-т № " + text("NDoc") + " от " + (date ? FormatDateTime("dd.mm.yyyy", date->asDateTime()) : "") +
-           " на сумму " + (summa ? Currency::fromRaw(summa->asCurrency()).toFixed(2) : "0.00") + "\r" + "(" +
-           text("NameType2") + " " + text("NameSpr2") + "\r" + " => " + text("NameType1") + " " + text("NameSpr1") +
-           "), IdDoc = " + (id ? std::to_string(id->asInteger()) : "0");
+    Text = DocCaption({.NDoc = text("NDoc"),
+                       .DateDoc = date ? std::optional<TDateTime>(date->asDateTime()) : std::nullopt,
+                       .Summa = summa ? Currency::fromRaw(summa->asCurrency()) : Currency(),
+                       .NameType1 = text("NameType1"),
+                       .NameSpr1 = text("NameSpr1"),
+                       .NameType2 = text("NameType2"),
+                       .NameSpr2 = text("NameSpr2"),
+                       .Id = id ? id->asInteger() : 0});
+}
+
+std::string TShopDoc::DocCaption(const TDocCaptionParts& P) {
+    return "Док-т № " + P.NDoc + " от " + (P.DateDoc ? FormatDateTime("dd.mm.yyyy", *P.DateDoc) : "") + " на сумму " +
+           P.Summa.toFixed(2) + "\r" + "(" + P.NameType2 + " " + P.NameSpr2 + "\r" + " => " + P.NameType1 + " " + P.NameSpr1 +
+           "), IdDoc = " + std::to_string(P.Id);
 }
 
 bool TShopDoc::HasDeleteRight(int IdType1, int IdType2) {

@@ -24,6 +24,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -144,6 +145,15 @@ public:
     // "Док-т № 12 от 01.02.2024 на сумму 10.00\r(...)" of the current row of
     // a header dataset.
     static void GetDocCaption(const qx::db::DataSet& Header, std::string& Text);
+    // The same caption of a header's values (a header not yet written).
+    struct TDocCaptionParts {
+        std::string NDoc;
+        std::optional<TDateTime> DateDoc;
+        Currency Summa;
+        std::string NameType1, NameSpr1, NameType2, NameSpr2;
+        int Id = 0;
+    };
+    static std::string DocCaption(const TDocCaptionParts& Parts);
     // Whether the user may delete documents of a register of one of the two
     // objects of accounting.
     bool HasDeleteRight(int IdType1, int IdType2);

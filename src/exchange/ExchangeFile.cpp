@@ -523,6 +523,11 @@ void ReadBodies(const std::string& Text, const std::string& Table, std::vector<T
 
 void FreeListObjects(std::vector<TExchangeBody>& Bodies) { Bodies.clear(); }
 
+double ExchangeNumberOf(std::string_view Text) {
+    double v = 0;
+    return ParseExchangeNumber(Text, v) ? v : StrToFloatSafe(Text);
+}
+
 bool ParseExchangeNumber(std::string_view Text, double& Value) {
     const std::string t = Trim(Text);
     size_t i = 0;

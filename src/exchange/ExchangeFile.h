@@ -155,6 +155,10 @@ void FreeListObjects(std::vector<TExchangeBody>& Bodies);
 // one decimal point or comma, blanks around; no exponent, no hexadecimal, no
 // "inf" or "nan", at most 18 digits before the point. False for anything else.
 bool ParseExchangeNumber(std::string_view Text, double& Value);
+// The number of a value as exchange files write it (a decimal point or
+// comma); a text that is no such number reads as the program reads any
+// number, 0 when it is none.
+double ExchangeNumberOf(std::string_view Text);
 // A whole number as exchange files write it ("123", "-7", "12,000"), read
 // exactly (never through a double). False for a fraction or no number; false
 // with TooLarge set for a whole number beyond 64 bits.

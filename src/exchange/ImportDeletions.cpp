@@ -545,6 +545,11 @@ bool TcsImportFromTextFile::anyTableRecord(const std::string& Given, bool InBloc
                 bool hasId = false;
                 if (row.HasColumn("ID") && Trim(piece("ID", &hasId)).empty())
                     row.Set("ID", qx::db::Value(int64_t(shop_.GenId->NextId(table))));
+                // An empty text of the key is stored as such, not left null:
+                // the same record is found by it again instead of added twice.
+                for (size_t i = 0; i < keys.size(); ++i)
+                    if (values[i].empty() && row.TypeOf(keys[i]) == qx::db::FieldType::String)
+                        row.Set(keys[i], qx::db::Value(std::string()));
             }
         }
         for (const auto& [n, v] : pieces) {

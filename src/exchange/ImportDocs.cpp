@@ -316,10 +316,11 @@ int TcsImportFromTextFile::ImportMain(const std::string& Given) {
                               dateText(date) + ")");
             int now = stored;
             if (stored == 2) {
+                // A closed document stays as it is, and so do the lines of
+                // its rows that follow.
                 if (!(hasStatus && status == "2")) {
                     CurrentDocId = 0;
-                    FoundDocId = 0;
-                    return 0;  // a closed document stays as it is
+                    return 0;
                 }
                 std::string error;
                 doc.ReopenDoc(idDoc, 0, false, "Импорт из файла" + FileName, error);
@@ -418,7 +419,6 @@ int TcsImportFromTextFile::ImportMain(const std::string& Given) {
                     read.erase(read.begin() + long(i));
                 }
         }
-        std::string caption;
         for (size_t i = 0; i < read.size(); ++i) {
             const std::string name = ReplaceSubStr("MAIN.", itemName(read[i]), "");
             if (name.empty() || !header.HasColumn(name) || name == "ID") continue;
@@ -437,7 +437,18 @@ int TcsImportFromTextFile::ImportMain(const std::string& Given) {
             } catch (const TImportValueRefused&) {
                 throw;  // the header is not written with a number changed
             } catch (const std::exception& e) {
-                Protocol.push_back("*****  Док-т " + std::to_string(idDoc) + "): " +
+                auto text = [&](const char* C) { return header.Get(C).isEmpty() ? std::string() : Trim(header.Get(C).toString()); };
+                const qx::db::Value day = header.Get("DATEDOC"), summa = header.Get("SUMMA");
+                const std::string caption = TShopDoc::DocCaption(
+                    {.NDoc = text("NDOC"),
+                     .DateDoc = day.isEmpty() ? std::nullopt : std::optional<TDateTime>(day.asDateTime()),
+                     .Summa = summa.isEmpty() ? Currency() : summa.toMoney(),
+                     .NameType1 = text("NAMETYPE1"),
+                     .NameSpr1 = text("NAMESPR1"),
+                     .NameType2 = text("NAMETYPE2"),
+                     .NameSpr2 = text("NAMESPR2"),
+                     .Id = idDoc});
+                Protocol.push_back("*****  Док-т " + caption + "): " +
                                    " Ошибка при попытке установить значение для заголовка документа: " + name + "=" + v +
                                    " Текст ошибки: " + e.what());
                 Protocol.push_back(StatementPlace() + Trim(Given));

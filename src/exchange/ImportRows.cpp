@@ -204,10 +204,6 @@ void TcsImportFromTextFile::ImportDoc(const std::string& Given, int IdDoc) {
         docError(IdDoc);
         if (Refused) CountRefused();
     };
-    auto number = [](const std::string& Text) {
-        double v = 0;
-        return ParseExchangeNumber(Text, v) ? v : StrToFloatSafe(Text);
-    };
     try {
         bool hasLabel = false;
         std::string labelKey = rowValue(items, "DOC.IDLABEL", &hasLabel);
@@ -217,7 +213,7 @@ void TcsImportFromTextFile::ImportDoc(const std::string& Given, int IdDoc) {
         bool hasKol = false;
         const std::string kolText = rowValue(items, "DOC.KOL", &hasKol);
         if (!hasKol) return;
-        const double kol = RoundToDigits(4, number(kolText));
+        const double kol = RoundToDigits(4, ExchangeNumberOf(kolText));
         TImportRecord row;
         row.OpenNew(shop_, "Doc");
         row.Set("KOL", qx::db::Value(kol));
@@ -298,11 +294,11 @@ void TcsImportFromTextFile::ImportDoc(const std::string& Given, int IdDoc) {
         }
         const bool np = npValue_;
         if (row.HasColumn("ISNP")) row.Set("ISNP", qx::db::Value(np ? 1 : 0));
-        if (row.HasColumn("NP")) row.Set("NP", qx::db::Value(np ? StrToFloatSafe(rowValue(items, "DOC.NP")) : 0.0));
+        if (row.HasColumn("NP")) row.Set("NP", qx::db::Value(np ? ExchangeNumberOf(rowValue(items, "DOC.NP")) : 0.0));
         bool hasCostPrice = false;
         const std::string costPrice = rowValue(items, "DOC.CENASEB", &hasCostPrice);
         if (!CostPriceField.empty() && (!hasCostPrice || Trim(costPrice).empty()) && row.HasColumn(CostPriceField)) {
-            const double cena = StrToFloatSafe(rowValue(items, "DOC.CENA"));
+            const double cena = ExchangeNumberOf(rowValue(items, "DOC.CENA"));
             row.Set(CostPriceField, qx::db::Value(cena));
             if (!CostSumField.empty() && row.HasColumn(CostSumField)) row.Set(CostSumField, qx::db::Value(kol * cena));
         }
@@ -327,7 +323,7 @@ void TcsImportFromTextFile::ImportDoc(const std::string& Given, int IdDoc) {
         AddCounter("INSERT_DOC");
         ++DocRowCounts[key];
         ++HandledCount;
-        if (DocMoves.RememberLastCena_P && shop_.ShopLabel)
+        if (DocMoves.RememberLastCena_P == 1 && shop_.ShopLabel)
             shop_.ShopLabel->SetLastPurchasePrice(priceShop, label, Currency::fromDouble(row.Get("CENA").isEmpty() ? 0 : row.Get("CENA").asDouble()), 0,
                                                   TDateTime::today(), "Импорт из файла <" + FileName + ">");
     } catch (const std::exception& e) {
@@ -396,7 +392,7 @@ void TcsImportFromTextFile::ImportModelCalcValue(const std::string& Given, int I
                       "INSERT INTO ModelCalcValue (Id, IdMain, IdDoc, ParamName, ParamValue, IsManualChange) VALUES (:Id, "
                       ":IdMain, :IdDoc, :ParamName, :ParamValue, :IsManualChange)",
                       {{"Id", int64_t(shop_.GenId->NextId("ModelCalcValue"))}, {"IdMain", IdDoc}, {"IdDoc", row}, {"ParamName", qx::db::Value(asRead)},
-                       {"ParamValue", StrToFloatSafe(rowValue(items, "MODELCALCVALUE.PARAMVALUE"))},
+                       {"ParamValue", ExchangeNumberOf(rowValue(items, "MODELCALCVALUE.PARAMVALUE"))},
                        {"IsManualChange", StrToIntSafe(rowValue(items, "MODELCALCVALUE.ISMANUALCHANGE"))}});
         ++HandledCount;
     } catch (const std::exception& e) {

@@ -88,16 +88,14 @@ void ensureHotelGroup(TReferenceSetWork& W) {
 }
 
 // The key's extensions: its template tables, each written under the
-// definition the database already has; a missing one is noted and skipped.
+// definition the database already has; one that a database of another
+// version lacks is skipped without a word (its fields belong to it).
 void writeExtensions(TReferenceSetWork& W) {
     if (!W.Key) return;
     for (const TRefSetTable& t : W.Key->Tables) {
         if (!CatalogueHasFlag(t.Options, "template")) continue;
         const int id = W.FindIdTypeSpr(t.Table);
-        if (id <= 0) {
-            note(stepTitle(W) + ": нет справочника " + t.Table + ", его поля не записаны");
-            continue;
-        }
+        if (id <= 0) continue;
         if (!WriteCatalogueFields(W, t, id) && W.RaiseFieldErrors)
             throw std::runtime_error("Справочник <" + t.Table + ">: поля не записаны");
     }

@@ -549,7 +549,7 @@ int AddHotelUserTask(TReferenceSetWork& W, THotelTaskRows& Rows, int Module, int
         ExecInstallerRows(W, "INSERT INTO HOTEL_USERTASKFUNCTIONS (ID, IDOWNER, IDINOWNER, STATUS, NAME, CODE, IDTASK, FUNCTIONNAME) "
                              "VALUES (gen_id(HOTEL_USERTASKFUNCTIONS, 1), 0, 0, 0, :Name, :F, :T, :FunctionName)",
                           {{"Name", qx::db::Value(name)}, {"F", qx::db::Value(code)}, {"T", qx::db::Value(idTask)},
-                           {"FunctionName", qx::db::Value(prefix + Name + ". " + Trim(name))}});
+                           {"FunctionName", qx::db::Value(prefix + Name + ". " + name)}});
         Rows.AddedFunction(idTask, code);
         ++added;
     }

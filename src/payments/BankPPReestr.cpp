@@ -20,6 +20,7 @@
 #include "platform/ui/Containers.h"
 #include "platform/ui/DisplayControls.h"
 #include "platform/ui/EditControls.h"
+#include "platform/ui/HelpContext.h"
 #include "reports/PreviewListReport.h"
 #include "trade/forms/ReportHotKeys.h"
 #include "trade/core/Shop.h"
@@ -45,6 +46,7 @@ TfrmBankPPReestr::TfrmBankPPReestr(ui::Component* owner) : Form(owner) {
     setName("frmBankPPReestr");
     setCaption("Реестр платежных поручений");
     setClientSize(780, 480);
+    setHelpContext(*this, 200);
     HasRight = [this](int Key, int Code) { return Shop && Shop->User && Shop->User->HasRight(Key, Code); };
     dsPlatBank.setDataSet(&qPlatBank);
     nav = add<TShopNavigator>("TDBNavigator1");

@@ -17,6 +17,7 @@
 #include "platform/db/FieldReaders.h"
 #include "platform/db/Field.h"
 #include "platform/ui/Containers.h"
+#include "platform/ui/HelpContext.h"
 #include "platform/ui/Menus.h"
 #include "platform/value/FieldText.h"
 #include "trade/core/Shop.h"
@@ -66,6 +67,7 @@ void genOper(TShop& Shop, std::vector<int> Ids) {
 TfrmPlatByDoc::TfrmPlatByDoc(TShop& Shop, Component* owner) : TFormKart(owner), shop_(Shop) {
     setName("frmPlatByDoc");
     setCaption("Платежи по документу");
+    setHelpContext(*this, 8);
     setBounds(0, 0, 640, 400);
     setKeyPreview(true);
     queryPlatByDoc.SetDatabaseName(MainConnectionName);

@@ -21,6 +21,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Containers.h"
 #include "platform/ui/DisplayControls.h"
+#include "platform/ui/HelpContext.h"
 #include "platform/value/FieldText.h"
 #include "references/CurrencyPanel.h"
 #include "references/csCurrency.h"
@@ -128,6 +129,7 @@ TfrmPlatByDocKart::TfrmPlatByDocKart(TShop& Shop, Component* owner)
     setCaption("Оплата по документу");
     setBorderStyle(BorderStyle::Dialog);
     setClientSize(460, 330);
+    setHelpContext(*this, 8);
     auto label = [this](const char* Text, int Top) {
         auto* l = add<Label>();
         l->setCaption(Text);

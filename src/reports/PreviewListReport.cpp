@@ -34,6 +34,35 @@ std::string ListReportFile(const std::string& ReportFolder, const std::string& F
 
 namespace {
 
+// A template file loaded, titled by its name. False (told) when it is
+// missing or cannot be read.
+bool loadTemplate(const std::string& Path, qx::report::TfrReport& report) {
+    if (Path.empty() || !fs::exists(Path)) {
+        ShowError("Не найден файл отчета \"" + Path + "\"");
+        return false;
+    }
+    try {
+        report.LoadFromFile(Path);
+        report.Title = fs::path(Path).stem().string();
+    } catch (const std::exception& e) {
+        ShowError(e.what());
+        return false;
+    }
+    return true;
+}
+
+// The loaded report built and shown in the preview. False (told) when it
+// cannot be built.
+bool showLoaded(qx::report::TfrReport& report, bool Modal) {
+    try {
+        qx::report::ShowReport(report, Modal);
+    } catch (const std::exception& e) {
+        ShowError(e.what());
+        return false;
+    }
+    return true;
+}
+
 // The row's template loaded into Report with the caller's variables and
 // rows; a section answers Section. False (told) when the row, its file or
 // the template is missing.
@@ -59,13 +88,9 @@ LoadResult loadListReport(int ReportId, const std::map<std::string, std::string>
         ShowError("Файл отчета \"" + file.asString() + "\" должен находиться в папке отчетов");
         return LoadResult::Failed;
     }
-    if (!fs::exists(path)) {
-        ShowError("Не найден файл отчета \"" + path + "\"");
-        return LoadResult::Failed;
-    }
+    if (!loadTemplate(path, report)) return LoadResult::Failed;
     try {
-        report.LoadFromFile(path);
-        report.Title = title.isNull() ? fs::path(path).stem().string() : title.asString();
+        if (!title.isNull()) report.Title = title.asString();
         for (const auto& [name, value] : Variables) {
             ReportVariables().Set(name, ::Variant(value));
             report.ScriptVariables.Set(name, ::Variant(value));
@@ -86,13 +111,7 @@ bool previewListReport(int ReportId, const std::map<std::string, std::string>& V
     case LoadResult::Section: return ChooseReportInBranch(ReportId);
     case LoadResult::Loaded: break;
     }
-    try {
-        qx::report::ShowReport(report, Modal);
-    } catch (const std::exception& e) {
-        ShowError(e.what());
-        return false;
-    }
-    return true;
+    return showLoaded(report, Modal);
 }
 
 } // namespace
@@ -103,14 +122,17 @@ bool PreviewListReport(int ReportId, const std::map<std::string, std::string>& V
 
 bool PreviewListReportModal(int ReportId) { return previewListReport(ReportId, {}, nullptr, true); }
 
-bool DesignListReport(int ReportId, const std::map<std::string, std::string>& Variables, qx::db::DataSet* Rows) {
+namespace {
+
+bool mayDesign() {
     const TUser* user = MainShop ? MainShop->User : nullptr;
-    if (!user || !user->HasRight(3, 380)) {
-        ShowWarning("Уточните свои права у администратора");
-        return false;
-    }
-    qx::report::TfrReport report;
-    if (loadListReport(ReportId, Variables, Rows, report) != LoadResult::Loaded) return false;
+    if (user && user->HasRight(3, 380)) return true;
+    ShowWarning("Уточните свои права у администратора");
+    return false;
+}
+
+// The loaded template in the designer; Save writes its file.
+bool designLoaded(qx::report::TfrReport& report) {
     const std::string file = report.FileName;
     return DesignReportWindow(report, [file](const std::string& text) {
         try {
@@ -121,6 +143,27 @@ bool DesignListReport(int ReportId, const std::map<std::string, std::string>& Va
         }
         return true;
     });
+}
+
+
+} // namespace
+
+bool DesignListReport(int ReportId, const std::map<std::string, std::string>& Variables, qx::db::DataSet* Rows) {
+    if (!mayDesign()) return false;
+    qx::report::TfrReport report;
+    if (loadListReport(ReportId, Variables, Rows, report) != LoadResult::Loaded) return false;
+    return designLoaded(report);
+}
+
+bool DesignReportTemplate(const std::string& Path) {
+    if (!mayDesign()) return false;
+    qx::report::TfrReport report;
+    return loadTemplate(Path, report) && designLoaded(report);
+}
+
+bool PreviewReportTemplate(const std::string& Path) {
+    qx::report::TfrReport report;
+    return loadTemplate(Path, report) && showLoaded(report, true);
 }
 
 bool PrepareListReport(int ReportId, const std::map<std::string, std::string>& Variables, qx::db::DataSet* Rows,

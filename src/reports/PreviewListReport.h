@@ -31,6 +31,12 @@ bool PrintListReportNoPreview(int ReportId);
 // the design right; true when the template was saved.
 bool DesignListReport(int ReportId, const std::map<std::string, std::string>& Variables, qx::db::DataSet* Rows);
 
+// A template file of the report folder in the designer (Save writes it
+// back; needs the design right), or built and shown in a modal preview.
+// False (told) when the file cannot be read or built.
+bool DesignReportTemplate(const std::string& Path);
+bool PreviewReportTemplate(const std::string& Path);
+
 // The report of a row built into Into, without a preview (the combined
 // preview of several reports); false (told) when it cannot be built.
 bool PrepareListReport(int ReportId, const std::map<std::string, std::string>& Variables, qx::db::DataSet* Rows,

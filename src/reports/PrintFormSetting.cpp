@@ -15,6 +15,7 @@
 #include "core/data/csDialog.h"
 #include "platform/db/FieldReaders.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/HelpContext.h"
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/Containers.h"
 #include "platform/ui/DisplayControls.h"
@@ -145,6 +146,7 @@ static TSectionOpener commonVariablesOpener() {
 TfrmPrintFormSetting::TfrmPrintFormSetting(Component* owner) : Form(owner) {
     setCaption("Настройка печатных форм");
     setClientSize(860, 480);
+    setHelpContext(*this, 380);
     qListReport.SetDatabaseName(MainConnectionName);
 
     pnlButtons = add<Panel>("pnlButtons");
@@ -1096,13 +1098,25 @@ TfrmReportsSelect::TfrmReportsSelect(Component* owner) : Form(owner) {
 
     auto* top = add<Panel>("pnlFolder");
     top->setAlign(Align::Top);
-    top->setHeight(34);
+    top->setHeight(62);
     top->setCaption("");
+    btnDesign = top->add<Button>("btnDesign");
+    btnDesign->setCaption("Открыть в дизайнере");
+    btnDesign->setBounds(8, 4, 150, 24);
+    btnDesign->OnClick = [this](Component*) {
+        if (const std::string file = CurrentFile(); !file.empty()) DesignReportTemplate(file);
+    };
+    btnPreview = top->add<Button>("btnPreview");
+    btnPreview->setCaption("Просмотр  в дизайнере");
+    btnPreview->setBounds(164, 4, 150, 24);
+    btnPreview->OnClick = [this](Component*) {
+        if (const std::string file = CurrentFile(); !file.empty()) PreviewReportTemplate(file);
+    };
     auto* label = top->add<Label>("lblFolder");
     label->setCaption("Каталог:");
-    label->setBounds(8, 10, 60, 16);
+    label->setBounds(8, 38, 60, 16);
     edtFolder = top->add<Edit>("edtFolder");
-    edtFolder->setBounds(72, 6, 476, 22);
+    edtFolder->setBounds(72, 34, 476, 22);
     edtFolder->setHint("Каталог с файлами отчетов");
     edtFolder->OnKeyDown = [this](Component*, KeyCode& Key, ShiftState Shift) {
         if (Key == vk::Return && Shift == shift::None) {
@@ -1131,8 +1145,7 @@ TfrmReportsSelect::TfrmReportsSelect(Component* owner) : Form(owner) {
     btnShowDescription = top->add<Button>("btnShowDescription");
     btnShowDescription->setCaption("Описание");
     btnShowDescription->setHint("Показать описание");
-    btnShowDescription->setBounds(470, 6, 80, 22);
-    edtFolder->setBounds(72, 6, 390, 22);
+    btnShowDescription->setBounds(320, 4, 100, 24);
     btnShowDescription->OnClick = [this](Component*) { SetShowDescription(!showDescription_); };
 
     stbHints = add<StatusBar>("stbHints");
@@ -1260,6 +1273,13 @@ void TfrmReportsSelect::SetFolder(const std::string& Folder) {
 }
 
 std::string TfrmReportsSelect::Folder() const { return edtFolder->text(); }
+
+std::string TfrmReportsSelect::CurrentFile() const {
+    const std::vector<std::string>& items = lstFiles->items();
+    const int i = lstFiles->itemIndex();
+    if (i < 0 || i >= int(items.size())) return {};
+    return (std::filesystem::path(Folder()) / items[size_t(i)]).string();
+}
 
 bool TfrmReportsSelect::TakeChoice() {
     Files.clear();

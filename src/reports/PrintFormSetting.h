@@ -187,6 +187,8 @@ public:
     qx::ui::ListBox* lstFiles = nullptr;
     qx::ui::Button *BtnOk1 = nullptr, *BtnCancel1 = nullptr;
     qx::ui::Button* btnShowDescription = nullptr;
+    // The current file in the designer, and its report in the preview.
+    qx::ui::Button *btnDesign = nullptr, *btnPreview = nullptr;
     qx::ui::Memo* memDescription = nullptr;
     qx::ui::StatusBar* stbHints = nullptr;
     qx::ui::PopupMenu* pmFiles = nullptr;
@@ -215,6 +217,8 @@ public:
     // Lists the template files of the folder, sorted by name.
     void SetFolder(const std::string& Folder);
     std::string Folder() const;
+    // The path of the file the cursor is on; empty when the list is empty.
+    std::string CurrentFile() const;
     // The chosen names into Files (the current one when none is marked).
     bool TakeChoice();
 

@@ -15,6 +15,7 @@
 #include "trade/core/Shop.h"
 #include "core/data/ShopTransaction.h"
 #include "ui/base/csDbTreeView.h"
+#include "platform/ui/HelpContext.h"
 
 #include <algorithm>
 #include <charconv>
@@ -92,6 +93,7 @@ void ClaimSheets(const std::string& DataBaseName) {
 
 TfrmMainMenu::TfrmMainMenu(ui::Component* owner, TcsPageMenu* Menu) : ui::Form(owner), PageMenu(Menu) {
     setCaption("Главная форма программы");
+    setHelpContext(*this, 391);
     setBounds(10, 10, 600, 270);
 
     auto* top = add<ui::Panel>("pnlProperties");

@@ -1,6 +1,7 @@
 #include "shell/OpenWindow.h"
 
 #include "platform/ui/Application.h"
+#include "platform/ui/HelpContext.h"
 
 #include <algorithm>
 
@@ -8,6 +9,7 @@ namespace ui = qx::ui;
 
 TfrmOpenWindow::TfrmOpenWindow(ui::Component* owner) : ui::Form(owner) {
     setCaption("Список открытых окон");
+    setHelpContext(*this, 15);
     setPosition(ui::FormPosition::ScreenCenter);
     setClientSize(420, 300);
     lst = add<ui::ListBox>("lst");

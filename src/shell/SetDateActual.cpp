@@ -6,6 +6,7 @@
 #include "core/data/csDialog.h"
 #include "core/data/qxSQLQuery.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/HelpContext.h"
 #include "users/User.h"
 #include "trade/core/Shop.h"
 
@@ -39,6 +40,7 @@ ui::Label* label(TFormKart* form, const char* name, const char* caption, int top
 TfrmSetDateActual::TfrmSetDateActual(ui::Component* owner) : TFormKart(owner) {
     setName("frmSetDateActual");
     setCaption("Установка даты актуальности");
+    setHelpContext(*this, 387);
     setBorderStyle(ui::BorderStyle::Dialog);
     setPosition(ui::FormPosition::ScreenCenter);
     setClientSize(470, 250);

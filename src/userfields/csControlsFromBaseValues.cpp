@@ -316,8 +316,17 @@ void TcsControlsFromBase::ReadData(const std::vector<TUserFieldDefinition>& Defi
                 case 5: case 10:
                     if (FilterMode) break;
                     if (auto* b = dynamic_cast<ComboBox*>(control)) {
-                        if (UseDefaults) b->setItemIndex(indexOfItem(*b, d.DefaultValue));
-                        else if (d.FieldType == 5) b->setItemIndex(read ? indexOfItem(*b, valueText) : -1);
+                        if (UseDefaults) {
+                            int i = indexOfItem(*b, d.DefaultValue);
+                            // A position list stores the item's number: a default
+                            // that is no item's text but a number names the item
+                            // at that place ("0" the first).
+                            if (i < 0 && d.FieldType == 10) {
+                                const int at = toInt(d.DefaultValue, -1);
+                                if (at >= 0 && at < int(b->items().size())) i = at;
+                            }
+                            b->setItemIndex(i);
+                        } else if (d.FieldType == 5) b->setItemIndex(read ? indexOfItem(*b, valueText) : -1);
                         else {
                             const int i = read ? toInt(valueText, -1) : -1;
                             b->setItemIndex(i >= 0 && i < int(b->items().size()) ? i : -1);

@@ -375,6 +375,37 @@ TEST_F(DocFormSaveTest, ASaleWithABonusCardTakesItsBonusAsADiscountAndRegistersO
     EXPECT_EQ(BsField(sales[0].Records[0], "TITLE_SUMMAUSEDBONUS").toMoney(), Currency(30));
     EXPECT_EQ(BsField(sales[0].Records[0], "TITLE_SUMMAWDISCOUNT").toMoney(), Currency(70));
     EXPECT_EQ(BsField(sales[0].Records[0], "TITLE_INFOSTR").toString(), std::to_string(shop->IdOwnerBase) + "_80");
+
+    // A payment given up keeps the bonus discount; the next OK takes it off
+    // before it asks for the card again.
+    draftOfIssue(82, {{100, 10, 10}});
+    bool first = true, second = false;
+    std::string between;
+    app().responder().whenShown("frmDoc").action([&](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        f.Move.UseQuaxelBonus = true;
+        f.Move.IsKKM = 2;
+        f.Move.KindChekKKM = 1;
+        f.Move.KKM_PayList = "1";
+        app().responder().whenShown("frmQuaxelBonus").action([](Form& d) {
+            d.typeText("2000000010010");
+            d.pressKey(vk::Return);
+            d.pressKey(vk::F10);
+        });
+        app().responder().whenShown("frmAskChange").key(vk::Escape);
+        first = f.BtnOkClick();
+        between = storedRows(82);
+        app().responder().whenShown("frmQuaxelBonus").action([](Form& d) { d.pressKey(vk::F12); });
+        app().responder().whenShown("frmAskChange").key(vk::Return, shift::Ctrl);
+        second = f.BtnOkClick();
+        f.setModalResult(mr::Cancel);
+    });
+    OpenDoc(*shop, 82, false);
+    EXPECT_FALSE(first);
+    EXPECT_TRUE(second) << (boxes.empty() ? "" : boxes.back());
+    EXPECT_EQ(between, "100:10:100.00");  // given up: nothing stored, the discount only in the form
+    EXPECT_EQ(storedRows(82), "100:10:100.00");
+    EXPECT_EQ(peer.sales().size(), 1u);
     shop->Devices = nullptr;
     shop->ShopKKM = nullptr;
     WorkstationBonusLink() = saved;

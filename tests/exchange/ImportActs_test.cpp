@@ -184,6 +184,83 @@ TEST_F(ImportActsTest, PriceOrdersAreRewrittenByTheirStatusAndTheSetting) {
     exec("DELETE FROM DocPrice WHERE Id = :Id", {{"Id", id}});
 }
 
+// An order's identity, where it is found, its status, its update block and
+// its receipt line.
+TEST_F(ImportActsTest, PriceOrderHeadersFollowTheirOriginStatusUpdateBlockAndReceipt) {
+    auto setting = [this](const std::string& Name, const std::string& Value) {
+        std::string stored;
+        settings.ReadString("ИМПОРТ", Name, stored, "", "");
+        settings.WriteValue("ИМПОРТ", Name, Value, "");
+        ReadImportSettings(*shop);
+    };
+    auto order = [](int Id) {
+        return int(value("SELECT Id FROM DocPrice WHERE IdOwnerDoc = 7 AND IdInOwner = :I", {{"I", Id}}).asInt64());
+    };
+    auto field = [](const std::string& Column, int Id) {
+        return value("SELECT " + Column + " FROM DocPrice WHERE Id = :Id", {{"Id", Id}});
+    };
+    auto clean = [](const I& Import) {
+        for (const auto& l : Import.Protocol) EXPECT_NE(l.rfind("*****", 0), 0u) << l;
+    };
+    // Without an owner before its "_" the order has no identity, whatever else the line names.
+    for (const char* line : {"DOCPRICE.ID=_24;DOCPRICE.IDOWNERDOC=7;DOCPRICE.IDINOWNER=24;\n",
+                             "DOCPRICE.ID=24;DOCPRICE.IDOWNERDOC=7;DOCPRICE.IDINOWNER=24;\n"}) {
+        auto import = run(line);
+        ASSERT_FALSE(import->Protocol.empty()) << line;
+        EXPECT_EQ(import->Protocol[0], "***** Невозможно определить ID документа <Распоряжение на изменение цены>");
+    }
+    EXPECT_EQ(value("SELECT COUNT(*) FROM DocPrice WHERE IdInOwner = 24").asInt64(), 0);
+
+    // An order of this base that comes back is found by its own Id.
+    exec("INSERT INTO DocPrice (Id, Status, Prim) VALUES (8351, 0, 'Своё')");
+    setting("ImportLetRewriteLocal", "1");
+    auto local = run("DOCPRICE.ID=1_8351;DOCPRICE.PRIM=Вернулось;\n");
+    setting("ImportLetRewriteLocal", "0");
+    clean(*local);
+    EXPECT_EQ(Trim(field("Prim", 8351).asString()), "Вернулось");
+    EXPECT_EQ(local->Counters["UPDATE_DOCPRICE"], 1);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM DocPrice WHERE IdInOwner = 8351").asInt64(), 0);
+
+    // A new order is a draft whatever the file says, unless the file's status is let in.
+    auto fresh = run("DOCPRICE.ID=7_24;DOCPRICE.STATUS=1;\n");
+    const int id = order(24);
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(field("Status", id).asInt64(), 0);
+    EXPECT_EQ(fresh->Counters["INSERT_DOCPRICE"], 1);
+    run("DOCPRICE.ID=7_24;\n");
+    EXPECT_EQ(field("Status", id).asInt64(), 0);
+    setting("DocPriceInStatus1", "1");
+    run("DOCPRICE.ID=7_24;DOCPRICE.STATUS=1;\n");
+    setting("DocPriceInStatus1", "0");
+    EXPECT_EQ(field("Status", id).asInt64(), 1);
+
+    // An update block changes a posted order's header only and passes a missing one by.
+    exec("INSERT INTO DocPriceRow (Id, IdDocPrice, IdLabel) VALUES (GEN_ID(DocPriceRow, 1), :Id, 8301)", {{"Id", id}});
+    auto update = run("<UPDATE DOCPRICE>\nDOCPRICE.ID=7_24;DOCPRICE.PRIM=Лето;\nDOCPRICE.ID=7_25;DOCPRICE.PRIM=Нет;\n</UPDATE>\n");
+    clean(*update);
+    EXPECT_EQ(Trim(field("Prim", id).asString()), "Лето");
+    EXPECT_EQ(field("Status", id).asInt64(), 1);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM DocPriceRow WHERE IdDocPrice = :D", {{"D", id}}).asInt64(), 1);
+    EXPECT_EQ(update->Counters["UPDATEHEADER_DOCPRICE"], 1);
+    EXPECT_EQ(update->Counters.count("UPDATE_DOCPRICE"), 0u);
+    EXPECT_EQ(order(25), 0);
+
+    // Under a receipt the order's declared rows are kept and its key goes back to the sender.
+    auto sent = run("<SEND DATEIMPORT FILENAME=ack.txt;HEADER=H;TRANSPORT=t>\nDOCPRICE.ID=7_26;DOCPRICE.COUNTROW=1;\n"
+                    "DOCPRICEROW.IDDOCPRICE=7_26;DOCPRICEROW.IDLABEL=RS1;\n</SEND DATEIMPORT>\n");
+    clean(*sent);
+    const int sentId = order(26);
+    ASSERT_GT(sentId, 0);
+    EXPECT_EQ(sent->DocRowCounts["DOCPRICE_" + std::to_string(sentId) + "_DEFINE"], 1);
+    EXPECT_EQ(sent->DocRowCounts["DOCPRICE_" + std::to_string(sentId)], 1);
+    std::ifstream in(folder / "ack.txt", std::ios::binary);
+    const std::string receipt((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(receipt.find("DOCPRICE.Id=7_26;"), std::string::npos) << receipt;
+
+    exec("DELETE FROM DocPriceRow WHERE IdDocPrice IN (SELECT Id FROM DocPrice WHERE IdOwnerDoc = 7 OR Id = 8351)");
+    exec("DELETE FROM DocPrice WHERE IdOwnerDoc = 7 OR Id = 8351");
+}
+
 } // namespace
 
 namespace {
@@ -252,6 +329,50 @@ TEST_F(ImportActsTest, RepricingActsAreRewrittenAsDraftsOrRefusedWhenClosed) {
 } // namespace
 
 namespace {
+
+// An act of this base comes back under its own Id; under a receipt its
+// announced rows are kept and its key goes back; an act its conditions pass
+// over takes its rows with it, without a word.
+TEST_F(ImportActsTest, RepricingActsOfThisBaseComeBackByTheirIdAndAnswerTheReceipt) {
+    auto setting = [this](const std::string& Name, const std::string& Value) {
+        std::string stored;
+        settings.ReadString("ИМПОРТ", Name, stored, "", "");
+        settings.WriteValue("ИМПОРТ", Name, Value, "");
+        ReadImportSettings(*shop);
+    };
+    auto clean = [](const I& Import) {
+        for (const auto& l : Import.Protocol) EXPECT_NE(l.rfind("*****", 0), 0u) << l;
+    };
+    const std::string row = ";CHANGECENA_R.IDLABEL=RS1;CHANGECENA_R.CODETYPESECTION=WH;CHANGECENA_R.CODESECTION=S1;\n";
+    exec("INSERT INTO ChangeCena_H (Id, Status, Prim) VALUES (8360, 0, 'Своё')");
+    setting("ImportLetRewriteLocal", "1");
+    auto own = run("<SEND DATEIMPORT FILENAME=ack.txt;HEADER=H;TRANSPORT=t>\n"
+                   "CHANGECENA_H.ID=1_8360;CHANGECENA_H.COUNTROW=1;CHANGECENA_H.PRIM=Вернулся;\n"
+                   "CHANGECENA_R.IDDOC=1_8360" + row + "</SEND DATEIMPORT>\n");
+    setting("ImportLetRewriteLocal", "0");
+    clean(*own);
+    EXPECT_EQ(Trim(value("SELECT Prim FROM ChangeCena_H WHERE Id = 8360").asString()), "Вернулся");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM ChangeCena_H WHERE IdInOwner = 8360").asInt64(), 0);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM ChangeCena_R WHERE IdDoc = 8360").asInt64(), 1);
+    EXPECT_EQ(own->Counters["UPDATE_CHANGECENA_H"], 1);
+    EXPECT_EQ(own->DocRowCounts["CHANGECENA_H_8360_DEFINE"], 1);
+    EXPECT_EQ(own->DocRowCounts["CHANGECENA_H_8360"], 1);
+    std::ifstream in(folder / "ack.txt", std::ios::binary);
+    const std::string receipt((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(receipt.find("CHANGECENA_H.Id=1_8360;"), std::string::npos) << receipt;
+
+    auto passed = run("<IF>CHANGECENA_H.NEW.PRIM = 'ДА'\nCHANGECENA_H.ID=7_33;CHANGECENA_H.PRIM=Нет;\n</IF>\n"
+                      "CHANGECENA_R.IDDOC=7_33" + row);
+    // The header passed over is left to the driver's warning; its row is not told.
+    std::vector<std::string> told;
+    for (const auto& l : passed->Protocol)
+        if (l.rfind("*****", 0) == 0) told.push_back(l);
+    EXPECT_EQ(told, std::vector<std::string>{"***** Предупреждение: \"Строка не обрабатывалась\": "
+                                             "CHANGECENA_H.ID=7_33;CHANGECENA_H.PRIM=Нет;"});
+    EXPECT_EQ(value("SELECT COUNT(*) FROM ChangeCena_H WHERE IdOwnerDoc = 7 AND IdInOwner = 33").asInt64(), 0);
+    exec("DELETE FROM ChangeCena_R WHERE IdDoc = 8360");
+    exec("DELETE FROM ChangeCena_H WHERE Id = 8360");
+}
 
 // Each bad statement of the act importers and the protocol line it gets,
 // followed by the line with the statement. A line ending in ":  " is

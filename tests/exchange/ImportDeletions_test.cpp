@@ -132,6 +132,18 @@ TEST_F(ImportDeletionsTest, RecordsOfOpenTablesAreImportedByTheirKeyOrOrigin) {
     // This base's own round trip: by the raw key.
     run(line);
     EXPECT_EQ(Trim(value("SELECT Prim FROM OffWorkDays WHERE Id = 5").asString()), "Праздник");
+    // A key of two fields whose second is empty: found again by the empty
+    // text, and the receipt names the last field only.
+    const std::string twoFields = "<TABLENAME=OFFWORKDAYS;UNIQUEKEY=TYPEOFF,PRIM>;OFFWORKDAYS.TYPEOFF=77;OFFWORKDAYS.PRIM=;\n";
+    auto firstTime = run("<SEND DATEIMPORT FILENAME=ack2.txt;HEADER=H;TRANSPORT=t>\n" + twoFields + "</SEND DATEIMPORT>\n");
+    EXPECT_EQ(firstTime->Counters["INSERT_OFFWORKDAYS"], 1);
+    auto secondTime = run(twoFields);
+    EXPECT_TRUE(secondTime->Counters.empty());
+    EXPECT_EQ(value("SELECT COUNT(*) FROM OffWorkDays WHERE TypeOff = 77").asInt64(), 1);
+    std::ifstream in2(folder / "ack2.txt", std::ios::binary);
+    const std::string receipt2((std::istreambuf_iterator<char>(in2)), std::istreambuf_iterator<char>());
+    EXPECT_NE(receipt2.find("<TABLENAME=OFFWORKDAYS;UniqueKey=PRIM>;OFFWORKDAYS.PRIM="), std::string::npos) << receipt2;
+    exec("DELETE FROM OffWorkDays WHERE TypeOff = 77");
     // Tables outside the exchange are refused.
     auto users = run("<TABLENAME=USERS;UNIQUEKEY=ID>;USERS.ID=1;USERS.NAME=x;\n");
     EXPECT_EQ(users->Protocol[0], "***** Импорт произвольных таблиц. Таблица <USERS> не входит в список таблиц обмена");
@@ -199,6 +211,9 @@ TEST_F(ImportDeletionsTest, EveryBadStatementGetsItsProtocolLine) {
          "***** Импорт произвольных таблиц. Не удается определить уникальный ключ", "      Строка = <TABLENAME"},
         {"", "<TABLENAME=OFFWORKDAYS;UNIQUEKEY=ID>;OFFWORKDAYS.PRIM=x",
          "***** Импорт произвольной таблицы <OFFWORKDAYS>. Не удается определить значения уникального ключа <ID>",
+         "      Строка = <TABLENAME"},
+        {"", "<TABLENAME=OFFWORKDAYS;UNIQUEKEY=ID,PRIM>;OFFWORKDAYS.ID=;OFFWORKDAYS.PRIM=",
+         "***** Импорт произвольной таблицы <OFFWORKDAYS>. Не удается определить значения уникального ключа <ID\nPRIM\n>",
          "      Строка = <TABLENAME"},
         {"", "<TABLENAME=OFFWORKDAYS;UNIQUEKEY=ID>;OFFWORKDAYS.ID=9;OFFWORKDAYS.PRIM=" + longText,
          "***** Ошибка при записи строки в таблицу <OFFWORKDAYS>. ", "      строка 1: <TABLENAME"},

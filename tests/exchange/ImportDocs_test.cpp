@@ -31,6 +31,7 @@ protected:
                  "INSERT INTO CommonSpr (Id, Id_Type, Code, Name, Status) VALUES (8121, 812, 'k1', 'Альфа', 0)",
                  "INSERT INTO CommonSpr (Id, Id_Type, Code, Name, Status) VALUES (8122, 812, 'K2', 'Бета', 0)",
                  "INSERT INTO Moves (Id, Name) VALUES (811, 'Оплата от покупателя')",
+                 "INSERT INTO Type_oper (Id, Code, Name, Has_row, Type_Spr, Status) VALUES (804, 'SKLAD', 'Склад', 1, 0, 0)",
              })
             EXPECT_TRUE(CommonQuery(MainConnectionName, sql)) << sql;
     }
@@ -75,8 +76,15 @@ TEST_F(ImportDocsTest, HeadersAreResolvedFromIdsCodesNamesAndCheckedColumns) {
     struct Case {
         std::string line;
         int type1, type2, spr2;
+        int moves = 0;
     };
     const std::vector<Case> cases = {
+        // Names of kinds and objects are trimmed; a kind that is not here
+        // leaves the name to find it; an analytic record by id needs no object.
+        {"MAIN.IDMOVES=999;MAIN.NAMEMOVES= Оплата от покупателя ;MAIN.IDTYPE1=801;MAIN.NAMETYPE2= Контрагенты ;"
+         "MAIN.NAMESPR2=БЕТА",
+         801, 802, 8122, 811},
+        {"MAIN.IDSPR2=8121;MAIN.IDMOVES=811;MAIN.NAMEMOVES=Другое", 0, 0, 8121, 811},
         {"MAIN.IDTYPE1=801;MAIN.CODETYPE1=KONTR;MAIN.IDTYPE2=802;MAIN.IDSPR2=8122;MAIN.CODESPR2=K1", 801, 802, 8122},
         {"MAIN.CODESPR2=K1;MAIN.IDTYPE1=999;MAIN.CODETYPE1=CASH;MAIN.NAMETYPE2=Контрагенты", 801, 802, 0},
         {"MAIN.IDTYPE2=802;MAIN.IDSPR2.CODE=K1;MAIN.IDSPR2.NAME=альфа", 0, 802, 8121},
@@ -98,6 +106,7 @@ TEST_F(ImportDocsTest, HeadersAreResolvedFromIdsCodesNamesAndCheckedColumns) {
         EXPECT_EQ(refs.IdType1, c.type1);
         EXPECT_EQ(refs.IdType2, c.type2);
         EXPECT_EQ(refs.IdSpr2, c.spr2);
+        EXPECT_EQ(refs.IdMoves, c.moves);
     }
     EXPECT_EQ(TDocTypeMove(801, 801, 5, 5, true, true), "");
     EXPECT_EQ(TDocTypeMove(801, 802, 0, 0, true, true), "*");
@@ -212,6 +221,98 @@ TEST_F(ImportDocsTest, WholeNumbersAreWrittenExactlyOrTheHeaderIsRefusedSayingWh
     }
 }
 
+// Where a header is found: by MAIN.ID when it has an owner, else by the two
+// entries; a header without an identity is always a new document.
+TEST_F(ImportDocsTest, HeadersAreFoundByTheirIdentityOrWrittenNew) {
+    run(header("7_123", "MAIN.IDOWNERDOC=8;MAIN.IDINOWNER=5;MAIN.SUMMA=1;") +
+        header("124", "MAIN.IDOWNERDOC=7;MAIN.IDINOWNER=125;MAIN.SUMMA=2;"));
+    EXPECT_GT(byOrigin(7, 123), 0);
+    EXPECT_EQ(byOrigin(8, 5), 0);
+    EXPECT_GT(byOrigin(7, 125), 0);
+    EXPECT_EQ(byOrigin(7, 124), 0);
+    run(header("0", "MAIN.NDOC=z-0;"));
+    run(header("0", "MAIN.NDOC=z-0;"));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM Main WHERE NDoc = 'z-0'").asInt64(), 2);
+    exec("DELETE FROM Main WHERE IdOwnerDoc = 7 OR NDoc = 'z-0'");
+}
+
+// A closed document is rewritten only when reopening is allowed and the
+// file closes it again; otherwise it and the lines after it pass silently.
+TEST_F(ImportDocsTest, AClosedDocumentIsReopenedOnlyWhenTheFileClosesItAgain) {
+    setting("ImportWithDocStatus2", "1");
+    run(header("7_130", "MAIN.SUMMA=10;MAIN.STATUS=2;"));
+    const int id = byOrigin(7, 130);
+    ASSERT_GT(id, 0);
+    ASSERT_EQ(status(id), 2);
+    setting("ImportUseDocStatus2", "1");
+    const std::string after = "MODELCALCVALUE.PARAMNAME=K;MODELCALCVALUE.PARAMVALUE=1;\n";
+    auto kept = run(header("7_130", "MAIN.SUMMA=20;") + after);
+    for (const auto& l : kept->Protocol) EXPECT_EQ(l.find("*****"), std::string::npos) << l;
+    EXPECT_DOUBLE_EQ(value("SELECT Summa FROM Main WHERE Id = :Id", {{"Id", id}}).asDouble(), 10);
+    auto reopened = run(header("7_130", "MAIN.SUMMA=30;MAIN.STATUS=2;"));
+    setting("ImportUseDocStatus2", "0");
+    setting("ImportWithDocStatus2", "0");
+    for (const auto& l : reopened->Protocol) EXPECT_NE(l.rfind("*****", 0), 0u) << l;
+
+    EXPECT_DOUBLE_EQ(value("SELECT Summa FROM Main WHERE Id = :Id", {{"Id", id}}).asDouble(), 30);
+    EXPECT_EQ(status(id), 2);
+    exec("DELETE FROM Main WHERE IdOwnerDoc = 7");
+}
+
+// The parent document: a local id, another header by its identity, or a
+// repricing act; a parent not found is told and the header still written.
+TEST_F(ImportDocsTest, TheParentDocumentIsFoundByItsKindOfKey) {
+    run(header("7_140", "MAIN.STATUS=0;"));
+    const int parent = byOrigin(7, 140);
+    ASSERT_GT(parent, 0);
+    const struct {
+        std::string items;
+        int parent;
+        std::string message;
+    } cases[] = {
+        {"MAIN.IDPARENTDOC.ID=" + std::to_string(parent) + ";", parent, ""},
+        {"MAIN.IDPARENTDOC.IDMAIN=7_140;", parent, ""},
+        {"MAIN.IDPARENTDOC=7_999;", 0, "***** Ошибка при вычислении ID акта переоценки (MAIN.IDPARENTDOC=7_999)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.items);
+        auto import = run(header("7_141", "MAIN.STATUS=0;" + c.items));
+        const int id = byOrigin(7, 141);
+        ASSERT_GT(id, 0);
+        EXPECT_EQ(value("SELECT IdParentDoc FROM Main WHERE Id = :Id", {{"Id", id}}).asInt64(), c.parent);
+        const auto told = std::find_if(import->Protocol.begin(), import->Protocol.end(),
+                                       [](const std::string& L) { return L.rfind("*****", 0) == 0; });
+        EXPECT_EQ(told == import->Protocol.end() ? std::string() : *told, c.message);
+    }
+    exec("DELETE FROM Main WHERE IdOwnerDoc = 7");
+}
+
+// An update block rewrites the columns of a header it finds and passes
+// one it does not by; a value a column cannot take is told with the
+// document's caption and keeps the document a draft.
+TEST_F(ImportDocsTest, UpdateBlocksRewriteFoundHeadersAndBadValuesKeepADraft) {
+    run(header("7_150", "MAIN.SUMMA=10;"));
+    const int id = byOrigin(7, 150);
+    ASSERT_GT(id, 0);
+    auto update = run("<UPDATE MAIN>\nMAIN.ID=7_150;MAIN.PRIM=Сверено;\nMAIN.ID=7_151;MAIN.PRIM=Нет;\n</UPDATE>\n");
+    for (const auto& l : update->Protocol) EXPECT_NE(l.rfind("*****", 0), 0u) << l;
+    EXPECT_EQ(Trim(value("SELECT Prim FROM Main WHERE Id = :Id", {{"Id", id}}).asString()), "Сверено");
+    EXPECT_EQ(update->Counters["UPDATEHEADER_MAIN"], 1);
+    EXPECT_EQ(byOrigin(7, 151), 0);
+    EXPECT_EQ(status(id), 1);
+
+    auto bad = run(header("7_152", "MAIN.SUMMA=5;MAIN.IDSHOP=два;"));
+    const int draft = byOrigin(7, 152);
+    ASSERT_GT(draft, 0);
+    ASSERT_GE(bad->Protocol.size(), 2u);
+    EXPECT_EQ(bad->Protocol[0], "*****  Док-т Док-т № a-1 от 15.01.2026 на сумму 5.00\r( \r =>  ), IdDoc = " +
+                                    std::to_string(draft) + "):  Ошибка при попытке установить значение для заголовка документа: "
+                                    "IDSHOP=два Текст ошибки: 'два' не является числом");
+    EXPECT_NE(bad->Protocol[1].find("MAIN.ID=7_152;"), std::string::npos) << bad->Protocol[1];
+    EXPECT_EQ(status(draft), 0);
+    exec("DELETE FROM Main WHERE IdOwnerDoc = 7");
+}
+
 } // namespace
 
 namespace {
@@ -250,6 +351,10 @@ TEST_F(ImportDocsTest, EveryBadHeaderGetsItsProtocolLine) {
         {"", "", header("7_60", "MAIN.NDOC=" + longText + ";"), "***** Ошибка при обработке строки (Добавления/ обновление документа): "},
         {"", "", "<SEND DATEIMPORT FILENAME=ack.txt;HEADER=H;TRANSPORT=t>\nMAIN.DATEDOC=15.01.2026;MAIN.IDTYPE1=801;MAIN.IDTYPE2=802;MAIN.CODESPR2=K1;\n</SEND DATEIMPORT>\n",
          "***** Недопустимо применять тэг SEND к документам, у которых не определены параметры: IDOWNERDOC, IDINOWNER"},
+        // A document with goods rows is acknowledged only with its count of rows.
+        {"", "", "<SEND DATEIMPORT FILENAME=ack.txt;HEADER=H;TRANSPORT=t>\n" + line("7_60", "MAIN.IDTYPE1=804;MAIN.IDTYPE2=801;MAIN.IDMOVES=811;") +
+                 "</SEND DATEIMPORT>\n",
+         "***** Недопустимо применять тэг SEND к документам, у которых не определен параметр: COUNTROW"},
     };
     TShopDoc& doc = ShopDocOf(*shop);
     for (const Case& c : cases) {

@@ -1,9 +1,14 @@
 #include "exchange/ImportTextUnit.h"
 
+#include "core/data/ModifySettingU.h"
 #include "core/data/ShopTransaction.h"
 #include "exchange/ImportSettings.h"
+#include "goods/GoodsHooks.h"
 #include "goods/ShopLabel.h"
 #include "platform/os/CodePage.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Form.h"
+#include "support/RepaintRecorder.h"
 #include "stock/ShopKartByBatch.h"
 #include "trade/TradeCoreInstalled.h"
 #include "trade/core/Shop.h"
@@ -167,6 +172,94 @@ TEST_F(ImportGoodsTest, TaxPeriodsAreUpdatedInsertedOrRefusedWhenTheyOverlap) {
                          "LABELTAXS.DATEEND=31.12.2025;LABELTAXS.TAXVALUE=10;\n");
     EXPECT_TRUE(unchanged->Counters.empty());
     EXPECT_TRUE(unchanged->FullyImported());
+}
+
+TEST_F(ImportGoodsTest, ImportedPricesPassThePriceOrdersWhenAskedAndRecalculateTheirDependents) {
+    auto price = [](const char* Column) {
+        return value(std::string("SELECT ") + Column + " FROM LabelCena WHERE IdLabel = 601 AND IdShop = 2").asDouble();
+    };
+    auto listSetting = [this](std::string_view Section, std::string_view Key, int Type, std::string_view V) {
+        exec("DELETE FROM CommonSetting WHERE Upper(Section) = Upper(:S) AND Upper(VarName) = Upper(:K)",
+             {{"S", qx::db::Value(std::string(Section))}, {"K", qx::db::Value(std::string(Key))}});
+        ASSERT_TRUE(settings.AddSetting(Section, Key, nullptr, Type, V, "test"));
+    };
+    listSetting("ПРАЙС", "NPrice", skInteger, "2");
+    listSetting("ПРАЙС_2", "Formula", skFormula, "CENAPRICE1 * 2");
+    shop->PriceSetting(2);  // the price columns
+    // The group changes its price-list columns through price-change orders;
+    // what is handed to them is recorded here.
+    const TGoodsHooks saved = GoodsHooks();
+    std::vector<std::string> handed;
+    GoodsHooks().WorksByPriceDocuments = [](TShop&, int) { return true; };
+    GoodsHooks().AddPriceChange = [&handed](TShop&, int, int, const std::string&, TDateTime, Currency, const std::string& F) {
+        handed.push_back(F);
+        return true;
+    };
+    shop->UseDocPrice = true;
+    setting("ImportPriceWithRecalc", "0");
+    const struct {
+        const char* byImport;
+        bool direct;
+    } cases[] = {{"0", false}, {"1", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.byImport);
+        exec("UPDATE OR INSERT INTO LabelCena (IdLabel, IdShop, CenaPrice1, CenaPrice2, Cena_R) VALUES (601, 2, 5, 10, 7) "
+             "MATCHING (IdLabel, IdShop)");
+        setting("UseDocPriceByImport", c.byImport);
+        handed.clear();
+        auto import = run("LABELCENA.IDLABEL=мыло-7;LABELCENA.IDSHOP=2;LABELCENA.CENAPRICE1=6;LABELCENA.CENA_R=0;\n");
+        EXPECT_TRUE(import->FullyImported());
+        EXPECT_DOUBLE_EQ(price("CenaPrice1"), c.direct ? 6 : 5);
+        EXPECT_EQ(handed, c.direct ? std::vector<std::string>{} : std::vector<std::string>{"CENAPRICE1"});
+        EXPECT_DOUBLE_EQ(price("Cena_R"), 7);  // a price of 0 clears nothing
+        EXPECT_TRUE(shop->UseDocPrice);       // the orders are back on after the statement
+    }
+    GoodsHooks() = saved;
+    shop->UseDocPrice = false;
+    setting("UseDocPriceByImport", "0");
+
+    // With the recalculation on, the column that depends on CENAPRICE1
+    // follows it; the item named by code leaves the receipt key's item empty.
+    setting("ImportPriceWithRecalc", "1");
+    auto recalc = run("<SEND DATEIMPORT FILENAME=ack.txt;HEADER=H;TRANSPORT=t>\n"
+                      "LABEL.CODE=мыло-7;LABELCENA.IDSHOP=2;LABELCENA.CENAPRICE1=8;\n</SEND DATEIMPORT>\n");
+    EXPECT_DOUBLE_EQ(price("CenaPrice1"), 8);
+    EXPECT_DOUBLE_EQ(price("CenaPrice2"), 16);
+    std::ifstream in(folder / "ack.txt", std::ios::binary);
+    const std::string receipt((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(receipt.find("LabelCena.IdLabel=;LabelCena.IdShop=2"), std::string::npos) << receipt;
+    exec("DELETE FROM LabelCena WHERE IdLabel = 601 AND IdShop = 2");
+}
+
+// The second line of the import's progress window names the table being taken.
+TEST_F(ImportGoodsTest, TheTableBeingTakenIsNamedInTheProgressWindow) {
+    const struct {
+        std::string line, caption;
+        bool shown;
+    } cases[] = {
+        {"LABELCENA.IDLABEL=мыло-7;LABELCENA.IDSHOP=1;LABELCENA.CENA_R=10;", "Цены в прайсе (LABELCENA)", true},
+        {"LABELTAXS.IDLABEL=мыло-7;LABELTAXS.CODETAX=НДС;LABELTAXS.DATEBEGIN=01.01.2030;LABELTAXS.DATEEND=31.12.2030;"
+         "LABELTAXS.TAXVALUE=20;",
+         "Ставки налогов номенклатуры (LABELTAXS)", true},
+        {"DOCPRICE.ID=7_31;", "Распоряжение на изменение цены (DOCPRICE)", true},
+        {"MAIN.ID=7_31;MAIN.DATEDOC=15.01.2026;", "Документ (MAIN)", true},
+        {"CHANGECENA_H.ID=7_31;", "Акты переоценок (CHANGECENA_H)", true},
+        {"<TABLENAME=OFFWORKDAYS;UNIQUEKEY=ID>;", "Таблица (OFFWORKDAYS)", true},
+        // A line that also carries a document's entries keeps the document's caption.
+        {"LABELCENA.IDLABEL=мыло-7;LABELCENA.IDSHOP=1;DOC.KOL=1;", "Цены в прайсе (LABELCENA)", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        qx::ui::app().responder().whenShown("TfrmInfoMemo").action([](qx::ui::Form& f) { f.setModalResult(qx::ui::mr::Ok); });
+        qx::test::RepaintRecorder seen;
+        auto import = std::make_unique<I>(*shop);
+        import->ImportFiles(write("shown.txt", c.line + "\n").string(), true);
+        EXPECT_EQ(qx::ui::app().responder().pendingScripts(), 0u);
+        EXPECT_EQ(seen.Saw(c.caption), c.shown);
+    }
+    exec("DELETE FROM LabelTaxs WHERE IdLabel = 601 AND DateBegin = '01.01.2030'");
+    exec("DELETE FROM DocPrice WHERE IdOwnerDoc = 7");
+    exec("DELETE FROM ChangeCena_H WHERE IdOwnerDoc = 7");
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 #include "goods/ShopLabel.h"
 #include "platform/os/CodePage.h"
 #include "platform/ui/Application.h"
+#include "core/script/Registry.h"
+#include "script/library/csFunctions.h"
 #include "support/RepaintRecorder.h"
 #include "trade/TradeCoreInstalled.h"
 #include "trade/core/Shop.h"
@@ -289,6 +291,34 @@ TEST_F(ImportIdentityTest, SqlBlocksRunInTheFileWithoutDdlAndScriptErrorsStayInT
     EXPECT_TRUE(has("***** Ошибка при выполнении скрипта  "));
     EXPECT_FALSE(import.Failed);
     exec("DELETE FROM CommonSpr WHERE Id = 9601");
+}
+
+// A script of a trusted file runs where it stands: after what the file wrote
+// before it and before what follows.
+TEST_F(ImportIdentityTest, AScriptBlockRunsBetweenTheStatementsAroundIt) {
+    setting("ImportAllowSQL", "1");
+    setting("ImportAllowScripts", "1");
+    setting("ImportTrustedBases", "7");
+    user.Rights.SetText("3=,393,\r\n393=,61,62,\r\n");
+    // The script library the program's scripts have.
+    MainShop = shop.get();
+    RegisterFunctionLibrary();
+    qx::script::resetGlobalUnit();
+    const fs::path file = write("script.txt",
+                                "<FROM IDOWNERBASE=7>\n<SQL>\n"
+                                "INSERT INTO CommonSpr (Id, Id_Type, Code, Name, Status) VALUES (9602, 904, 'A', 'A', 0)\n"
+                                "</SQL>\n<?FASTSCRIPT>\nbegin\n  SQLExecute('update CommonSpr set Name = Name || ''+'' where Id = 9602');\n"
+                                "end.\n</?>\n<SQL>\nUPDATE CommonSpr SET Name = Name || '!' WHERE Id = 9602\n</SQL>\n");
+    I import(*shop);
+    import.ImportFiles(file.string(), false);
+    qx::script::resetGlobalUnit();
+    MainShop = nullptr;
+    setting("ImportAllowSQL", "0");
+    setting("ImportAllowScripts", "0");
+    setting("ImportTrustedBases", "");
+    for (const auto& l : import.Protocol) EXPECT_NE(l.rfind("*****", 0), 0u) << l;
+    EXPECT_EQ(value("SELECT Name FROM CommonSpr WHERE Id = 9602").asString(), "A+!");
+    exec("DELETE FROM CommonSpr WHERE Id = 9602");
 }
 
 } // namespace

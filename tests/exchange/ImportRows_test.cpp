@@ -3,6 +3,7 @@
 #include "core/data/SelectRows.h"
 #include "documents/ShopDoc.h"
 #include "exchange/ImportSettings.h"
+#include "goods/ShopLabel.h"
 #include "platform/os/CodePage.h"
 #include "stock/ShopKartByBatch.h"
 #include "trade/TradeCoreInstalled.h"
@@ -260,6 +261,93 @@ TEST_F(ImportRowsTest, BatchRowsTakeTheirSectionOnlyUnderTheSchemeBySection) {
     batches.KartByBatchScheme = 0;
     shop->ShopKartByBatch = before;
     exec("DELETE FROM LabelByBatch WHERE Id = 8251");
+}
+
+// Rows of an incoming document: the cost price is the price unless the file
+// gives one, the price is remembered as the last purchase price of its
+// group, and rows that cannot be taken are told or left to the driver.
+TEST_F(ImportRowsTest, IncomingRowsTakeTheirCostPriceAndLastPurchasePriceAndBadRowsAreTold) {
+    TShopLabel goods(MainConnectionName);
+    goods.Shop = shop.get();
+    goods.Init();
+    shop->ShopLabel = &goods;
+    exec("UPDATE Moves SET TypeMove = '+', RememberLastCena_P = 1 WHERE Id = 821");
+    const std::string noKol = "DOC.IDLABEL=R2;DOC.CENA=5;";
+    const std::string noItem = "DOC.IDLABEL=NONE;DOC.KOL=1;";
+    const std::string badBack = "DOC.IDLABEL=R1;DOC.KOL=1;DOC.CENA=10;DOC.IDDOCBACK=0_5;";
+    auto import = run(header(161) + "DOC.IDLABEL=R1;DOC.KOL=2;DOC.CENA=10,5;\n" +
+                      "DOC.IDLABEL=R2;DOC.KOL=3;DOC.CENA=5;DOC.CENASEB=4;DOC.SUMMASEB=12;LABELCENA.IDSHOP=3;\n" + noKol + "\n" +
+                      noItem + "\n" + badBack + "\n" + "DOC.IDLABEL=R1;DOC.KOL=1;DOC.CENA=10;DOC.IDDOCINVOICE=7_16;\n");
+    // Remembering by currency is the posting's: the import leaves the price.
+    exec("UPDATE Moves SET RememberLastCena_P = 2 WHERE Id = 821");
+    run(header(162) + "DOC.IDLABEL=R2;DOC.KOL=1;DOC.CENA=9;LABELCENA.IDSHOP=3;\n");
+    exec("UPDATE Moves SET TypeMove = NULL, RememberLastCena_P = 0 WHERE Id = 821");
+    shop->ShopLabel = nullptr;
+    ASSERT_GT(doc(162), 0);
+    const int id = doc(161);
+    ASSERT_GT(id, 0);
+    auto rowValue = [id](const char* Column, int Label, double Kol) {
+        return value(std::string("SELECT ") + Column + " FROM Doc WHERE IdDoc = :D AND IdLabel = :L AND Kol = :K",
+                     {{"D", id}, {"L", Label}, {"K", Kol}})
+            .asDouble();
+    };
+    EXPECT_DOUBLE_EQ(rowValue("CenaSeb", 8201, 2), 10.5);
+    EXPECT_DOUBLE_EQ(rowValue("SummaSeb", 8201, 2), 21);
+    EXPECT_DOUBLE_EQ(rowValue("CenaSeb", 8202, 3), 4);
+    EXPECT_DOUBLE_EQ(rowValue("SummaSeb", 8202, 3), 12);
+    // A link that cannot be made leaves the row in, without the link; an
+    // order that is not here, without a word.
+    EXPECT_EQ(value("SELECT COUNT(*) FROM Doc WHERE IdDoc = :D", {{"D", id}}).asInt64(), 4);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM Doc WHERE IdDoc = :D AND IdDocInvoice = 0 AND IdDocBack = 0", {{"D", id}}).asInt64(), 4);
+    EXPECT_DOUBLE_EQ(value("SELECT LastCena_P FROM LabelCena WHERE IdLabel = 8201 AND IdShop = :S", {{"S", shop->CodeShop}}).asDouble(), 10);
+    EXPECT_DOUBLE_EQ(value("SELECT LastCena_P FROM LabelCena WHERE IdLabel = 8202 AND IdShop = 3").asDouble(), 5);
+    const std::vector<std::string> expected = {
+        "***** Предупреждение: \"Строка не обрабатывалась\": " + noKol,
+        "***** Ошибка при получении ID товара (Doc.IdLabel) ",
+        "Строка: " + noItem,
+        "***** Строка возврата, привязана к документу, который не м/б найден. ",
+        "Строка: " + badBack,
+    };
+    std::vector<std::string> told;
+    for (const auto& l : import->Protocol)
+        if (l.rfind("*****", 0) == 0 || l.rfind("Строка: ", 0) == 0) told.push_back(l);
+    EXPECT_EQ(told, expected);
+    exec("DELETE FROM LabelCena WHERE IdLabel IN (8201, 8202)");
+}
+
+// Model values belong to the header, or to a row the file's row id names;
+// one whose row the file did not give, or without a name, is told.
+TEST_F(ImportRowsTest, ModelValuesFindTheirRowByTheFilesRowId) {
+    const std::string unmapped = "MODELCALCVALUE.PARAMNAME=k3;MODELCALCVALUE.IDDOC=99;MODELCALCVALUE.PARAMVALUE=3;";
+    const std::string unnamed = "MODELCALCVALUE.PARAMNAME=;MODELCALCVALUE.PARAMVALUE=4;";
+    auto import = run(header(171) + "DOC.ID=11;DOC.IDLABEL=R1;DOC.KOL=1;\n" +
+                      "MODELCALCVALUE.PARAMNAME=Наценка;MODELCALCVALUE.PARAMVALUE=12,5;MODELCALCVALUE.ISMANUALCHANGE=1;\n" +
+                      "MODELCALCVALUE.PARAMNAME=k2;MODELCALCVALUE.IDDOC=11;MODELCALCVALUE.PARAMVALUE=2;\n" + unmapped + "\n" +
+                      unnamed + "\n");
+    const int id = doc(171);
+    ASSERT_GT(id, 0);
+    const int64_t row = value("SELECT Id FROM Doc WHERE IdDoc = :D", {{"D", id}}).asInt64();
+    const TSelectedRows values = SelectRows(
+        MainConnectionName, "SELECT IdDoc, ParamName, ParamValue, IsManualChange FROM ModelCalcValue WHERE IdMain = :D ORDER BY IdDoc",
+        {{"D", id}});
+    ASSERT_EQ(values.Rows.size(), 2u);
+    EXPECT_EQ(values.Rows[0][0].asInt64(), 0);
+    EXPECT_EQ(Trim(values.Rows[0][1].asString()), "Наценка");
+    EXPECT_DOUBLE_EQ(values.Rows[0][2].asDouble(), 12.5);
+    EXPECT_EQ(values.Rows[0][3].asInt64(), 1);
+    EXPECT_EQ(values.Rows[1][0].asInt64(), row);
+    EXPECT_DOUBLE_EQ(values.Rows[1][2].asDouble(), 2);
+    const std::vector<std::string> expected = {
+        "***** Ошибка при перекодировке ID строки в значении модели калькуляции (атрибут MODELCALCVALUE.IDDOC)",
+        "\tСтрока: " + unmapped,
+        "***** Не найден обязательный для импорта модели кальуляции атрибут \"Наименование параметра\"",
+        "\tСтрока: " + unnamed,
+    };
+    std::vector<std::string> told;
+    for (const auto& l : import->Protocol)
+        if (l.rfind("*****", 0) == 0 || l.rfind("\tСтрока: ", 0) == 0) told.push_back(l);
+    EXPECT_EQ(told, expected);
+    exec("DELETE FROM ModelCalcValue WHERE IdMain = :D", {{"D", id}});
 }
 
 TEST_F(ImportRowsTest, AnImportedDocumentStandsAsTheRecalculationOfItsTaxesLeavesIt) {

@@ -121,8 +121,11 @@ TEST_F(HotelFreshSetTest, EveryStepRunsInOrderAndASecondRunChangesNothing) {
     EXPECT_TRUE(boxes.empty()) << reference_set_checks::joined(boxes);
     const std::vector<std::string> lines = first.ReportLines();
     EXPECT_TRUE(has(lines, "Добавлен справочник: Шаг 12: Настройки гостиницы")) << reference_set_checks::joined(lines);
-    EXPECT_TRUE(has(lines, "Шаг 2: Диалоги параметров отчетов: нет справочника HOTEL_REPORTS, его поля не записаны"));
-    EXPECT_TRUE(has(lines, "Шаг 24: Комнаты: нет справочника HOTEL_ROOMS, его поля не записаны"));
+    // The extensions of definitions a fresh database lacks are skipped without a word.
+    EXPECT_EQ(aliasField("HSREPS", "IDREPORTDIALOG", "FieldType"), "<null>");
+    EXPECT_FALSE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+        return l.find("HOTEL_REPORTS") != std::string::npos || l.find("HOTEL_ROOMS") != std::string::npos;
+    })) << reference_set_checks::joined(lines);
     // The steps go in the order of their numbers, 31 of them.
     const TReferenceSetRun order = HotelReferenceSetRun(*shop);
     ASSERT_EQ(order.Rows.size(), 31u);
@@ -172,6 +175,37 @@ TEST_F(HotelFreshSetTest, EveryStepRunsInOrderAndASecondRunChangesNothing) {
               tasks);
     EXPECT_EQ(count("SELECT COUNT(*) FROM DefineSprFields WHERE IdTypeSpr = 0"), 0);
     reference_set_checks::expectScriptsCompile();
+}
+
+TEST_F(HotelFreshSetTest, ANextRunKeepsWhatTheUserMayChooseAndFollowsTheOwnersSetting) {
+    // A pick list over the definitions under a name of the user's own.
+    exec("DELETE FROM DefineAnySpr WHERE Upper(TableName) = 'DEFINESPRINANYTABLE'");
+    const int own = gen.NextId("DefineAnySpr");
+    exec("INSERT INTO DefineAnySpr (Id, Name, TableName, FieldId, FieldName, FieldCode, CodeLength, IsQuery, Status) VALUES "
+         "(:I, 'Справочники пользователя', 'DefineSprInAnyTable', 'Id', 'NAME', 'Id', 7, 1, 0)",
+         {{"I", own}});
+    const TReferenceSetRun first = install();
+    ASSERT_TRUE(first.Errors().empty()) << reference_set_checks::joined(first.Errors());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM DefineAnySpr WHERE Upper(TableName) = 'DEFINESPRINANYTABLE'"), 1);
+    EXPECT_EQ(aliasField("HREPPARAMS", "IDSPR", "FieldSpr"), "2," + std::to_string(own));
+    // The report templates' view put in a group by the user stays there.
+    exec("UPDATE DefineSprInAnyTable SET IdSettingGroup = 11 WHERE AliasName = 'HTLLSTREPS'");
+    // A group's column of the user's own wider than 200 is narrowed, in the log as well.
+    exec("INSERT INTO DefineSprFields (Id, IdTypeSpr, TableName, FieldName, FieldType, FieldLength, FieldNote, ShowInReestr, "
+         "WidthInReestr, Nomer) VALUES (:Id, :I, 'ANYTABLE', 'NOTE2', 0, '200', 'Заметки', 1, 300, 70)",
+         {{"Id", gen.NextId("DefineSprFields")}, {"I", alias("HSGRP")}});
+    // The business subjects' view follows the owners' reference type chosen since.
+    const int owners = shop->IdTypeSprOfOwners;
+    shop->IdTypeSprOfOwners = owners + 5;
+    const TReferenceSetRun second = install();
+    shop->IdTypeSprOfOwners = owners;
+    EXPECT_EQ(value("SELECT FilterText FROM DefineSprInAnyTable WHERE AliasName = 'HTLSUBJECT'").asString(),
+              "(ID_TYPE= " + std::to_string(owners + 5) + ")");
+    ASSERT_TRUE(second.Errors().empty()) << reference_set_checks::joined(second.Errors());
+    EXPECT_EQ(count("SELECT IdSettingGroup FROM DefineSprInAnyTable WHERE AliasName = 'HTLLSTREPS'"), 11);
+    EXPECT_EQ(value("SELECT FilterText FROM DefineSprInAnyTable WHERE AliasName = 'HTLLSTREPS'").asString(), "(PARENT=100)");
+    EXPECT_EQ(aliasField("HSGRP", "NOTE2", "WidthInReestr") + "/" + aliasField("HSLOGGRP", "NOTE2", "WidthInReestr"),
+              "150/150");
 }
 
 TEST_F(HotelFreshSetTest, TheOlderOnlineBookingKeepsItsIdAndTheOldLayoutGoes) {
@@ -419,7 +453,47 @@ TEST_F(HotelDatabaseSetTest, TheWholeSetTwiceOnTheHotelsDatabaseChangesNothingTh
     reference_set_checks::expectScriptsCompile();
 }
 
-TEST_F(HotelDatabaseSetTest, TheFlagsDecideTheGroupsAndAccountsFields) {
+TEST_F(HotelDatabaseSetTest, ANewIdentityDocumentOpensAsAVisaWithItsOtherFieldsEmpty) {
+    makeHotelDatabase();
+    // The countries and document types the card's references name, as a
+    // hotel database has them; the next run links the documents to them.
+    TReferenceCatalogue c;
+    c.Add("countries", R"CAT(
+T|HOTEL_COUNTRIES|Отель. Страны|NAME||HSCNTRS|#11|1|builder|
+B|1|NAME|0|50|Наименование|150||||||||
+T|HOTEL_DOCTYPES|Отель. Виды документов|NAME||HSDCTPS|#11|1|builder|
+B|1|NAME|0|50|Наименование|150||||||||
+)CAT");
+    c.Build();
+    TReferenceSetWork w(*shop, c);
+    for (const TRefSetTable& t : c.Tables()) ASSERT_GT(WriteCatalogueTable(w, t), 0) << t.Table;
+    const TReferenceSetRun r = install();
+    ASSERT_TRUE(r.Errors().empty()) << reference_set_checks::joined(r.Errors());
+    shop->CheckFieldsSettingLines(true);
+    grantTable("HOTEL_ACCCREDENTIALS");
+    ASSERT_EQ(definition("HOTEL_ACCCREDENTIALS"), alias("HSIDS"));
+    std::string kind, others;
+    bool opened = false;
+    app().responder().whenShown("TfrmAnyTableSprKart").action([&](Form& F) {
+        auto& kart = dynamic_cast<TfrmAnyTableSprKart&>(F);
+        opened = true;
+        auto& fields = kart.Controls->FieldControls;
+        auto* visa = dynamic_cast<ComboBox*>(fields.ControlOf("RESIDENCEPRRMIT"));
+        ASSERT_NE(visa, nullptr) << reference_set_checks::joined(boxes);
+        kind = std::to_string(visa->itemIndex()) + " " + visa->text();
+        // The dates a document requires open on today; the others are empty.
+        for (const char* f : {"FIO", "LASTNAME", "NUMBERDOC", "VISAISSUED", "DATEOFVISA", "NUMBERVISA", "LASTPLACE"}) {
+            Control* c = fields.ControlOf(f);
+            others += std::string(f) + "=" + (c ? c->text() : std::string("<none>")) + ";";
+        }
+    }).result(mr::Cancel);
+    EditAnyTableRecord("HOTEL_ACCCREDENTIALS", alias("HSIDS"), 0, 0, false);
+    ASSERT_TRUE(opened) << reference_set_checks::joined(boxes);
+    EXPECT_EQ(kind, "0 Виза");
+    EXPECT_EQ(others, "FIO=;LASTNAME=;NUMBERDOC=;VISAISSUED=;DATEOFVISA=;NUMBERVISA=;LASTPLACE=;");
+}
+
+TEST_F(HotelDatabaseSetTest, TheFlagsDecideTheGroupsAccountsAndRateMatrixFields) {
     makeHotelDatabase();
     auto shown = [](const char* Alias, const char* Field) {
         return aliasField(Alias, Field, "Nomer") + "/" + aliasField(Alias, Field, "ShowInReestr") +
@@ -432,11 +506,23 @@ TEST_F(HotelDatabaseSetTest, TheFlagsDecideTheGroupsAndAccountsFields) {
         const char* manager;
         const char* accountChild2;
         const char* shareRoom;
+        const char* rateRoom;
+        const char* rateChild2;
     };
-    for (const Case& c : {Case{0, "57/00", "58/00", "<null>/<null><null>", "36/00", "8/01"},
-                          Case{1, "58/11", "59/11", "57/11", "37/11", "8/11"},
-                          Case{-1, "57/00", "58/00", "<null>/<null><null>", "36/00", "8/01"}}) {
-        for (const char* f : {"ISINPUTCHILD2", "ISUSESPECIALRATE", "ISINPUTMANAGER", "ISSHAREROOM"})
+    // A rate matrix, as a hotel database has it: its room follows the
+    // matrix-by-room flag, its second children's price the children's.
+    TReferenceCatalogue matrix;
+    matrix.Add("rate matrix", R"CAT(
+T|HOTEL_RATEMATRIX|Отель. Тарифная матрица|NAME||HSRTMX|#11|1|builder|
+B|1|NAME|0|50|Наименование|150||||||||
+)CAT");
+    matrix.Build();
+    TReferenceSetWork w(*shop, matrix);
+    ASSERT_GT(WriteCatalogueTable(w, matrix.Tables()[0]), 0);
+    for (const Case& c : {Case{0, "57/00", "58/00", "<null>/<null><null>", "36/00", "8/01", "20/00", "21/00"},
+                          Case{1, "58/11", "59/11", "57/11", "37/11", "8/11", "20/11", "21/11"},
+                          Case{-1, "57/00", "58/00", "<null>/<null><null>", "36/00", "8/01", "20/00", "21/00"}}) {
+        for (const char* f : {"ISINPUTCHILD2", "ISUSESPECIALRATE", "ISINPUTMANAGER", "ISSHAREROOM", "ISRATEMATRIXBYROOM"})
             exec(c.flags < 0 ? std::string("ALTER TABLE HOTEL_SETTINGS DROP ") + f
                              : std::string("UPDATE HOTEL_SETTINGS SET ") + f + " = " + std::to_string(c.flags));
         // A field the flag leaves out is gone from an older run.
@@ -448,6 +534,8 @@ TEST_F(HotelDatabaseSetTest, TheFlagsDecideTheGroupsAndAccountsFields) {
         EXPECT_EQ(shown("HSGRP", "IDMANAGER"), c.manager) << c.flags;
         EXPECT_EQ(shown("HSACCNTS", "CHILDREN2"), c.accountChild2) << c.flags;
         EXPECT_EQ(shown("HSACCNTS", "ISSHAREROOM"), c.shareRoom) << c.flags;
+        EXPECT_EQ(shown("HSRTMX", "IDROOM"), c.rateRoom) << c.flags;
+        EXPECT_EQ(shown("HSRTMX", "PRICE1CHILD2"), c.rateChild2) << c.flags;
     }
 }
 

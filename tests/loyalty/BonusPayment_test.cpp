@@ -276,6 +276,19 @@ TEST_F(BonusPaymentTest, AReturnReadsTheSaleBackAndRegistersWhatGoesBack) {
     // Esc keeps the return unsaved.
     app().responder().whenShown("frmBonusReturn").key(vk::Escape);
     EXPECT_FALSE(bonus().AskReturn(back));
+    // Without a receipt number F5 only clears what an earlier check found.
+    app().responder().whenShown("frmBonusReturn").action([](Form& f) {
+        auto& d = dynamic_cast<TfrmBonusReturn&>(f);
+        d.pressKey(vk::F5);
+        EXPECT_EQ(d.BonusReturn(), Currency(50));
+        d.edtNCheck->setText("");
+        d.pressKey(vk::F5);
+        EXPECT_EQ(d.BonusReturn(), Currency());
+        EXPECT_EQ(d.BonusReduce(), Currency());
+        d.pressKey(vk::Escape);
+    });
+    EXPECT_FALSE(bonus().AskReturn(back));
+    EXPECT_EQ(bonus().CardId, -1);
 }
 
 } // namespace

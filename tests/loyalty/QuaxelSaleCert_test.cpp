@@ -174,6 +174,42 @@ TEST_F(SaleCertTest, TheLocalVariantsMovesKeepTheRestAndASecondSpendingIsRefused
     EXPECT_EQ(boxes.back().rfind("Оплата сертификатом не прошла: ", 0), 0u) << boxes.back();
 }
 
+// A script's sale by bar code takes the certificate's own rest whatever sum
+// it gives; the state is read by bar code without a window; a return by
+// certificate is refused in words (nothing goes back onto it).
+TEST_F(SaleCertTest, ASaleByBarCodeTakesTheCertificatesRestAndItsStateIsReadByBarCode) {
+    TcsQuaxelSaleCert cert;
+    const std::string logged = "SELECT COUNT(*) FROM DocAction WHERE TableName = 'BONUS_CERT' AND IdAction = 1 AND "
+                               "Prim STARTING WITH 'Продажа сертификата'";
+    const int64_t before = value(logged).asInt64();
+    EXPECT_EQ(cert.GetStateByBarCode("4600000000017"), 1);
+    EXPECT_EQ(cert.GetStateByBarCode("4699999999999"), -1);
+    EXPECT_EQ(cert.RegisterSaleByBarCode("4600000000017", Currency(1)), 0);
+    const auto moves = peer->certificateMoves();
+    ASSERT_EQ(moves.size(), 1u);
+    EXPECT_EQ(BsField(moves[0], "OPERTYPE").toInt(), 2);
+    EXPECT_EQ(BsField(moves[0], "SUMMA").toMoney(), Currency(1000));
+    EXPECT_EQ(cert.GetStateByBarCode("4600000000017"), 2);
+    EXPECT_EQ(value(logged).asInt64(), before + 1);
+    EXPECT_EQ(cert.CertId, -1);
+    // An active certificate is not sold again.
+    app().responder().whenShown("frmQuaxelSaleCert").action([](Form& f) {
+        auto& d = dynamic_cast<TfrmQuaxelSaleCert&>(f);
+        EXPECT_EQ(d.btnOk->caption(), "Зарегистрировать");
+        EXPECT_EQ(d.lblBonus->caption(), "Номинал");
+        read(d, "4600000000024");
+        EXPECT_EQ(d.lblMessage->caption(), "Сертификат № С-0002 уже активен");
+        EXPECT_FALSE(d.btnOk->enabled());
+        d.pressKey(vk::Escape);
+    });
+    EXPECT_EQ(cert.RegisterSale(Currency(500)), -1);
+    EXPECT_EQ(peer->certificateMoves().size(), 1u);
+    boxes.clear();
+    EXPECT_EQ(cert.ReturnBySaleCert(), 1);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back(), "Возврат по сертификату не возможен");
+}
+
 TEST_F(SaleCertTest, AReceiptOfTwoCertificatesIsOneRequestAppliedWholeOrNotAtAll) {
     TcsQuaxelSaleCert cert;
     cert.FewPays = true;

@@ -120,6 +120,33 @@ TEST(WebSMSSender, EachProviderSendsItsRequestAndReadsItsAnswer) {
     EXPECT_EQ(s.ErrorText.find("psw"), std::string::npos);
 }
 
+// Only the XML gateway is asked for the balance: its whole answer comes
+// back with its code; the others send nothing.
+TEST(WebSMSSender, TheBalanceIsAskedOfTheXmlGatewayOnly) {
+    for (const int provider : {0, 1, 2, 3}) {
+        SCOPED_TRACE(provider);
+        Gateway g;
+        g.answer = "<data><code>500</code><balance>0</balance></data>";
+        TWebSMSSenderD7 s;
+        s.Provider = provider;
+        s.Url = g.url();
+        s.Login = "user";
+        s.Password = "p&ss";
+        const std::string answer = s.CheckBalance();
+        if (provider != 1) {
+            EXPECT_EQ(answer, "");
+            EXPECT_TRUE(g.server.requests().empty());
+            continue;
+        }
+        EXPECT_EQ(answer, g.answer);
+        EXPECT_EQ(s.ErrorCode, "500");
+        EXPECT_EQ(s.ErrorText, "Логин или пароль неверны");
+        ASSERT_EQ(g.server.requests().size(), 1u);
+        EXPECT_NE(g.server.requests()[0].body.find("<action>balance</action>"), std::string::npos);
+        EXPECT_NE(g.server.requests()[0].body.find("<pass>p&amp;ss</pass>"), std::string::npos);
+    }
+}
+
 TEST(SendSmsToCards, BadNumbersAreSaidAndPackagesMarkOnlyWhenAccepted) {
     Gateway g;
     g.answer = "{\"error\": \"OK\"}";

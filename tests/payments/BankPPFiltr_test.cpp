@@ -10,6 +10,7 @@
 #include "payments/BankPPFiltr.h"
 #include "payments/BankPPReestr.h"
 #include "platform/ui/EditControls.h"
+#include "platform/ui/HelpContext.h"
 #include "platform/ui/ListControls.h"
 #include "shell/SectionDispatcher.h"
 #include "ui/grids/csPanelFewCode.h"
@@ -145,6 +146,7 @@ TEST_F(BankPPFiltrTest, ValuesMakeABoundConditionAndWordsAndComeBackFromTheFile)
 TEST_F(BankPPFiltrTest, TheDialogFiltersTheRegisterAndTheNextOpeningKeepsIt) {
     TfrmBankPPReestr* w = openFromMenu();
     ASSERT_NE(w, nullptr) << (boxes.empty() ? "" : boxes.back());
+    EXPECT_EQ(helpContext(*w), 200);
     EXPECT_EQ(ids(*w), "2,3,");
     EXPECT_EQ(w->caption(), "Реестр платежных поручений.  Фильтр: (Дата документа >= '01.03.2024') ");
     app()

@@ -6,8 +6,9 @@
 #include "payments/PaymentReestrCommands.h"
 #include "payments/PlatByDoc.h"
 #include "payments/PlatByDocForm.h"
-#include "platform/ui/Menus.h"
 #include "platform/ui/EditControls.h"
+#include "platform/ui/HelpContext.h"
+#include "platform/ui/Menus.h"
 #include "ui/base/InfoMemo.h"
 #include "ui/grids/DBToolBar.h"
 #include "ui/grids/SprControl.h"
@@ -94,6 +95,7 @@ TEST_F(PlatByDocFormTest, APartlyLinkedPaymentIsUnlinkedNotDeletedAndAFailureKee
     showList(600, [this](TfrmPlatByDoc& f) {
         EXPECT_EQ(f.caption().rfind("Платежи по документу 600 от 05.03.2024", 0), 0u) << f.caption();
         EXPECT_EQ(f.queryPlatByDoc.recordCount(), 2);
+        EXPECT_EQ(helpContext(f), 8);
         EXPECT_EQ(f.PaidSumma, Currency::fromDouble(70));
         EXPECT_EQ(f.stb1->panels().back().text, "Сумма по документу: 100.00 Оплачено: 70.00 Возврат: 0.00 Сальдо: 30.00");
         EXPECT_EQ(f.itemDelPlatByDoc->caption(), "\"Отвязать\" платежный документ");

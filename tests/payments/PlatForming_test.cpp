@@ -9,6 +9,7 @@
 #include "payments/PlatByDoc.h"
 #include "payments/PlatForming.h"
 #include "platform/ui/ButtonControls.h"
+#include "platform/ui/HelpContext.h"
 #include "ui/base/csMaskEdit.h"
 
 using namespace qx::ui;
@@ -119,6 +120,7 @@ TEST_F(PlatFormingTest, WithoutPaymentObjectsTheCardSaysSoAndOffersNoOk) {
                                               "движения\" > \"Приход\" > страница \"Платежи\" > \"Типы платежей "
                                               "по документу\")"});
     EXPECT_FALSE(card.BtnOk1->enabled());
+    EXPECT_EQ(helpContext(card), 8);
     card.BtnOk1Click();
     EXPECT_EQ(card.modalResult(), mr::None);
     EXPECT_EQ(num("SELECT COUNT(*) FROM Main WHERE Id <> 69"), 0);

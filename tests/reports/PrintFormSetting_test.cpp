@@ -1,6 +1,7 @@
 #include "reports/PrintFormSetting.h"
 
 #include "platform/ui/EditControls.h"
+#include "platform/ui/HelpContext.h"
 #include "reports/PrintFormEdit.h"
 #include "reports/PrintFormIds.h"
 #include "reports/csReport.h"
@@ -19,6 +20,7 @@
 #include "core/data/StrProc.h"
 #include "core/data/SelectRows.h"
 #include "core/data/csDialog.h"
+#include "core/report/Report.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/ListControls.h"
@@ -99,6 +101,7 @@ TEST_F(PrintFormSettingTest, ListsEveryRowAndTheSectionsAsATree) {
     EXPECT_EQ(f->ParentForNew(), 40);
     // The buttons are the chooser's only.
     EXPECT_FALSE(f->BtnOk1->visible());
+    EXPECT_EQ(helpContext(*f), 380);
     f->free();
 }
 
@@ -489,6 +492,43 @@ TEST_F(PrintFormSettingTest, TheDescriptionPanelFollowsTheRowAndSavesAnEdit) {
     f->SetShowDescription(false);
     EXPECT_EQ(f->memDescription->height(), 0);
     f->free();
+}
+
+// The picker's two buttons: the file the cursor is on in the designer (with
+// the right to design) and its report in the preview.
+TEST_F(PrintFormSettingTest, ThePickerOpensTheCurrentFileInTheDesignerAndItsPreview) {
+    qx::report::TfrReport tpl;
+    tpl.AddPage();
+    tpl.SaveToFile((dir / "b.frf").string());
+    auto* picker = app().createForm<TfrmReportsSelect>("frmReportsSelect");
+    picker->SetFolder(dir.path().string());
+    picker->lstFiles->setItemIndex(1);
+    ASSERT_EQ(picker->CurrentFile(), (dir / "b.frf").string());
+    EXPECT_EQ(picker->btnDesign->caption(), "Открыть в дизайнере");
+    EXPECT_EQ(picker->btnPreview->caption(), "Просмотр  в дизайнере");
+    bool previewed = false, designed = false;
+    app().responder().whenShown("TfrPreviewForm").action([&](Form& f) {
+        previewed = true;
+        f.setModalResult(mr::Cancel);
+    });
+    picker->btnPreview->click();
+    EXPECT_TRUE(previewed) << ::testing::PrintToString(boxes);
+    // Without the right to design nothing opens.
+    picker->btnDesign->click();
+    EXPECT_EQ(boxes, std::vector<std::string>{"Уточните свои права у администратора"});
+    TUser user;
+    user.DataBaseName = MainConnectionName;
+    user.Rights.SetText("3=,380,");
+    shop.User = &user;
+    app().responder().whenShown("frmReportDesigner").action([&](Form& f) {
+        designed = f.caption() == "Дизайнер отчетов - b.frf";
+        f.setModalResult(mr::Cancel);
+    });
+    picker->btnDesign->click();
+    shop.User = nullptr;
+    EXPECT_TRUE(designed);
+    EXPECT_EQ(app().responder().pendingScripts(), 0u);
+    picker->free();
 }
 
 TEST_F(PrintFormSettingTest, ThePickerSortsChoosesSeveralAndDescribesFiles) {

@@ -19,6 +19,7 @@
 #include "core/report/ReportFunctions.h"
 #include "platform/os/IniFile.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/HelpContext.h"
 #include "users/UserPassword.h"
 #include "support/TempDir.h"
 #include "shell/HelpForm.h"
@@ -465,7 +466,10 @@ TEST_F(MainFormTest, GoodsMenusPerObjectStandAtTheirPlaces) {
     ui::app()
         .responder()
         .whenShown("frmOpenWindow")
-        .action([&](ui::Form& f) { listed = static_cast<TfrmOpenWindow&>(f).lst->items(); })
+        .action([&](ui::Form& f) {
+            EXPECT_EQ(ui::helpContext(f), 15);
+            listed = static_cast<TfrmOpenWindow&>(f).lst->items();
+        })
         .key(ui::vk::Down)
         .key(ui::vk::Return);
     EXPECT_TRUE(static_cast<ui::Form*>(start.form.get())->isShortCut('W', ui::shift::Ctrl));
@@ -943,6 +947,7 @@ TEST_F(MainFormTest, TheDateOfActualityDialogStoresOnOkAndNothingOnCancel) {
     std::string shownActual, shownMin;
     ui::app().responder().whenShown("frmSetDateActual").action([&](ui::Form& f) {
         auto& d = static_cast<TfrmSetDateActual&>(f);
+        EXPECT_EQ(ui::helpContext(d), 387);
         shownActual = FormatDateTime("dd.mm.yyyy", *d.dtpDateActual->TextDate().asDate());
         shownMin = FormatDateTime("dd.mm.yyyy", *d.dtpMinDate->TextDate().asDate());
         d.dtpDateActual->SetTextDate(TDateTime::fromDate(2024, 3, 1));

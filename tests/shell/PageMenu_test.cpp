@@ -9,6 +9,7 @@
 #include "platform/image/Picture.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DataControls.h"
+#include "platform/ui/HelpContext.h"
 #include "shell/MenuDesigner.h"
 #include "users/User.h"
 #include "support/EnterpriseDatabaseFixture.h"
@@ -287,6 +288,7 @@ TEST_F(MenuDesignerTest, EditsSaveAndLoadAgain) {
     page(12, 1, "Склад", "Отчёты=Остатки,305;-,0;Обороты::Alt+F5,306;Старое,999;\r\n",
          "Первая=B,305,-1;A,306,-1;\r\nВторая=C,2001,-1;\r\n");
     TfrmMainMenu& d = open();
+    EXPECT_EQ(helpContext(d), 391);
     // No Сеанс page stored: one is added last with a new id.
     ASSERT_EQ(d.pctrl->pageCount(), 2);
     EXPECT_EQ(d.Page(1)->caption(), "Сеанс");

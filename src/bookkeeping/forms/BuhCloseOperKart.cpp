@@ -14,10 +14,14 @@
 #include "platform/ui/EditControls.h"
 #include "platform/ui/HelpContext.h"
 #include "trade/core/Shop.h"
+#include "ui/base/ProgressFormU.h"
 #include "ui/base/WindowHelpers.h"
 #include "ui/base/csTreeView.h"
 
 #include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
 
 using namespace qx::ui;
 
@@ -166,5 +170,44 @@ void InstallBuhCloseOperKart() {
         }
         delete w;
         return ok;
+    };
+    // The check and the closing of each book show their steps and rows in
+    // a progress window of their own.
+    BuhOperWindows().ClosingProgress = [](TBuhOper& Entries, const std::function<void()>& Work) {
+        TProgressForm progress;
+        std::vector<std::string> lines;
+        Entries.OnClosingWindow = [&](const std::string& Caption, const std::string& Counter, int Repaint) {
+            if (Caption.empty()) {
+                progress.Close();
+                return;
+            }
+            lines.clear();
+            progress.Caption = Caption;
+            progress.Msg = Counter;
+            progress.StepTimeRefresh = 3;
+            progress.SetStepPositionRefresh(Repaint);
+            progress.SetLines(lines);
+            progress.SetMaxValue(0);
+            progress.SetPosition(0);
+            progress.Show();
+        };
+        Entries.OnClosingStep = [&](const std::string& Line) {
+            lines.push_back(Line);
+            progress.SetLines(lines);
+            progress.UpdateText();
+        };
+        Entries.OnClosingProgress = [&](int Done, int Total) {
+            if (progress.MaxValue() != Total) progress.SetMaxValue(Total);
+            progress.SetPosition(Done);
+        };
+        struct HooksOff {
+            TBuhOper& E;
+            ~HooksOff() {
+                E.OnClosingWindow = nullptr;
+                E.OnClosingStep = nullptr;
+                E.OnClosingProgress = nullptr;
+            }
+        } off{Entries};
+        Work();
     };
 }

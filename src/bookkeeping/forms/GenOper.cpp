@@ -1,5 +1,6 @@
 #include "bookkeeping/forms/GenOper.h"
 
+#include "bookkeeping/BuhOper.h"
 #include "bookkeeping/GenOperCondition.h"
 #include "bookkeeping/csShopGenOper.h"
 #include "core/data/ModifySettingU.h"
@@ -16,11 +17,15 @@
 #include "trade/core/Shop.h"
 #include "core/data/ReadQuery.h"
 #include "ui/base/InfoMemo.h"
+#include "ui/base/ProgressFormU.h"
 #include "ui/base/WaitMessage.h"
 #include "ui/grids/csPanelFewCode.h"
 #include "ui/base/DateEditDays.h"
 
 #include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
 
 using namespace qx::ui;
 
@@ -190,14 +195,11 @@ void TfrmGenOper::GenOper() {
         gen_.ConditionWords = words;
         gen_.CommitAtEnd = chbInTransaction->checked();
         gen_.ProtocolFileName = ProtocolFileName;
-        gen_.OnStepText = [&wait](const std::string& Text) {
-            if (wait) wait->ShowMessage(Text.empty() ? "Инициализация переменых" : Text);
-        };
-        struct StepTextOff {
-            TcsShopGenOper& gen;
-            ~StepTextOff() { gen.OnStepText = nullptr; }
-        } stepTextOff{gen_};
-        LastRunOk = gen_.GenOper(w.Text, &w.Params, nullptr);
+        const std::string period = "Генерация проводок за период: " + FormatDateTime("dd.mm.yyyy", choice.Dat1) +
+                                   " - " + FormatDateTime("dd.mm.yyyy", choice.Dat2);
+        const auto run = [&] { LastRunOk = gen_.GenOper(w.Text, &w.Params, nullptr); };
+        if (const auto& withWindow = BuhOperWindows().GenOperProgress) withWindow(gen_, period, run);
+        else run();
         if (wait) wait->HideMessage();
         writeStars(gen_, "Закончена обработка документов - ");
     } catch (const std::exception& e) {
@@ -207,6 +209,50 @@ void TfrmGenOper::GenOper() {
     wait.reset();
     gen_.CommitAtEnd = false;
     ShowInfoMemoFile(ProtocolFileName, "Генерация проводок");
+}
+
+void InstallGenOperProgress() {
+    BuhOperWindows().GenOperProgress = [](TcsShopGenOper& Gen, const std::string& PeriodLine,
+                                          const std::function<void()>& Work) {
+        TProgressForm progress;
+        progress.Caption = "Генерация проводок";
+        progress.Msg = "Обработано %D документов из %D ";
+        progress.ShowTime = true;
+        progress.SetStepPositionRefresh(10);
+        progress.StepTimeRefresh = 2;
+        // The period (with the date of the document at hand), then the step.
+        std::vector<std::string> lines{PeriodLine, ""};
+        progress.SetLines(lines);
+        progress.Show();
+        TDateTime date;
+        int shown = 0;
+        Gen.OnStepText = [&](const std::string& Text) {
+            lines[1] = Text;
+            progress.SetLines(lines);
+            progress.UpdateText();
+        };
+        Gen.OnDocumentDate = [&](TDateTime DateDoc) { date = DateDoc; };
+        Gen.OnProgress = [&](int Done, int Total) {
+            if (progress.MaxValue() != Total) progress.SetMaxValue(Total);
+            // The date line changes as often as the bar is repainted.
+            if (PeriodLine.rfind("Генерация проводок за период:", 0) == 0 && (Done - shown >= 10 || Done == Total)) {
+                shown = Done;
+                lines[0] = PeriodLine + ". (" + FormatDateTime("dd.mm.yyyy", date) + ")";
+                progress.SetLines(lines);
+            }
+            progress.SetPosition(Done);
+        };
+        struct HooksOff {
+            TcsShopGenOper& G;
+            ~HooksOff() {
+                G.OnStepText = nullptr;
+                G.OnDocumentDate = nullptr;
+                G.OnProgress = nullptr;
+            }
+        } off{Gen};
+        Work();
+        progress.Close();
+    };
 }
 
 void ShowGenOperWindow(TcsShopGenOper& Gen, int IdFirm) {

@@ -56,3 +56,5 @@ private:
 // Shows the dialog modally over the generator (IdFirm as in
 // TcsShopGenOper::ShowPeriodForm) and frees it.
 void ShowGenOperWindow(TcsShopGenOper& Gen, int IdFirm);
+// Generations started from a window show their documents in a progress window.
+void InstallGenOperProgress();

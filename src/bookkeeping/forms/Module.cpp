@@ -36,6 +36,7 @@ void QuaxelRegisterModule_bookkeeping_forms() {
                                  TcsShopGenOper::PeriodWindow = [](TcsShopGenOper& G, int IdFirm) {
                                      ShowGenOperWindow(G, IdFirm);
                                  };
+                                 InstallGenOperProgress();
                              }});
     m.WindowHooks.push_back({.Name = "the budget information", .Install = InstallBudgetWindows});
     m.WindowHooks.push_back({.Name = "the asset analysis", .Install = InstallAssetsAnalysis});

@@ -399,7 +399,7 @@ void TfrmShopInvoicePlanerForm::buildColumns() {
     column("KolHandAll", "Итого", 50, true);
     if (Mode == 2) {
         column("KolHandAll2", "Итого для заказа", 50, true);
-        // The catalogue's price, where the catalogue is used and names its price field.
+        // The price the supplier's catalogue gives, which the supplier order takes.
         if (Planer->Catalogue.Use && !Trim(Planer->Catalogue.PriceField).empty())
             column("DBFCena_", "Цена из DBF файла", 50, true);
         for (const std::string& f : Planer->DbfFieldsToShow) column("DBF_" + f, f, 150, true);

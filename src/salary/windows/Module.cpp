@@ -1,7 +1,10 @@
 // Salary windows: the salary sections of the menus and the rights tree, and
 // the windows the salary module object opens.
 
+#include "core/data/DataSections.h"
 #include "core/data/Module.h"
+#include "core/data/csDialog.h"
+#include "salary/payroll/ShopSalary.h"
 #include "salary/windows/SalaryOrderRegisters.h"
 #include "salary/windows/SalaryScreen.h"
 #include "salary/windows/SalarySeasonList.h"
@@ -78,6 +81,80 @@ bool salaryWindowBuilt(int Code) {
     return false;
 }
 
+// The rows of a table that have a slot in the rights tree, numbered first:
+// a slot a row keeps twice, or below one an earlier row keeps, is given up;
+// the rows without one take the next free slots, at most 999 (a row beyond
+// that is said and stays without a node). Slot and row, in the rows' order.
+struct SlotRow {
+    int Slot = 0, Id = 0;
+    std::string Name;
+};
+std::vector<SlotRow> slottedRows(qx::modules::RightsTreeBuild& B, const std::string& Table, const std::string& Overflow) {
+    using qx::modules::RightsTreeBuild;
+    const std::string rows = "select * from " + Table + " where Status >= 0 order by Id";
+    const std::string setSlot = "update " + Table + " set IdTreeTask = :Slot where Id = :Id";
+    int highest = 0;
+    TSelectedRows r = B.Rows(rows);
+    for (size_t i = 0; i < r.Rows.size(); ++i) {
+        const int slot = RightsTreeBuild::IntAt(r, i, "IdTreeTask");
+        if (slot > 0 && slot <= highest)
+            B.Exec(setSlot, {{"Slot", qx::db::Value(0)}, {"Id", qx::db::Value(RightsTreeBuild::IntAt(r, i, "Id"))}});
+        else if (slot > highest)
+            highest = slot;
+    }
+    r = B.Rows(rows);
+    for (size_t i = 0; i < r.Rows.size(); ++i) {
+        if (RightsTreeBuild::IntAt(r, i, "IdTreeTask") > 0) continue;
+        if (highest + 1 >= 1000) {
+            ShowError(Overflow);
+            continue;
+        }
+        B.Exec(setSlot, {{"Slot", qx::db::Value(++highest)}, {"Id", qx::db::Value(RightsTreeBuild::IntAt(r, i, "Id"))}});
+    }
+    std::vector<SlotRow> out;
+    r = B.Rows(rows);
+    for (size_t i = 0; i < r.Rows.size(); ++i)
+        if (const int slot = RightsTreeBuild::IntAt(r, i, "IdTreeTask"); slot > 0)
+            out.push_back({slot, RightsTreeBuild::IntAt(r, i, "Id"), RightsTreeBuild::TextAt(r, i, "Name")});
+    return out;
+}
+
+// The lists of one division and of one group of accruals and deductions,
+// a node each under "Документы, лицевые счета".
+void buildSalaryFamilies(qx::modules::RightsTreeBuild& B) {
+    const TShopSalary* salary = ShopSalary(B.Shop());
+    const bool kartsByHand = !salary || salary->UseOrders < 2;
+    struct Family {
+        int Base;
+        const char* Prefix;
+        std::vector<int> Ops;
+    };
+    const std::vector<Family> byDivision = {
+        {4204000, "Картотека сотрудников. ", kartsByHand ? std::vector<int>{2, 1, 3, 4, 24} : std::vector<int>{}},
+        {4207000, "Штатное расписание. ", {2, 1, 24, 3}},
+        {4503000, "Реестр лицевых счетов. ", {2, 1, 3, 24}},
+        {4501000, "Табель рабочего времени. ", {}},
+        {4508000, "Табель рабочего времени по дням. ", {}},
+        {4509000, "График отпусков. ", {2, 1, 4, 3, 24}},
+        {4506000, "Приказы на ведение штатного расписания. ", {2, 1, 3, 5, 6, 4, 24}},
+        {4504000, "Реестр кадровых приказов. ", {2, 1, 3, 5, 6, 4, 24}},
+        {4510000, "Кадровые приказы прошлых периодов. ", {2, 1, 3, 24}},
+        {4505000, "Реестр прочих кадровых приказов. ", {2, 1, 3, 5, 6, 4, 24}},
+    };
+    for (const SlotRow& d : slottedRows(B, "sl_DivisionList", "Перечень используемых подразделений превысил 1000"))
+        for (const Family& f : byDivision) {
+            B.Node(f.Base + d.Slot, 4003, f.Prefix + d.Name, d.Id, 0, true);
+            B.Operations(f.Base + d.Slot, f.Ops);
+        }
+    for (const SlotRow& g :
+         slottedRows(B, "SL_INOUTGROUPLIST", "Перечень используемых групп начислений/ удержаний превысил 1000")) {
+        B.Node(4502000 + g.Slot, 4003, "Документы на начисления/ удержания. " + g.Name, g.Id, 0, true);
+        B.Operations(4502000 + g.Slot, {2, 1, 3, 5, 6, 24});
+        B.Node(4512000 + g.Slot, 4003, "Архив. Документы на начисления/ удержания. " + g.Name, g.Id, 0, true);
+        B.Operations(4512000 + g.Slot, {24});
+    }
+}
+
 } // namespace
 
 void QuaxelRegisterModule_salary_windows() {
@@ -133,6 +210,11 @@ void QuaxelRegisterModule_salary_windows() {
                                   .CodeFrom = from,
                                   .CodeTo = to,
                                   .Offered = salaryWindowBuilt});
+    // The lists per division and per group: their slots are kept in the
+    // divisions' and groups' rows.
+    m.DataSections.push_back({.Order = 75,
+                              .Condition = "SalaryGroup",
+                              .Build = buildSalaryFamilies});
     // The payroll and its postings are operations of the register of pay periods.
     m.TreeOperations = {{4221, "Расчет заработной платы", "Расчет заработной платы"},
                         {4222, "Генерация проводок по зарплате", "Генерация проводок по зарплате"}};

@@ -20,6 +20,9 @@
 #include "reports/objects/TAddFunctionLibrary.h"
 #include "trade/core/Shop.h"
 #include "ui/base/csMaskEdit.h"
+#include "ui/grids/DBToolBar.h"
+#include "ui/grids/SprControl.h"
+#include "ui/grids/csStatusBar.h"
 #include "ui/grids/qxDbGrid.h"
 
 #include <cstdlib>
@@ -143,20 +146,24 @@ TfrmExperienceByEmployee::TfrmExperienceByEmployee(Component* owner) : Form(owne
     lblExperience->setBounds(8, 36, 400, 16);
     lblExperience->setCaption("");
 
-    nav = add<ToolBar>("nav");
+    nav = add<TDBNavigator1>("nav");
     nav->setAlign(Align::Top);
-    nav->setShowCaptions(true);
-    nav->setButtonSize(90, 24);
-    nav->setBounds(0, 60, 640, 30);
-    nav->addButton("nbInsert", "Добавить")->OnClick = [this](Component*) { navBtnInsert(); };
-    nav->addButton("nbEdit", "Изменить")->OnClick = [this](Component*) { navBtnEdit(); };
-    nav->addButton("nbDelete", "Удалить")->OnClick = [this](Component*) { navBtnDelete(); };
-    nav->addButton("nbRefresh", "Обновить")->OnClick = [this](Component*) {
+    nav->SetVisibleButtons(NavBit(nbFirst1) | NavBit(nbPrior1) | NavBit(nbNext1) | NavBit(nbLast1) |
+                           NavBit(nbInsert1) | NavBit(nbDelete1) | NavBit(nbEdit1) | NavBit(nbRefresh1) |
+                           NavBit(nbPrint1) | NavBit(nbExit1));
+    nav->SetDataSource(&datExperience);
+    // Every change goes through the input form and is written at once.
+    nav->DontLookCanModify = true;
+    nav->ConfirmDelete = false;
+    nav->OnBtnInsert = [this](Component*) { navBtnInsert(); };
+    nav->OnBtnEdit = [this](Component*) { navBtnEdit(); };
+    nav->OnBtnDelete = [this](Component*) { navBtnDelete(); };
+    nav->OnBtnRefresh = [this](Component*) {
         openText_.clear();
         InitQuery();
     };
-    nav->addButton("nbPrint", "Печать")->OnClick = [this](Component*) { navBtnPrint(); };
-    nav->addButton("nbExit", "Выход")->OnClick = [this](Component*) { close(); };
+    nav->OnBtnPrint = [this](Component*) { navBtnPrint(); };
+    nav->OnBtnExit = [this](Component*) { close(); };
 
     auto* buttons = add<Panel>("pnlButtons");
     buttons->setAlign(Align::Bottom);
@@ -184,12 +191,17 @@ TfrmExperienceByEmployee::TfrmExperienceByEmployee(Component* owner) : Form(owne
     grd->addColumn("POST_NAME", "Должность", 120);
     grd->SetOnDblClick([this](Component*) { navBtnEdit(); });
 
-    ppp = make<PopupMenu>("ppp");
-    ppp->add("Добавить", textToShortCut("Ins"), [this](Component*) { navBtnInsert(); });
-    ppp->add("Изменить", textToShortCut("F4"), [this](Component*) { navBtnEdit(); });
-    ppp->add("Удалить", textToShortCut("Ctrl+Del"), [this](Component*) { navBtnDelete(); });
-    ppp->add("Печать", textToShortCut("Ctrl+P"), [this](Component*) { navBtnPrint(); });
+    for (int i = 0; i < grd->columnCount(); ++i) grd->column(i)->setTitleAlignment(Alignment::Center);
+    // The post's column sorts by the post's name.
+    grd->SetSortFieldReplaces({"POST_NAME=sl_PostList.Name"});
+
+    // The navigator's commands with their keys, listed on the hot-key bar.
+    ppp = make<TSprPopup>("ppp");
+    ppp->SetDBNavigator(nav);
     grd->setPopupMenu(ppp);
+    StatusBar = add<TcsStatusBar>("StatusBar");
+    StatusBar->setAlign(Align::Bottom);
+    StatusBar->SourcePopupMenu = ppp;
 
     OnShow = [this](Component*) { FormShow(); };
     OnClose = [](Component*, CloseAction& action) { action = CloseAction::Free; };
@@ -210,6 +222,8 @@ void TfrmExperienceByEmployee::FormShow() {
     if (!names.empty()) cmbExperienceList->setItemIndex(0);
     InitQuery();
     setActiveControl(grd);
+    ppp->CheckItems();
+    StatusBar->ShowShortcuts();
 }
 
 int TfrmExperienceByEmployee::CurrentKind() const {

@@ -18,12 +18,13 @@
 
 class TcsDateTimeEdit;
 class TqxDBGrid;
+class TDBNavigator1;
+class TSprPopup;
+class TcsStatusBar;
 
 namespace qx::ui {
 class ComboBox;
 class Label;
-class PopupMenu;
-class ToolBar;
 } // namespace qx::ui
 
 // One period as the count reads it (an empty date: 0).
@@ -61,8 +62,9 @@ public:
     TcsQuery qExperience;
     qx::db::DataSource datExperience;
     TqxDBGrid* grd = nullptr;
-    qx::ui::ToolBar* nav = nullptr;
-    qx::ui::PopupMenu* ppp = nullptr;
+    TDBNavigator1* nav = nullptr;
+    TSprPopup* ppp = nullptr;
+    TcsStatusBar* StatusBar = nullptr;
     std::map<int, std::string> ExperienceTexts;
 
     void FormShow();

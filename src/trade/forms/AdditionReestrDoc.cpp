@@ -16,6 +16,7 @@
 #include "core/data/csDialog.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DisplayControls.h"
+#include "platform/ui/HelpContext.h"
 #include "trade/forms/EditFormulaNDoc.h"
 #include "trade/forms/ModelCalcPanelSetting.h"
 #include "trade/core/Shop.h"
@@ -59,6 +60,7 @@ int registerKeyOf(const LookupComboBox& Box) {
 
 TfrmAdditionReestrDoc::TfrmAdditionReestrDoc(Component* owner) : TFormKart(owner) {
     setCaption(kRegisterCaption);
+    setHelpContext(*this, 399);
     setClientSize(1000, 640);
     qAdditionReestrDoc.SetDatabaseName(MainConnectionName);
     qAdditionReestrDoc.KeyFields = "Id";

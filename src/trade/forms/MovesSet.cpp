@@ -18,6 +18,7 @@
 #include "platform/os/TextCase.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DisplayControls.h"
+#include "platform/ui/HelpContext.h"
 #include "trade/forms/EditFormulaNDoc.h"
 #include "trade/forms/ModelCalcPanelSetting.h"
 #include "trade/core/Moves.h"
@@ -249,6 +250,7 @@ const std::vector<TMovesColumn>& MovesColumns() {
 
 TfrmMovesSet::TfrmMovesSet(Component* owner) : TFormKart(owner) {
     setCaption(kMovesCaption);
+    setHelpContext(*this, 378);
     TSettingsListFrame frame = BuildSettingsListFrame(
         *this, qMoves, dsMoves, "Moves", "grdMoves", 1100, 680, [this] {
             if (!scrolling_ && !editing_) ShowCurrentRow();

@@ -13,6 +13,7 @@
 #include "core/data/csDialog.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DisplayControls.h"
+#include "platform/ui/HelpContext.h"
 #include "trade/forms/EditFormulaNDoc.h"
 #include "trade/forms/ModelCalcPanelSetting.h"
 #include "trade/core/SettingsRows.h"
@@ -65,6 +66,7 @@ void fillObjectsOfList(LookupComboBox& Box, const std::string& IdList) {
 
 TfrmTypeOperKart::TfrmTypeOperKart(Component* owner) : TFormKart(owner) {
     setCaption(kCaption);
+    setHelpContext(*this, 382);
     TSettingsListFrame frame = BuildSettingsListFrame(
         *this, qType_Oper, dsType_Oper, "Type_oper", "grdTypeOper", 1000, 640, [this] {
             if (!scrolling_ && !editing_) ShowCurrentRow();

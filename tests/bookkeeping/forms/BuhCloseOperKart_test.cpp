@@ -19,6 +19,7 @@
 #include "shell/SectionDispatcher.h"
 #include "support/TempDir.h"
 #include "trade/core/Shop.h"
+#include "ui/base/ProgressFormU.h"
 #include "ui/base/csMaskEdit.h"
 #include "ui/base/csTreeView.h"
 #include "ui/grids/qxDbGrid.h"
@@ -92,6 +93,66 @@ TEST_F(BuhClosingWindowsTest, WithOneBookTheDialogShowsNoTreeAndClosesIt) {
     EXPECT_EQ(bookDates(1), "01.02.2024 01.02.2024");
     // With the archive ticked the period's entry was copied.
     EXPECT_EQ(value("SELECT IdBeforeArc FROM Arc_BuhOper").asInt64(), 1);
+}
+
+// What the progress window says at each step of the check and the closing.
+TEST_F(BuhClosingWindowsTest, TheCheckAndTheClosingShowTheirStepsInAProgressWindowEach) {
+    exec("DELETE FROM BuhBooks WHERE Id = 2");
+    std::vector<std::string> seen;
+    auto shownProgress = [] {
+        for (Form* f : app().forms())
+            if (auto* p = dynamic_cast<TfrmProgress*>(f); p && p->visible()) return p;
+        return static_cast<TfrmProgress*>(nullptr);
+    };
+    TBuhOperWindows& windows = BuhOperWindows();
+    const auto withWindows = windows.ClosingProgress;
+    ASSERT_TRUE(withWindows);
+    windows.ClosingProgress = [&](TBuhOper& Entries, const std::function<void()>& Work) {
+        withWindows(Entries, [&] {
+            const auto toWindow = Entries.OnClosingStep;
+            Entries.OnClosingStep = [&](const std::string& Line) {
+                toWindow(Line);
+                TfrmProgress* p = shownProgress();
+                seen.push_back(p ? p->caption() + " | " + p->Memo->lines().back() : "no window | " + Line);
+            };
+            Work();
+        });
+    };
+    app().responder().whenShown("frmBuhCloseOperKart").action([](Form& f) {
+        auto& w = dynamic_cast<TfrmBuhCloseOperKart&>(f);
+        typeDate(w, "01.02.2024");
+        w.BtnOk->click();
+    });
+    const InfoMemoPresenter fixtures = SetInfoMemoPresenter([&](const std::vector<std::string>& Lines, const std::string& Caption) {
+        EXPECT_EQ(shownProgress(), nullptr) << Caption;
+        memo.push_back({Caption, Lines});
+    });
+    openClosing();
+    windows.ClosingProgress = withWindows;
+    SetInfoMemoPresenter(fixtures);
+    EXPECT_EQ(seen, (std::vector<std::string>{
+                        "Проверка проводок | Проверка проводок",
+                        "Проверка проводок | Чтение плана счетов",
+                        "Проверка проводок | Чтение аналитического справочника",
+                        "Проверка проводок | Подготовка запросов",
+                        "Проверка проводок | Проверка базы проводок",
+                        "Закрытие периода | Закрытие периода",
+                        "Закрытие периода | Чтение плана счетов",
+                        "Закрытие периода | Подготовка запросов",
+                        "Закрытие периода | Подсчет сальдо по архивному периоду",
+                        "Закрытие периода | Расчет сальдо на 01.01.2024 по текущему периоду",
+                        "Закрытие периода | Сравнение сальдо текущего периода и архива",
+                        "Закрытие периода | Расчет сальдо на 01.02.2024 по текущему периоду",
+                        "Закрытие периода | Запись проводок, корректирующих сальдо на начало периода",
+                        "Закрытие периода | Запись проводок в архив",
+                        "Закрытие периода | Удаление проводок из текущей базы",
+                        "Закрытие периода | Запись проводок - вступительного сальдо на 01.02.2024",
+                        "Закрытие периода | Обновление даты начала периода бухгалтерской книги ",
+                    }));
+    EXPECT_EQ(shownProgress(), nullptr);
+    EXPECT_EQ(bookDates(1), "01.02.2024 01.02.2024");
+    ASSERT_EQ(memo.size(), 1u);
+    EXPECT_EQ(memo[0].first, "Закрытие периода в бухгалтерии");
 }
 
 TEST_F(BuhClosingWindowsTest, WithoutItsRightTheClosingShowsNoDialog) {

@@ -6,6 +6,7 @@
 
 #include "bookkeeping/forms/GenOperFixture.h"
 #include "support/RepaintRecorder.h"
+#include "ui/base/ProgressFormU.h"
 
 #include <algorithm>
 
@@ -157,28 +158,35 @@ TEST_F(GenOperDialogTest, OneSubjectAndNoBuhStateHideTheirChoices) {
 
 // A typical operation over the goods rows: while their grouped query opens
 // the wait window says so, then the run's own line comes back.
-TEST_F(GenOperDialogTest, TheWaitWindowSaysWhichRowSourceOpens) {
+TEST_F(GenOperDialogTest, TheProgressWindowCountsTheDocumentsAndSaysWhichRowSourceOpens) {
     exec("UPDATE Codopa SET Formula = 'DOC.SUMMA' WHERE Id = 1");
     expectDialog([&](TfrmGenOper& d) {
         typeDate(d, d.dtpDate1, "01.07.2024");
         typeDate(d, d.dtpDate2, "31.07.2024");
         d.BtnOk1->click();
     });
-    std::vector<std::string> waited;
+    std::vector<std::string> seen;
     {
         qx::test::RepaintRecorder screen;
         openFromMenu();
         for (const std::string& t : screen.Texts)
-            if (waited.empty() || waited.back() != t) waited.push_back(t);
+            if (seen.empty() || seen.back() != t) seen.push_back(t);
     }
     exec("UPDATE Codopa SET Formula = 'MAIN.SUMMA' WHERE Id = 1");
     EXPECT_EQ(app().responder().pendingScripts(), 0u);
-    const auto opening = std::find(waited.begin(), waited.end(), "Открытие запроса: DOC.");
-    ASSERT_NE(opening, waited.end()) << joined(waited);
-    ASSERT_NE(opening + 1, waited.end());
-    EXPECT_EQ(*(opening + 1), "Инициализация переменых");
+    auto saw = [&](const std::string& Text) {
+        return std::any_of(seen.begin(), seen.end(), [&](const std::string& t) { return t.rfind(Text, 0) == 0; });
+    };
+    EXPECT_TRUE(saw("Генерация проводок")) << joined(seen);
+    // The period, then the date of the document at hand.
+    EXPECT_TRUE(saw("Генерация проводок за период: 01.07.2024 - 31.07.2024")) << joined(seen);
+    EXPECT_TRUE(saw("Генерация проводок за период: 01.07.2024 - 31.07.2024. (04.07.2024)")) << joined(seen);
+    EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](const std::string& t) {
+        return t.rfind("Обработано ", 0) == 0 && t.find(" документов из 4 ") != std::string::npos;
+    })) << joined(seen);
     // The source is opened once for the run.
-    EXPECT_EQ(std::count(waited.begin(), waited.end(), "Открытие запроса: DOC."), 1);
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), "Открытие запроса: DOC."), 1) << joined(seen);
+    for (Form* f : app().forms()) EXPECT_EQ(dynamic_cast<TfrmProgress*>(f), nullptr);
 }
 
 TEST_F(GenOperDialogTest, WithoutTheSumFieldsNothingRuns) {

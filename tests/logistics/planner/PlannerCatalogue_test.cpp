@@ -7,6 +7,7 @@
 #include "core/data/StrProc.h"
 #include "logistics/planner/PlannerCatalogueChanges.h"
 #include "logistics/planner/ShopInvoicePlaner.h"
+#include "logistics/planner/ShopInvoicePlanerForm.h"
 #include "platform/db/LocalTable.h"
 #include "platform/os/CodePage.h"
 #include "platform/ui/Application.h"
@@ -328,6 +329,17 @@ TEST_F(SupplyPlanningTest, TheCatalogueKeepsItsGoodsShowsItsFieldsAndOnlyPropose
     EXPECT_EQ(p.CatalogueChanges[1].New, "Новое имя");
     EXPECT_EQ(name(201), "Война и мир (старое)");
     EXPECT_EQ(rows.at(201).at("FullName"), "Война и мир (старое)");
+    // The window shows the catalogue's price beside the supplier's total.
+    auto* w = qx::ui::app().createForm<TfrmShopInvoicePlanerForm>("frmShopInvoicePlanerForm");
+    w->Planer = &p;
+    w->Mode = 2;
+    w->InitData();
+    const qx::ui::GridColumn* price = w->grdLabel->ColumnByField("DBFCena_");
+    ASSERT_NE(price, nullptr);
+    EXPECT_EQ(price->caption(), "Цена из DBF файла");
+    ASSERT_TRUE(w->CurrentQuery().locate("IdLabel", Value(201)));
+    EXPECT_EQ(w->grdLabel->cellText(w->grdLabel->focusedRow(), price->index()), "123.45");
+    w->free();
 }
 
 TEST_F(SupplyPlanningTest, ApplyingNeedsTheGoodsRightAndWritesOneTransactionWithALogLinePerItem) {

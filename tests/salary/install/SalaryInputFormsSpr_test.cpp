@@ -9,6 +9,8 @@
 #include "references/AnyTableList.h"
 #include "salary/accounts/SalaryAccountsScreen.h"
 #include "salary/accounts/SalaryPersonalAccounts.h"
+#include "salary/accounts/forms/PABuhSchets.h"
+#include "ui/grids/BDBGrid.h"
 #include "salary/accounts/forms/PersonalAccountKart.h"
 #include "salary/accounts/forms/SalaryAccountsWindows.h"
 #include "salary/accounts/forms/SalaryEmployeeKartPanelCode.h"
@@ -248,6 +250,51 @@ TEST_F(SalaryInputFormsSprTest, TheCostAccountsCardHandsBackSumPercentAndAnalyti
         EXPECT_EQ(shop->GetConst("IdBuhAnalit").toString(), std::to_string(c.analytics));
         EXPECT_EQ(shop->GetConst("IsSaved").toString(), "0");
     }
+}
+
+// Ins in the split of a row over cost accounts proposes what the lines lack
+// of 100 percent; the line takes the account, percent and sum the installed
+// card hands back, with the account's code.
+TEST_F(SalaryInputFormsSprTest, ANewSplitLineIsTypedThroughTheCostAccountsCard) {
+    for (const auto& [id, table, code] : {std::tuple{9111, "BUHPLANSCHET", "Schet"}, {9112, "COMMONSPR", "Code"}})
+        exec("INSERT INTO DefineAnySpr (Id, Name, TableName, FieldId, FieldName, FieldCode, FieldCode1, CodeLength, "
+             "DefaultOrder, IsQuery, FilterText, Status) VALUES (:I, :T, :T, 'Id', 'Name', :C, '', 0, '', 0, '', 0)",
+             {{"I", id}, {"T", std::string(table)}, {"C", std::string(code)}});
+    exec("INSERT INTO BuhPlanSchet (Id, IdBuhPlan, Schet, Name, IsOpen, IsBalans, IsAnalitic, Analitic, Status) VALUES "
+         "(9211, 1, '20', '20', 1, 1, 0, 0, 0)");
+    installForCards();
+    allowCards();
+    double proposed = -1;
+    app().responder().whenShown("TfrmAnyTableSprKart").action([&](Form& F) {
+        auto& kart = dynamic_cast<TfrmAnyTableSprKart&>(F);
+        proposed = MainShop->GetConst("Percent").asDouble();
+        if (auto* account = dynamic_cast<TcsPanelCode*>(control(kart, "IDBUHSCHET"))) {
+            account->SetIdValue(9211);
+            kart.Controls->FieldValueChanged(account);
+        }
+        setNumber(kart, "PERCENT", 40, true);
+        if (!kart.BtnOkClick()) kart.setModalResult(mr::Cancel);
+    });
+    std::string text;
+    app().responder().whenShown("frmPABuhSchets").action([&](Form& F) {
+        auto& w = dynamic_cast<TfrmPABuhSchets&>(F);
+        w.setActiveControl(w.grd);
+        w.pressKey(vk::Insert);
+        ASSERT_EQ(w.qSchets.recordCount(), 2);
+        w.qSchets.first();
+        EXPECT_EQ(w.qSchets.fieldByName("Schet").asString(), "20");
+        EXPECT_EQ(Currency::fromRaw(w.qSchets.fieldByName("Summa").asCurrency()), Currency(400));
+        w.BtnOk->click();
+    }).result(mr::Cancel);
+    auto* w = app().createForm<TfrmPABuhSchets>("frmPABuhSchets");
+    w->SplitText = "9211,0,60,600,11,20;";
+    w->MaxSumma = Currency(1000);
+    const bool ok = w->showModal() == mr::Ok;
+    text = w->SplitText;
+    w->release();
+    EXPECT_EQ(proposed, 40);
+    EXPECT_TRUE(ok) << (boxes.empty() ? "" : boxes.back());
+    EXPECT_EQ(text.substr(0, text.find(';') + 1).substr(0, 15), "9211,0,40,400.0");
 }
 
 // The days off follow the two time-sheet settings as they stand at the run;

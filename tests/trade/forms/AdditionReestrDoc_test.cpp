@@ -11,6 +11,7 @@
 #include "ui/grids/DBToolBar.h"
 #include "ui/grids/GridPrintHook.h"
 #include "platform/ui/Menus.h"
+#include "platform/ui/HelpContext.h"
 #include "core/data/StrProc.h"
 #include "ui/grids/csListIdGrid.h"
 #include "ui/grids/csPanelCode.h"
@@ -138,6 +139,7 @@ TEST_F(AdditionReestrTest, ANewRegisterTakesTheListsOfItsObjectAndIsSavedWithIts
     exec("INSERT INTO Type_oper (Id, Code, Name, Status, Has_row, CorrOper, PrintForms, KontrAgentName1, "
          "CorrOperDefault1, CorrOperDefault2) VALUES (5, '05', 'Касса', 0, 0, ',8,9,', ',41,', 'Плательщик', 8, 9)");
     auto* kart = app().createForm<TfrmAdditionReestrDoc>("frmAdditionReestrDoc");
+    EXPECT_EQ(helpContext(*kart), 399);
     kart->Shop = shop.get();
     kart->SetEnabledControl(false);
     kart->InitQuery();

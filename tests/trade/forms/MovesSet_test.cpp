@@ -27,6 +27,7 @@
 #include "trade/forms/ShopFormsScreen.h"
 #include "ui/grids/ReplaceNameInSetting.h"
 #include "platform/ui/Menus.h"
+#include "platform/ui/HelpContext.h"
 
 using namespace qx::ui;
 
@@ -64,6 +65,7 @@ protected:
 };
 
 TEST_F(MovesSetTest, KindsAreListedCreatedCopiedClosedAndDeleted) {
+    EXPECT_EQ(helpContext(*set), 378);
     EXPECT_EQ(set->qMoves.recordCount(), 2);
     set->navBtnInsert();
     const int id = set->CurrentId();

@@ -59,6 +59,7 @@ protected:
 };
 
 TEST_F(TypeOperKartTest, ANewObjectIsSavedWithItsPagesOptionsListsAndRightsGroup) {
+    EXPECT_EQ(helpContext(*kart), 382);
     kart->navBtnInsert();
     ASSERT_TRUE(kart->Editing());
     const int id = kart->CurrentId();

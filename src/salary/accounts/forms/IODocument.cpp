@@ -1,6 +1,7 @@
 #include "salary/accounts/forms/IODocument.h"
 
 #include "core/data/CommonUtil.h"
+#include "core/data/CommonUtilDataSet.h"
 #include "core/data/GenId.h"
 #include "core/data/ReportVariables.h"
 #include "core/data/LocalWorkTables.h"
@@ -8,6 +9,8 @@
 #include "core/data/ShopTransaction.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
+#include "core/report/PreviewGrid.h"
+#include "documents/ReestrNavigator.h"
 #include "platform/db/FieldReaders.h"
 #include "platform/db/LocalDatabase.h"
 #include "platform/value/FieldText.h"
@@ -29,6 +32,7 @@
 #include "ui/base/EditCtrl.h"
 #include "ui/base/csMaskEdit.h"
 #include "ui/base/qxInsertRecord.h"
+#include "ui/grids/SprControl.h"
 #include "ui/grids/csPanelCode.h"
 #include "ui/grids/csPanelFewCode.h"
 #include "platform/ui/Menus.h"
@@ -261,17 +265,29 @@ TfrmIODocument::TfrmIODocument(Component* owner) : Form(owner) {
     edtPrim = header->add<Edit>("edtPrim");
     edtPrim->setBounds(130, 116, 400, 22);
 
-    nav = AddNavigationBar(*this);
-    btnInsert = nav->addButton("navBtnInsert", "Добавить");
-    btnInsert->OnClick = [this](Component*) { EditRow(true); };
-    btnDelete = nav->addButton("navBtnDelete", "Удалить");
-    btnDelete->OnClick = [this](Component*) { navBtnDelete(); };
-    btnEdit = nav->addButton("navBtnEdit", "Изменить");
-    btnEdit->OnClick = [this](Component*) { EditRow(false); };
-    btnPreview = nav->addButton("navBtnPreview", "Отчеты");
-    btnPreview->OnClick = [this](Component*) { navBtnPreview(); };
-    btnExit = nav->addButton("navBtnExit", "Выход");
-    btnExit->OnClick = [this](Component*) { close(); };
+    nav = add<TShopNavigator>("nav");
+    nav->setAlign(Align::Top);
+    nav->SetVisibleButtons(NavBit(nbFirst1) | NavBit(nbPrior1) | NavBit(nbNext1) | NavBit(nbLast1) |
+                           NavBit(nbInsert1) | NavBit(nbDelete1) | NavBit(nbEdit1) | NavBit(nbRefresh1) |
+                           NavBit(nbPrint1) | NavBit(nbPreview1) | NavBit(nbExit1));
+    nav->SetDataSource(&dsDocumentIO);
+    // The rows change through the row card and the packet commands only.
+    nav->DontLookCanModify = true;
+    nav->ConfirmDelete = false;
+    nav->OnBtnInsert = [this](Component*) { EditRow(true); };
+    nav->OnBtnDelete = [this](Component*) { navBtnDelete(); };
+    nav->OnBtnEdit = [this](Component*) { EditRow(false); };
+    nav->OnBtnRefresh = [this](Component*) { RefreshDataSetAtBookmark(qDocumentIO); };
+    nav->OnBtnPrint = [this](Component*) { qx::report::PrintGrid(*grd, ""); };
+    nav->OnBtnPreview = [this](Component*) { navBtnPreview(); };
+    nav->OnBtnExit = [this](Component*) { BtnCancel->click(); };
+    btnInsert = nav->Buttons(nbInsert1);
+    btnDelete = nav->Buttons(nbDelete1);
+    btnEdit = nav->Buttons(nbEdit1);
+    btnRefresh = nav->Buttons(nbRefresh1);
+    btnPrint = nav->Buttons(nbPrint1);
+    btnPreview = nav->Buttons(nbPreview1);
+    btnExit = nav->Buttons(nbExit1);
 
     auto* bottom = add<Panel>("pnlButtons");
     bottom->setAlign(Align::Bottom);
@@ -318,6 +334,10 @@ TfrmIODocument::TfrmIODocument(Component* owner) : Form(owner) {
     InsertRecord->Grid = grd;
     InsertRecord->SetFieldId("ID");
     InsertRecord->InsertPanel = pnlInsert;
+    // The marked rows show their mark.
+    grd->OnGetIconIndex = [this](Component*, int Row, int, int, const std::string&, const db::Value&, int& Index) {
+        Index = InsertRecord->GetMarkIconIndex(Row);
+    };
     grd->OnKeyDown = [this](Component*, KeyCode& Key, ShiftState Shift) {
         if (IsReadOnly) return;
         const ShiftState keys = shift::keys(Shift);
@@ -347,7 +367,7 @@ TfrmIODocument::TfrmIODocument(Component* owner) : Form(owner) {
         }
     };
 
-    ppp = make<PopupMenu>("ppp");
+    ppp = make<TSprPopup>("ppp");
     itemPacketInsert = ppp->add("Пакетное добавление данных", textToShortCut("Ctrl+Ins"),
                                 [this](Component*) { itemPacketInsertClick(); });
     itemPacketInsert->setName("itemPacketInsert");
@@ -358,6 +378,8 @@ TfrmIODocument::TfrmIODocument(Component* owner) : Form(owner) {
                                 [this](Component*) { itemPacketDeleteClick(); });
     itemPacketDelete->setName("itemPacketDelete");
     ppp->add("Сортировка", textToShortCut("F3"), [this](Component*) { grd->ShowSortMenu(); })->setName("N3");
+    // The navigator's commands with their keys (F4 edits, Del deletes, F9 prints the document).
+    ppp->SetDBNavigator(nav);
     grd->setPopupMenu(ppp);
 
     OnShow = [this](Component*) { FormShow(); };
@@ -532,7 +554,8 @@ void TfrmIODocument::MakeColumns() {
         const char* Caption;
         bool Sum;
     };
-    for (const Col& c : {Col{"TNUM", 80, "Табельный номер", false}, Col{"FIO", 200, "ФИО", false},
+    for (const Col& c : {Col{"ID", 16, " ", false}, Col{"TNUM", 80, "Табельный номер", false},
+                         Col{"FIO", 200, "ФИО", false},
                          Col{"SUMMA", 70, "Сумма", true}, Col{"PERCENT", 70, "Процент", false},
                          Col{"SHEETTIME", 70, "Время по табелю", false}, Col{"TYPEOFTIME", 70, "Вид времени", false},
                          Col{"ENDSUM", 70, "Начислено/ Удержано", true}}) {
@@ -570,8 +593,9 @@ void TfrmIODocument::cmbType_IOChange() {
 void TfrmIODocument::RefreshForm() {
     TitleColumns();
     const bool chosen = pnlIO->IdValue() > 0;
-    btnInsert->setEnabled(chosen);
-    btnEdit->setEnabled(chosen);
+    nav->Buttons(nbInsert1)->SetLocked(!chosen);
+    nav->Buttons(nbEdit1)->SetLocked(!chosen);
+    ppp->CheckItems();
 }
 
 void TfrmIODocument::reopenRows(int Id) {

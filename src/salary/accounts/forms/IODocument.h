@@ -28,6 +28,8 @@ class TcsPanelFewCode;
 class TEditDate;
 class TfrmPersonalAccountKart;
 class TfrmIODocumentPacketInput;
+class TShopNavigator;
+class TSprPopup;
 namespace qx::db {
 class LocalDatabase;
 }
@@ -36,9 +38,7 @@ class Button;
 class Edit;
 class Label;
 class MenuItem;
-class PopupMenu;
 class Panel;
-class ToolBar;
 class ToolButton;
 } // namespace qx::ui
 
@@ -90,13 +90,14 @@ public:
     TqxDBGrid* grd = nullptr;
     TqxInsertRecord* InsertRecord = nullptr;
     qx::ui::Panel* pnlInsert = nullptr;
-    qx::ui::ToolBar* nav = nullptr;
-    qx::ui::ToolButton *btnInsert = nullptr, *btnDelete = nullptr, *btnEdit = nullptr, *btnPreview = nullptr,
-                       *btnExit = nullptr;
+    TShopNavigator* nav = nullptr;
+    // The navigator's buttons of the window's commands.
+    qx::ui::ToolButton *btnInsert = nullptr, *btnDelete = nullptr, *btnEdit = nullptr, *btnRefresh = nullptr,
+                       *btnPrint = nullptr, *btnPreview = nullptr, *btnExit = nullptr;
     qx::ui::Button *BtnOk = nullptr, *BtnCancel = nullptr;
     qx::ui::Edit *edtDivisionName = nullptr, *edtPostName = nullptr, *edtRate = nullptr, *edtTariff = nullptr;
     TfrmPersonalAccountKart* RowCard = nullptr;
-    qx::ui::PopupMenu* ppp = nullptr;
+    TSprPopup* ppp = nullptr;
     qx::ui::MenuItem *itemPacketInsert = nullptr, *itemPacketInput = nullptr, *itemPacketDelete = nullptr;
     // The packet input window, made on first use.
     TfrmIODocumentPacketInput* PacketInput = nullptr;

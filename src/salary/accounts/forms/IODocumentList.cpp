@@ -5,6 +5,8 @@
 #include "core/data/SelectRows.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
+#include "core/report/PreviewGrid.h"
+#include "documents/ReestrNavigator.h"
 #include "platform/db/FieldReaders.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Containers.h"
@@ -19,6 +21,7 @@
 #include "salary/payroll/ShopSalary.h"
 #include "trade/core/Shop.h"
 #include "ui/base/qxInsertRecord.h"
+#include "ui/grids/SprControl.h"
 #include "ui/grids/csStatusBar.h"
 #include "ui/grids/qxDbGrid.h"
 #include "users/User.h"
@@ -106,19 +109,29 @@ TfrmIODocumentList::TfrmIODocumentList(Component* owner) : Form(owner) {
     qDocumentIO.SetDatabaseName(MainConnectionName);
     dsDocumentIO.setDataSet(&qDocumentIO);
 
-    nav = AddNavigationBar(*this);
-    btnInsert = nav->addButton("navBtnInsert", "Добавить");
-    btnInsert->OnClick = [this](Component*) { navBtnInsert(); };
-    btnDelete = nav->addButton("navBtnDelete", "Удалить");
-    btnDelete->OnClick = [this](Component*) { navBtnDelete(); };
-    btnEdit = nav->addButton("navBtnEdit", "Изменить");
-    btnEdit->OnClick = [this](Component*) { navBtnEdit(); };
-    btnRefresh = nav->addButton("navBtnRefresh", "Обновить");
-    btnRefresh->OnClick = [this](Component*) { navBtnRefresh(); };
-    btnPreview = nav->addButton("navBtnPreview", "Отчеты");
-    btnPreview->OnClick = [this](Component*) { navBtnPreview(); };
-    btnExit = nav->addButton("navBtnExit", "Выход");
-    btnExit->OnClick = [this](Component*) { close(); };
+    nav = add<TShopNavigator>("nav");
+    nav->setAlign(Align::Top);
+    nav->SetVisibleButtons(NavBit(nbFirst1) | NavBit(nbPrior1) | NavBit(nbNext1) | NavBit(nbLast1) |
+                           NavBit(nbInsert1) | NavBit(nbDelete1) | NavBit(nbEdit1) | NavBit(nbRefresh1) |
+                           NavBit(nbPrint1) | NavBit(nbPreview1) | NavBit(nbExit1));
+    nav->SetDataSource(&dsDocumentIO);
+    // The list's query is read-only: its commands are the window's own.
+    nav->DontLookCanModify = true;
+    nav->ConfirmDelete = false;
+    nav->OnBtnInsert = [this](Component*) { navBtnInsert(); };
+    nav->OnBtnDelete = [this](Component*) { navBtnDelete(); };
+    nav->OnBtnEdit = [this](Component*) { navBtnEdit(); };
+    nav->OnBtnRefresh = [this](Component*) { navBtnRefresh(); };
+    nav->OnBtnPrint = [this](Component*) { qx::report::PrintGrid(*grd, ""); };
+    nav->OnBtnPreview = [this](Component*) { navBtnPreview(); };
+    nav->OnBtnExit = [this](Component*) { close(); };
+    btnInsert = nav->Buttons(nbInsert1);
+    btnDelete = nav->Buttons(nbDelete1);
+    btnEdit = nav->Buttons(nbEdit1);
+    btnRefresh = nav->Buttons(nbRefresh1);
+    btnPrint = nav->Buttons(nbPrint1);
+    btnPreview = nav->Buttons(nbPreview1);
+    btnExit = nav->Buttons(nbExit1);
 
     auto* bottom = add<Panel>("pnlBottom");
     bottom->setAlign(Align::Bottom);
@@ -152,18 +165,17 @@ TfrmIODocumentList::TfrmIODocumentList(Component* owner) : Form(owner) {
         NewSql = IODocumentListSql(IdSeason, IdInOutGroup, TablePrefix, grd->SortFieldList);
     };
 
-    ppp = make<PopupMenu>("ppp");
+    ppp = make<TSprPopup>("ppp");
     auto item = [this](const char* Name, const char* Caption, const char* Key, std::function<void()> Run) {
-        MenuItem* i = ppp->add(Caption, Key ? textToShortCut(Key) : 0, [Run](Component*) { Run(); });
-        i->setName(Name);
-        return i;
+        return AddMenuItem(*ppp, nullptr, Name, Caption, Key, std::move(Run));
     };
     itemEnter = item("itemEnter", "Просмотр документа", "Enter", [this] { itemEnterClick(); });
     itemRecalc = item("itemRecalc", "Рассчитать", "Ctrl+F10", [this] { itemRecalcClick(); });
     item("N3", "Сортировка", "F3", [this] { grd->ShowSortMenu(); });
     itemOpenCloseDoc =
         item("itemOpenCloseDoc", "Закрыть (открыть) документ", "Shift+Enter", [this] { itemOpenCloseDocClick(); });
-    item("itemPreview", "Отчеты", "F9", [this] { navBtnPreview(); });
+    // The navigator's commands with their keys; "Отчеты" (F9) is its preview.
+    ppp->SetDBNavigator(nav);
     grd->setPopupMenu(ppp);
     StatusBar->SourcePopupMenu = ppp;
 
@@ -177,14 +189,15 @@ TfrmIODocumentList::TfrmIODocumentList(Component* owner) : Form(owner) {
         itemEnter->setVisible(documentWindow);
         itemRecalc->setVisible(!IsReadOnly);
         itemRecalc->setEnabled(!IsReadOnly);
-        btnEdit->setEnabled(hasRight(1));
-        btnInsert->setEnabled(hasRight(2));
-        btnDelete->setEnabled(hasRight(3));
+        nav->Buttons(nbEdit1)->SetLocked(!hasRight(1));
+        nav->Buttons(nbInsert1)->SetLocked(!hasRight(2));
+        nav->Buttons(nbDelete1)->SetLocked(!hasRight(3));
         MakeColumns();
         // A stored layout may bring its sort: the statement follows it.
         if (TqxDBGrid::UseGridSetting()) grd->LoadLayoutOfUser();
         InitQuery();
         if (!qDocumentIO.active()) qDocumentIO.open();
+        ppp->CheckItems();
         StatusBar->ShowShortcuts();
     };
     OnClose = [this](Component*, CloseAction& Action) {

@@ -22,11 +22,11 @@
 class TqxDBGrid;
 class TqxInsertRecord;
 class TcsStatusBar;
+class TShopNavigator;
+class TSprPopup;
 namespace qx::ui {
 class MenuItem;
 class Panel;
-class PopupMenu;
-class ToolBar;
 class ToolButton;
 } // namespace qx::ui
 
@@ -65,10 +65,11 @@ public:
     TqxInsertRecord* InsertRecord = nullptr;
     TcsStatusBar* StatusBar = nullptr;
     qx::ui::Panel* pnlInsert = nullptr;
-    qx::ui::ToolBar* nav = nullptr;
+    TShopNavigator* nav = nullptr;
+    // The navigator's buttons of the window's commands.
     qx::ui::ToolButton *btnInsert = nullptr, *btnDelete = nullptr, *btnEdit = nullptr, *btnRefresh = nullptr,
-                       *btnPreview = nullptr, *btnExit = nullptr;
-    qx::ui::PopupMenu* ppp = nullptr;
+                       *btnPrint = nullptr, *btnPreview = nullptr, *btnExit = nullptr;
+    TSprPopup* ppp = nullptr;
     qx::ui::MenuItem *itemEnter = nullptr, *itemRecalc = nullptr, *itemOpenCloseDoc = nullptr;
 
     void InitQuery();

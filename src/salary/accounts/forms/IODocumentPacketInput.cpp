@@ -7,6 +7,7 @@
 #include "core/data/csBDEQuery.h"
 #include "core/data/csDialog.h"
 #include "core/report/PreviewGrid.h"
+#include "documents/ReestrNavigator.h"
 #include "platform/db/FieldReaders.h"
 #include "platform/db/LocalDatabase.h"
 #include "platform/os/NameValue.h"
@@ -25,6 +26,7 @@
 #include "salary/windows/SalaryEmployeeLists.h"
 #include "trade/core/Shop.h"
 #include "ui/base/csMaskEdit.h"
+#include "ui/grids/SprControl.h"
 #include "ui/grids/csPanelCode.h"
 #include "ui/grids/csStatusBar.h"
 #include "ui/grids/qxDbGrid.h"
@@ -58,18 +60,26 @@ TfrmIODocumentPacketInput::TfrmIODocumentPacketInput(Component* owner) : Form(ow
     qPersonalAccount.SetDatabaseName(MainConnectionName);
     dsPersonalAccount.setDataSet(&qPersonalAccount);
 
-    nav = AddNavigationBar(*this);
-    btnRefresh = nav->addButton("navBtnRefresh", "Обновить");
-    btnRefresh->OnClick = [this](Component*) { InitQuery(true); };
-    btnFilter = nav->addButton("navBtnFilter", "Фильтр");
-    btnFilter->OnClick = [this](Component*) { navBtnFilter(); };
-    btnFilterOff = nav->addButton("navBtnFilterOff", "Снять фильтр");
-    btnFilterOff->OnClick = [this](Component*) { navBtnFilterOff(); };
-    btnPrint = nav->addButton("navBtnPrint", "Печать");
-    btnPrint->OnClick = [this](Component*) { qx::report::PrintGrid(*grd, ""); };
-    btnExit = nav->addButton("navBtnExit", "Выход");
-    btnExit->OnClick = [this](Component*) { close(); };
-    btnSearchInFiltr = nav->addButton("btnSearchInFiltr", "Искать в отфильтрованном списке");
+    nav = add<TShopNavigator>("nav");
+    nav->setAlign(Align::Top);
+    // The preview has nothing to show here: the button stays off the bar.
+    nav->SetVisibleButtons(NavBit(nbFirst1) | NavBit(nbPrior1) | NavBit(nbNext1) | NavBit(nbLast1) |
+                           NavBit(nbRefresh1) | NavBit(nbFilter1) | NavBit(nbFilterOff1) | NavBit(nbPrint1) |
+                           NavBit(nbExit1));
+    nav->SetDataSource(&dsPersonalAccount);
+    nav->DontLookCanModify = true;
+    nav->OnBtnRefresh = [this](Component*) { InitQuery(true); };
+    nav->OnBtnFilter = [this](Component*) { navBtnFilter(); };
+    nav->OnBtnFilterOff = [this](Component*) { navBtnFilterOff(); };
+    nav->OnBtnPrint = [this](Component*) { qx::report::PrintGrid(*grd, ""); };
+    nav->OnBtnExit = [this](Component*) { close(); };
+    btnRefresh = nav->Buttons(nbRefresh1);
+    btnFilter = nav->Buttons(nbFilter1);
+    btnFilterOff = nav->Buttons(nbFilterOff1);
+    btnPrint = nav->Buttons(nbPrint1);
+    btnExit = nav->Buttons(nbExit1);
+    tbSearch = AddNavigationBar(*this, "tbSearch");
+    btnSearchInFiltr = tbSearch->addButton("btnSearchInFiltr", "Искать в отфильтрованном списке");
     btnSearchInFiltr->setStyle(ToolButton::Style::Check);
     btnSearchInFiltr->setHint("Искать в отфильтрованном списке");
     btnSearchInFiltr->setVisible(false);
@@ -126,7 +136,7 @@ TfrmIODocumentPacketInput::TfrmIODocumentPacketInput(Component* owner) : Form(ow
     // employee in or out.
     grd->OnKeyPress = [this](Component*, char32_t& Ch) { TypeIntoSearch(*edtIncrSearch, Ch); };
 
-    ppp = make<PopupMenu>("ppp");
+    ppp = make<TSprPopup>("ppp");
     auto item = [this](const char* Name, const char* Caption, const char* Key, std::function<void()> Run,
                        MenuItem* Parent = nullptr) {
         return AddMenuItem(*ppp, Parent, Name, Caption, Key, std::move(Run));
@@ -156,6 +166,8 @@ TfrmIODocumentPacketInput::TfrmIODocumentPacketInput(Component* owner) : Form(ow
             refreshAfterEdit();
         },
         refs);
+    // The navigator's commands with their keys (F6 the filter, F11 the refresh).
+    ppp->SetDBNavigator(nav);
     grd->setPopupMenu(ppp);
     StatusBar->SourcePopupMenu = ppp;
 
@@ -208,6 +220,7 @@ void TfrmIODocumentPacketInput::FormShow() {
         }
     }
     InitQuery(true);
+    ppp->CheckItems();
     StatusBar->ShowShortcuts();
 }
 

@@ -24,13 +24,14 @@
 class TqxDBGrid;
 class TcsStatusBar;
 class TfrmPersonalAccountKart;
+class TShopNavigator;
+class TSprPopup;
 namespace qx::db {
 class LocalDatabase;
 }
 namespace qx::ui {
 class Edit;
 class MenuItem;
-class PopupMenu;
 class ToolBar;
 class ToolButton;
 } // namespace qx::ui
@@ -56,12 +57,15 @@ public:
     TcsQuery qPersonalAccount;
     qx::db::DataSource dsPersonalAccount;
     TqxDBGrid* grd = nullptr;
-    qx::ui::ToolBar* nav = nullptr;
+    TShopNavigator* nav = nullptr;
+    // The bar of the search-in-filter button.
+    qx::ui::ToolBar* tbSearch = nullptr;
+    // The navigator's buttons of the window's commands.
     qx::ui::ToolButton *btnRefresh = nullptr, *btnFilter = nullptr, *btnFilterOff = nullptr, *btnPrint = nullptr,
                        *btnExit = nullptr, *btnSearchInFiltr = nullptr;
     qx::ui::Edit *edtIncrSearch = nullptr, *edtContextSearch = nullptr;
     TcsStatusBar* StatusBar = nullptr;
-    qx::ui::PopupMenu* ppp = nullptr;
+    TSprPopup* ppp = nullptr;
     qx::ui::MenuItem *itemEnter = nullptr, *itemSpace = nullptr, *itemCtrl_A = nullptr;
     TfrmPersonalAccountKart* RowCard = nullptr;
 

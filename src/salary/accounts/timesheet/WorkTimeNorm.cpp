@@ -225,12 +225,17 @@ void writePeriodTotals(TShop& Shop, const TWTNormByDays& Data) {
         }
 }
 
-void writeDays(TShop& Shop, const TWTNormByDays& Data, const TWTNormStage& Stage) {
+void writeDays(TShop& Shop, const TWTNormByDays& Data, const TWTNormStage& Stage, const TWTNormStep& Step) {
     const std::string database = Shop.DatabaseName();
+    const auto step = [&Step](size_t Done, size_t Total) {
+        if (Step) Step(int(Done), int(Total));
+    };
     if (Stage) Stage("Анализ изменений");
     std::map<std::string, DayEntry> entries;
     std::map<std::string, TDateTime> dates;
-    for (const TWTNormDay& d : Data.Days)
+    for (size_t day = 0; day < Data.Days.size(); ++day) {
+        const TWTNormDay& d = Data.Days[day];
+        step(day + 1, Data.Days.size());
         for (size_t s = 0; s < Data.Schedules.size(); ++s) {
             const TWTNormDayCell& c = d.Cells[s];
             DayEntry e{c.Kind(), c.Hour, c.Night, c.OutWork};
@@ -240,6 +245,7 @@ void writeDays(TShop& Shop, const TWTNormByDays& Data, const TWTNormStage& Stage
             entries[key] = e;
             dates[key] = d.Dat;
         }
+    }
     std::set<int> shown;
     for (const TWTNormSchedule& s : Data.Schedules) shown.insert(s.Id);
     // The common days off show in the schedules' columns: without a column
@@ -252,6 +258,7 @@ void writeDays(TShop& Shop, const TWTNormByDays& Data, const TWTNormStage& Stage
         "sl_OffWorkDays.Dat <= :DateEnd\norder by sl_OffWorkDays.Dat",
         {{"DateBegin", db::Value(Data.DateBegin.datePart())}, {"DateEnd", db::Value(Data.DateEnd.datePart())}});
     for (size_t i = 0; i < rows.Rows.size(); ++i) {
+        step(i + 1, rows.Rows.size());
         const int norm = intOf(rows.Field(i, "IdWTNorm"));
         if (!shown.count(norm)) continue;
         const auto e = entries.find(dayKey(dateOf(rows.Field(i, "Dat")), norm));
@@ -274,7 +281,9 @@ void writeDays(TShop& Shop, const TWTNormByDays& Data, const TWTNormStage& Stage
         entries.erase(e);
     }
     if (Stage) Stage("Добавление данных");
-    for (const auto& [key, v] : entries)
+    size_t added = 0;
+    for (const auto& [key, v] : entries) {
+        step(++added, entries.size());
         ExecStatement(
             database,
             "insert into sl_OffWorkDays (Id, Dat, IdWTNorm, TypeOff, NHour, NHourNight, NHourOutWork, Status, "
@@ -287,14 +296,15 @@ void writeDays(TShop& Shop, const TWTNormByDays& Data, const TWTNormStage& Stage
              {"NHour", db::Value(v.hour)},
              {"NHourNight", db::Value(v.night)},
              {"NHourOutWork", db::Value(v.outWork)}});
+    }
 }
 
 } // namespace
 
-void SaveWTNormByDays(TShop& Shop, const TWTNormByDays& Data, const TWTNormStage& Stage) {
+void SaveWTNormByDays(TShop& Shop, const TWTNormByDays& Data, const TWTNormStage& Stage, const TWTNormStep& Step) {
     OwnGlobalTransaction tx(Shop.Connection());
     writePeriodTotals(Shop, Data);
-    writeDays(Shop, Data, Stage);
+    writeDays(Shop, Data, Stage, Step);
     tx.commit();
 }
 

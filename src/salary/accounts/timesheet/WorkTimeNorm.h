@@ -81,9 +81,12 @@ void ReadWTNormByDays(TShop& Shop, TWTNormByDays& Data);
 // period) and schedule the data shows are written: rows of other schedules,
 // and with IsOffWorkByWTNorm on the common days off, stay. A cell with no
 // hours and no mark is no row. Raises on an error of the database, nothing
-// written then. Stage hears the name of each stage as it begins.
+// written then. Stage hears the name of each stage as it begins, Step how
+// many of the stage's rows are done of how many.
 using TWTNormStage = std::function<void(const std::string& Stage)>;
-void SaveWTNormByDays(TShop& Shop, const TWTNormByDays& Data, const TWTNormStage& Stage = {});
+using TWTNormStep = std::function<void(int Done, int Total)>;
+void SaveWTNormByDays(TShop& Shop, const TWTNormByDays& Data, const TWTNormStage& Stage = {},
+                      const TWTNormStep& Step = {});
 
 // The rows a work pattern sets, as indices into Dates: NDay1 work days,
 // then NDay2 days left as they are, repeated from Start (which must be one

@@ -308,13 +308,17 @@ void TfrmWTNormBase::ForEachSheetRow(const std::function<void()>& Row) {
     if (keep) SheetQuery.locate("ID", db::Value(keep));
 }
 
-bool TfrmWTNormBase::WriteWith(const std::function<void(const TWTNormStage&)>& Save) {
+bool TfrmWTNormBase::WriteWith(const std::function<void(const TWTNormStage&, const TWTNormStep&)>& Save) {
     if (IsReadOnly || !local_ || !MainShop) return false;
     try {
         const std::unique_ptr<TSalaryProgress> progress = SalaryScreen().StartProgress(caption());
-        Save([&progress](const std::string& Stage) {
-            if (progress) progress->Line(Stage);
-        });
+        Save(
+            [&progress](const std::string& Stage) {
+                if (progress) progress->Line(Stage);
+            },
+            [&progress](int Done, int Total) {
+                if (progress) progress->Step(Done, Total, "%D из %D");
+            });
         return true;
     } catch (const std::exception& e) {
         ShowError(e.what());
@@ -675,7 +679,9 @@ TWTNormByDays TfrmWTNormContentsByDay::Data() {
 }
 
 bool TfrmWTNormContentsByDay::WriteData() {
-    return WriteWith([this](const TWTNormStage& Stage) { SaveWTNormByDays(*MainShop, Data(), Stage); });
+    return WriteWith([this](const TWTNormStage& Stage, const TWTNormStep& Step) {
+        SaveWTNormByDays(*MainShop, Data(), Stage, Step);
+    });
 }
 
 // ---------------------------------------------------------------------------
@@ -816,7 +822,8 @@ TWTNormContents TfrmWTNormContents::Data() {
 }
 
 bool TfrmWTNormContents::WriteData() {
-    return WriteWith([this](const TWTNormStage& Stage) { SaveWTNormContents(*MainShop, Data(), Stage); });
+    return WriteWith(
+        [this](const TWTNormStage& Stage, const TWTNormStep&) { SaveWTNormContents(*MainShop, Data(), Stage); });
 }
 
 // ---------------------------------------------------------------------------

@@ -112,7 +112,7 @@ protected:
     void ForEachSheetRow(const std::function<void()>& Row);
     // Saving under the window's progress; a refusal is shown and answers
     // false.
-    bool WriteWith(const std::function<void(const TWTNormStage&)>& Save);
+    bool WriteWith(const std::function<void(const TWTNormStage&, const TWTNormStep&)>& Save);
 
     std::vector<TWTNormSchedule> schedules_;
     qx::db::LocalDatabase* local_ = nullptr;

@@ -336,25 +336,11 @@ TfrmWorkTimeSheet::TfrmWorkTimeSheet(Component* owner) : TfrmWorkTimeSheetFrame(
     itemDeleteByColumn = ppp->add("Очистить данные по колонке", textToShortCut("Shift+Del"),
                                   [this](Component*) { itemDeleteByColumnClick(); });
     itemDeleteByColumn->setName("itemDeleteByColumn");
-    // Kept for the keys users know; the sheet by columns shows no days.
-    ppp->add("Показать дни/часы", textToShortCut("Ctrl+D"), [](Component*) {})->setName("N4");
+    // The sheet by columns shows no days: there is no "Показать дни/часы"
+    // here, and Ctrl+D stays the marking's key that clears the marks.
     ppp->add("Сортировка", textToShortCut("F3"), [this](Component*) { ShowSortMenu(); })->setName("N3");
     // The navigator's buttons, with the keys of every list's popup.
-    ppp->add("-", 0, nullptr);
-    for (const auto& [name, caption, key, button] :
-         {std::tuple{"itemNavEdit", "Редактирование", "F4", navBtnEditButton},
-          std::tuple{"itemNavInsert", "Добавление", "Ins", navBtnInsertButton},
-          std::tuple{"itemNavDelete", "Удаление", "Del", navBtnDeleteButton},
-          std::tuple{"itemNavFilterOff", "Снять фильтр", "Ctrl+F6", navBtnFilterOffButton},
-          std::tuple{"itemNavPreview", "Отчеты", "F9", navBtnPreviewButton},
-          std::tuple{"itemNavExit", "Выход", "Esc", navBtnExitButton}}) {
-        ToolButton* b = button;
-        MenuItem* i = ppp->add(caption, textToShortCut(key), [b](Component*) {
-            if (b->visible() && b->enabled() && b->OnClick) b->OnClick(b);
-        });
-        i->setName(name);
-        NavItems.emplace_back(i, b);
-    }
+    AddNavigatorItems();
     ppp->OnPopup = [this](Component*) { CheckItems(); };
     StatusBar = add<TcsStatusBar>("StatusBar");
     StatusBar->setAlign(Align::Bottom);
@@ -453,12 +439,7 @@ void TfrmWorkTimeSheet::SheetShown() {
     StatusBar->ShowShortcuts();
 }
 
-void TfrmWorkTimeSheet::CheckItems() {
-    for (auto& [item, button] : NavItems) {
-        item->setVisible(button->visible());
-        item->setEnabled(button->enabled());
-    }
-}
+void TfrmWorkTimeSheet::CheckItems() { CheckNavItems(); }
 
 void TfrmWorkTimeSheet::CacheSheetColumnList() {
     SheetColumns.clear();
@@ -1057,11 +1038,20 @@ bool TfrmWorkTimeSheet::WriteData() {
         for (const char* f : {"S_", "IS_", "IDS_", "SS_", "PS_", "TS_"}) sql += std::string(", ") + f + id;
     }
     sql += " from \"" + LocalTableName + "\" order by Id";
-    const std::unique_ptr<db::RowCursor> rows = Local()->openCursor(sql, {});
-    std::vector<db::Value> v;
+    std::vector<std::vector<db::Value>> rows;
+    {
+        const std::unique_ptr<db::RowCursor> cursor = Local()->openCursor(sql, {});
+        std::vector<db::Value> v;
+        while (cursor->fetch(v)) rows.push_back(v);
+    }
+    // The analysis counts the sheet's rows.
+    progress.SetMaxValue(int(rows.size()));
+    progress.SetStepPositionRefresh(std::max<size_t>(1, rows.size() / 100));
     const auto money = [](const db::Value& X) { return X.isNull() ? Currency() : moneyOf(X); };
     const auto number = [](const db::Value& X) { return X.isNull() ? 0 : intOf(X); };
-    while (rows->fetch(v)) {
+    int done = 0;
+    for (const std::vector<db::Value>& v : rows) {
+        progress.SetPosition(++done);
         const int row = number(v[0]);
         for (size_t k = 0; k < columns.size(); ++k) {
             const db::Value* f = v.data() + 2 + 6 * k;

@@ -93,9 +93,6 @@ public:
 
     qx::ui::MenuItem *itemEnter = nullptr, *itemPacketInput = nullptr, *itemDeleteByColumn = nullptr,
                      *itemDeleteByRow = nullptr;
-    // The popup's items of the navigator's buttons, each shown and enabled
-    // as its button.
-    std::vector<std::pair<qx::ui::MenuItem*, qx::ui::ToolButton*>> NavItems;
     // The hot keys of the popup.
     TcsStatusBar* StatusBar = nullptr;
     // The bottom panels: the row's and the cell's values.

@@ -1836,10 +1836,14 @@ bool isZeroText(const std::string& S) { return StrToMoney(S).isZero(); }
 
 } // namespace
 
-bool TWorkTimeSheetByDay::WriteData(std::string& ErrorText, const std::function<void(const std::string&)>& Progress) {
+bool TWorkTimeSheetByDay::WriteData(std::string& ErrorText, const std::function<void(const std::string&)>& Progress,
+                                    const std::function<void(int Done, int Total)>& Step) {
     ErrorText.clear();
     const auto line = [&](const std::string& L) {
         if (Progress) Progress(L);
+    };
+    const auto step = [&Step](size_t Done, size_t Total) {
+        if (Step) Step(int(Done), int(Total));
     };
     auto* service = salary_.Service<TSalaryWorkTimeSheet>(TSalaryServiceKind::WorkTimeSheet);
     if (!service) {
@@ -1896,7 +1900,9 @@ bool TWorkTimeSheetByDay::WriteData(std::string& ErrorText, const std::function<
         return it->second;
     };
     try {
+        size_t rowsDone = 0;
         for (const TDaySheetRow& row : Rows) {
+            step(++rowsDone, Rows.size());
             // The cells' marks are left as they are: the window closes on
             // success, and a failure brings back the maps they were drawn from.
             MergeRowWorkHours(row.Id);
@@ -2089,6 +2095,7 @@ bool TWorkTimeSheetByDay::WriteData(std::string& ErrorText, const std::function<
         std::map<int, int> scheduleOf;
         for (const auto& [id, r] : PARecords) scheduleOf[id] = StrToIntSafe(get(r, "W"));
         for (size_t i = 0; i < stored.Rows.size(); ++i) {
+            step(i + 1, stored.Rows.size());
             const int id = intOf(field(i, fId));
             const int cardSeason = intOf(field(i, fCardSeason));
             const int c = intOf(field(i, fColumn));
@@ -2168,7 +2175,9 @@ bool TWorkTimeSheetByDay::WriteData(std::string& ErrorText, const std::function<
         }
         line("Добавление данных");
         std::map<int, int> idOf;  // temporary id -> id written
+        size_t recordsDone = 0;
         for (const auto& [temp, r] : PARecords) {
+            step(++recordsDone, PARecords.size());
             if (r.empty()) continue;
             const int id = temp > 0 ? temp : int(shop.idGenerator().NextId("sl_PersonalAccount"));
             idOf[temp] = id;

@@ -190,7 +190,10 @@ public:
     // and off-work entries, the day rows follow, touched cards are marked.
     // False with the reason (nothing written); the lists are consumed only
     // on success.
-    bool WriteData(std::string& ErrorText, const std::function<void(const std::string&)>& Progress = {});
+    // Progress hears the line of each stage, Step how many of the stage's
+    // rows are done of how many.
+    bool WriteData(std::string& ErrorText, const std::function<void(const std::string&)>& Progress = {},
+                   const std::function<void(int Done, int Total)>& Step = {});
     // Merges the work-hours days of a row into one entry (its id kept, a
     // new one when none) and refreshes ZeroCells and EntryStartCells.
     void PrepareRow(int RowId);

@@ -29,7 +29,10 @@
 #include "ui/base/Prompts.h"
 #include "ui/base/qxInsertRecord.h"
 #include "ui/grids/csPanelCode.h"
+#include "ui/grids/csStatusBar.h"
 #include "ui/grids/qxDbGrid.h"
+
+#include <algorithm>
 
 using namespace qx::ui;
 namespace db = qx::db;
@@ -158,6 +161,15 @@ TfrmWorkTimeSheetByDay::TfrmWorkTimeSheetByDay(Component* owner) : TfrmWorkTimeS
 
     N3 = ppp->add("Сортировка", textToShortCut("F3"), [this](Component*) { grd->ShowSortMenu(); });
     N3->setName("N3");
+    // The sheet's cells are entered by its own commands: the navigator has
+    // no edit button here.
+    navBtnEditButton->setVisible(false);
+    navBtnEditButton->setEnabled(false);
+    AddNavigatorItems();
+    ppp->OnPopup = [this](Component*) { CheckNavItems(); };
+    StatusBar = page2->add<TcsStatusBar>("StatusBar");
+    StatusBar->setAlign(Align::Bottom);
+    StatusBar->SourcePopupMenu = ppp;
 }
 
 TfrmWorkTimeSheetByDay::~TfrmWorkTimeSheetByDay() {
@@ -224,6 +236,8 @@ void TfrmWorkTimeSheetByDay::BuildSheet() {
 void TfrmWorkTimeSheetByDay::SheetShown() {
     SheetQuery.afterScroll = [this](db::DataSet&) { Q_SheetAfterScroll(); };
     Q_SheetAfterScroll();
+    CheckNavItems();
+    StatusBar->ShowShortcuts();
     SetIsSheetChanged(false);
     if (!IsReadOnly) {
         // Reports put days into the sheet while it is open.
@@ -673,11 +687,21 @@ bool TfrmWorkTimeSheetByDay::WriteData() {
     progress.Show();
     std::vector<std::string> lines;
     std::string error;
-    const bool written = Sheet->WriteData(error, [&](const std::string& Line) {
-        lines.push_back(Line);
-        progress.SetLines(lines);
-        progress.UpdateText();
-    });
+    const bool written = Sheet->WriteData(
+        error,
+        [&](const std::string& Line) {
+            lines.push_back(Line);
+            progress.SetLines(lines);
+            progress.UpdateText();
+        },
+        [&](int Done, int Total) {
+            // Each stage counts its own rows.
+            if (progress.MaxValue() != Total) {
+                progress.SetMaxValue(Total);
+                progress.SetStepPositionRefresh(std::max(1, Total / 100));
+            }
+            progress.SetPosition(Done);
+        });
     progress.Close();
     SheetQuery.afterScroll = [this](db::DataSet&) { Q_SheetAfterScroll(); };
     // A failure keeps the window with its sheet.

@@ -17,6 +17,7 @@
 
 class TfrmPersonalAccountKart;
 class TNumberForm;
+class TcsStatusBar;
 
 namespace qx::ui {
 class Label;
@@ -30,6 +31,8 @@ public:
     std::unique_ptr<TWorkTimeSheetByDay> Sheet;
 
     qx::ui::ToolButton *btnSave = nullptr, *btn1_31 = nullptr, *btnItog = nullptr, *SpeedButton1 = nullptr;
+    // The hot keys of the popup.
+    TcsStatusBar* StatusBar = nullptr;
     qx::ui::MenuItem *itemEnter = nullptr, *itemShiftEnter = nullptr, *IO_Parent = nullptr, *itemWork = nullptr,
                      *itemDeleteByRow = nullptr, *itemBackSpace = nullptr, *itemByDays = nullptr, *N3 = nullptr;
     // The entry card, made on the first Enter and kept.

@@ -1,5 +1,7 @@
 #include "salary/accounts/timesheet/WorkTimeSheetFrame.h"
 
+#include "core/report/PreviewGrid.h"
+
 #include "core/data/CommonUtil.h"
 #include "core/data/LocalWorkTables.h"
 #include "core/data/SelectRows.h"
@@ -125,12 +127,25 @@ TfrmWorkTimeSheetFrame::TfrmWorkTimeSheetFrame(Component* owner) : Form(owner) {
     nav->setAlign(Align::Top);
     nav->setShowCaptions(true);
     nav->setCaption("Панель навигации");
+    // Moving over the rows.
+    for (auto [button, name, caption, move] :
+         {std::tuple{&navBtnFirstButton, "navBtnFirst", "Первая", &db::DataSet::first},
+          std::tuple{&navBtnPriorButton, "navBtnPrior", "Предыдущая", &db::DataSet::prior},
+          std::tuple{&navBtnNextButton, "navBtnNext", "Следующая", &db::DataSet::next},
+          std::tuple{&navBtnLastButton, "navBtnLast", "Последняя", &db::DataSet::last}}) {
+        *button = nav->addButton(name, caption);
+        (*button)->OnClick = [this, move](Component*) {
+            if (SheetQuery.active()) (SheetQuery.*move)();
+        };
+    }
     navBtnInsertButton = nav->addButton("navBtnInsert", "Добавить");
     navBtnDeleteButton = nav->addButton("navBtnDelete", "Удалить");
     navBtnEditButton = nav->addButton("navBtnEdit", "Изменить");
     navBtnFilterOffButton = nav->addButton("navBtnFilterOff", "Снять фильтр");
     navBtnFilterOffButton->OnClick = [this](Component*) { navBtnFilterOff(); };
     navBtnFilterOffButton->setEnabled(false);
+    navBtnPrintButton = nav->addButton("navBtnPrint", "Печать");
+    navBtnPrintButton->OnClick = [this](Component*) { qx::report::PreviewGrid(*grd, caption()); };
     navBtnPreviewButton = nav->addButton("navBtnPreview", "Отчеты");
     navBtnExitButton = nav->addButton("navBtnExit", "Выход");
     navBtnExitButton->OnClick = [this](Component*) { BtnCancel1Click(); };
@@ -293,6 +308,32 @@ void TfrmWorkTimeSheetFrame::BtnOk1Click() {
 }
 
 void TfrmWorkTimeSheetFrame::BtnCancel1Click() { close(); }
+
+void TfrmWorkTimeSheetFrame::AddNavigatorItems() {
+    ppp->add("-", 0, nullptr);
+    for (const auto& [name, caption, key, button] :
+         {std::tuple{"itemNavEdit", "Редактирование", "F4", navBtnEditButton},
+          std::tuple{"itemNavInsert", "Добавление", "Ins", navBtnInsertButton},
+          std::tuple{"itemNavDelete", "Удаление", "Del", navBtnDeleteButton},
+          std::tuple{"itemNavFilterOff", "Снять фильтр", "Ctrl+F6", navBtnFilterOffButton},
+          std::tuple{"itemNavPrint", "Печать", "Ctrl+F9", navBtnPrintButton},
+          std::tuple{"itemNavPreview", "Отчеты", "F9", navBtnPreviewButton},
+          std::tuple{"itemNavExit", "Выход", "Esc", navBtnExitButton}}) {
+        ToolButton* b = button;
+        MenuItem* i = ppp->add(caption, textToShortCut(key), [b](Component*) {
+            if (b->visible() && b->enabled() && b->OnClick) b->OnClick(b);
+        });
+        i->setName(name);
+        NavItems.emplace_back(i, b);
+    }
+}
+
+void TfrmWorkTimeSheetFrame::CheckNavItems() {
+    for (auto& [item, button] : NavItems) {
+        item->setVisible(button->visible());
+        item->setEnabled(button->enabled());
+    }
+}
 
 bool TfrmWorkTimeSheetFrame::CreateLocalTable(const std::string& Prefix, const std::string& Fields) {
     if (!local_) return false;

@@ -26,6 +26,8 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 class TcsListIdGrid;
 class TqxDBGrid;
@@ -92,8 +94,14 @@ public:
     qx::ui::Panel* pnlButtons = nullptr;
     qx::ui::Button *BtnOk1 = nullptr, *BtnCancel1 = nullptr;
     qx::ui::ToolBar* nav = nullptr;
+    qx::ui::ToolButton *navBtnFirstButton = nullptr, *navBtnPriorButton = nullptr, *navBtnNextButton = nullptr,
+                       *navBtnLastButton = nullptr;
     qx::ui::ToolButton *navBtnInsertButton = nullptr, *navBtnDeleteButton = nullptr, *navBtnEditButton = nullptr,
-                       *navBtnFilterOffButton = nullptr, *navBtnPreviewButton = nullptr, *navBtnExitButton = nullptr;
+                       *navBtnFilterOffButton = nullptr, *navBtnPrintButton = nullptr, *navBtnPreviewButton = nullptr,
+                       *navBtnExitButton = nullptr;
+    // The popup's items of the navigator's buttons, each shown and enabled
+    // as its button (AddNavigatorItems, CheckNavItems).
+    std::vector<std::pair<qx::ui::MenuItem*, qx::ui::ToolButton*>> NavItems;
     TqxDBGrid* grd = nullptr;
     qx::ui::Panel* pnlSearch = nullptr;
     qx::ui::Edit *edtIncrSearch = nullptr, *edtContextSearch = nullptr;
@@ -117,6 +125,10 @@ public:
     bool SheetShowing() const;
     void BtnOk1Click();
     void BtnCancel1Click();
+    // The navigator's commands in the popup with the keys of every list
+    // (F4, Ins, Del, Ctrl+F6, Ctrl+F9, F9, Esc), after the window's own.
+    void AddNavigatorItems();
+    void CheckNavItems();
 
     // The local work table named Prefix + a stamp of its own, made with the
     // fields (CREATE TABLE's column list); false after the error message.

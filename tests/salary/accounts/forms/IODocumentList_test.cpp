@@ -15,7 +15,9 @@
 #include "ui/grids/csPanelCode.h"
 
 #include "core/data/Module.h"
+#include "core/data/ReportVariables.h"
 #include "core/data/csDialog.h"
+#include "documents/ReestrNavigator.h"
 #include "core/script/Registry.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Containers.h"
@@ -27,6 +29,7 @@
 #include "support/UsersGridLayouts.h"
 #include "trade/TradeCoreInstalled.h"
 #include "ui/base/qxInsertRecord.h"
+#include "ui/grids/DBToolBar.h"
 #include "ui/grids/qxDbGrid.h"
 #include "users/User.h"
 
@@ -225,6 +228,33 @@ TEST_F(IODocumentListTest, CtrlF7ListsThePeriodsDocumentsAndTheirCommandsRunByKe
     EXPECT_EQ(boxes[0], "Удалить документ № 8 от 15.03.2024?");
     EXPECT_EQ(value("SELECT COUNT(*) FROM sl_IODocument WHERE Id = 6").asInt64(), 0);
     EXPECT_EQ(list->qDocumentIO.recordCount(), 1);
+}
+
+// The navigator brings the movement, print and preview buttons; its keys
+// reach the list's commands through the popup: F4 and Del on a closed
+// document say so, Del on an open one asks, F9 is the preview.
+TEST_F(IODocumentListTest, TheNavigatorsKeysRunTheListsCommands) {
+    TfrmIODocumentList* list = open();
+    ASSERT_TRUE(list);
+    for (TNavigateBtn1 b : {nbFirst1, nbPrior1, nbNext1, nbLast1, nbInsert1, nbDelete1, nbEdit1, nbRefresh1, nbPrint1,
+                            nbPreview1, nbExit1})
+        EXPECT_TRUE(list->nav->Buttons(int(b))->visible()) << int(b);
+    list->setActiveControl(list->grd);
+    ASSERT_TRUE(list->qDocumentIO.locate("ID", qx::db::Value(6)));
+    boxes.clear();
+    list->pressKey(vk::F4);
+    list->pressKey(vk::Delete);
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Документ закрыт", "Документ закрыт"}));
+    ASSERT_TRUE(list->qDocumentIO.locate("ID", qx::db::Value(5)));
+    boxes.clear();
+    answer = "Нет";
+    list->pressKey(vk::Delete);
+    EXPECT_EQ(boxes, std::vector<std::string>{"Удалить документ № 7 от 15.03.2024?"});
+    EXPECT_EQ(value("SELECT COUNT(*) FROM sl_IODocument WHERE Id = 5").asInt64(), 1);
+    list->nav->BtnClick(nbLast1);
+    EXPECT_EQ(list->CurrentId(), 6);
+    list->pressKey(vk::F9);
+    EXPECT_EQ(ReportVariables().Get("IdDoc").toString(), "6");
 }
 
 // F3 offers the shown columns; the one chosen orders the statement, also
@@ -430,6 +460,11 @@ TEST_F(IODocumentListTest, PacketChangeAndDeletionWorkOnTheMarkedRows) {
         // Both marked, one sum for both; the date edit hidden keeps the dates.
         d.pressKey('A', shift::Ctrl);
         ASSERT_EQ(d.InsertRecord->GetMarkedCount(), 2);
+        // The marks show beside the rows, in the first column " ".
+        EXPECT_GT(d.grd->indicatorImageIndex(d.grd->focusedRow()), 0);
+        ASSERT_GT(d.grd->ColumnCount(), 0);
+        EXPECT_EQ(d.grd->Columns(0)->fieldName(), "ID");
+        EXPECT_EQ(d.grd->Columns(0)->title(), " ");
         app().responder().whenShown("frmPersonalAccountKart").action([](Form& c) {
             auto& k = dynamic_cast<TfrmPersonalAccountKart&>(c);
             EXPECT_FALSE(k.pnlTNum->visible());
@@ -453,6 +488,46 @@ TEST_F(IODocumentListTest, PacketChangeAndDeletionWorkOnTheMarkedRows) {
     EXPECT_EQ(value("SELECT Summa FROM sl_PersonalAccount WHERE Id = 1002").asInt64(), 700);
     EXPECT_EQ(value("SELECT COUNT(*) FROM sl_PersonalAccount WHERE Id = 1002 AND DateCalc = '10.03.2024'").asInt64(), 1);
     EXPECT_EQ(value("SELECT Status FROM sl_EmpKartBySeason WHERE Id = 102").asInt64(), 0);
+}
+
+// The document's navigator brings movement, refresh and print; F4 edits the
+// current row through the row card, Del asks and deletes it from the copy.
+TEST_F(IODocumentListTest, TheDocumentsNavigatorKeysEditAndDeleteTheCurrentRow) {
+    TfrmIODocumentList* list = open();
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(list->qDocumentIO.locate("ID", qx::db::Value(5)));
+    bool card = false;
+    app().responder().whenShown("frmIODocument").action([&](Form& f) {
+        auto& d = dynamic_cast<TfrmIODocument&>(f);
+        for (TNavigateBtn1 b : {nbFirst1, nbPrior1, nbNext1, nbLast1, nbInsert1, nbDelete1, nbEdit1, nbRefresh1,
+                                nbPrint1, nbPreview1, nbExit1})
+            EXPECT_TRUE(d.nav->Buttons(int(b))->visible()) << int(b);
+        EXPECT_TRUE(d.btnEdit->enabled());
+        d.setActiveControl(d.grd);
+        app().responder().whenShown("frmPersonalAccountKart").action([&](Form& c) {
+            card = true;
+            EXPECT_EQ(dynamic_cast<TfrmPersonalAccountKart&>(c).pnlTNum->IdValue(), 10);
+        }).result(mr::Cancel);
+        d.pressKey(vk::F4);
+        boxes.clear();
+        answer = "Нет";
+        d.pressKey(vk::Delete);
+        EXPECT_EQ(boxes, std::vector<std::string>{"Удалить текущую запись?"});
+        EXPECT_EQ(d.qDocumentIO.recordCount(), 1);
+        answer = "Да";
+        d.pressKey(vk::Delete);
+        EXPECT_EQ(d.qDocumentIO.recordCount(), 0);
+        // No kind chosen: nothing to insert or edit.
+        d.pnlIO->SetIdValue(0);
+        d.RefreshForm();
+        EXPECT_FALSE(d.btnInsert->enabled());
+        EXPECT_FALSE(d.btnEdit->enabled());
+        // Leaving drops the changes.
+        answer = "Нет";
+    }).result(mr::Cancel);
+    list->btnEdit->click();
+    EXPECT_TRUE(card);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM sl_PersonalAccount WHERE IdDoc = 5").asInt64(), 1);
 }
 
 TEST_F(IODocumentListTest, PacketAdditionTakesThePeriodsEmployeesInAndOutOfTheDocument) {
@@ -496,7 +571,10 @@ TEST_F(IODocumentListTest, PacketAdditionTakesThePeriodsEmployeesInAndOutOfTheDo
             w.typeText("пет");
             EXPECT_EQ(w.qPersonalAccount.recordCount(), 1);
             EXPECT_EQ(w.caption(), "Пакетный ввод в документы на Н/У Контекстный фильтр по полю ФИО: \"пет\"");
-            w.navBtnFilterOff();
+            // Ctrl+F6, the navigator's filter off, drops the search.
+            for (TNavigateBtn1 b : {nbFirst1, nbLast1, nbRefresh1, nbFilter1, nbFilterOff1, nbPrint1, nbExit1})
+                EXPECT_TRUE(w.nav->Buttons(int(b))->visible()) << int(b);
+            w.pressKey(vk::F6, shift::Ctrl);
             EXPECT_EQ(w.qPersonalAccount.recordCount(), 2);
             EXPECT_EQ(w.caption(), "Пакетный ввод в документы на Н/У");
             w.btnExit->click();

@@ -475,6 +475,52 @@ TEST_F(PersonalAccountTest, DaysAndHoursOfTheHoursRowAddTheNightRow) {
     });
 }
 
+// Ctrl+D refuses each row it cannot count with its own message; a day with
+// hours (or night hours only) and no norm hours counts as a whole day.
+TEST_F(PersonalAccountTest, DaysAndHoursRefusalsAndDaysWithoutNormHours) {
+    sheet->IsSheetByDays = true;
+    sheet->IsNightHours = true;
+    sheet->WorkDaySheetColumn = 11;
+    sheet->WorkHourSheetColumn = 12;
+    sheet->NightSheetColumnList = "14,";
+    sheet->OutWorkSheetColumnList = "15,";
+    exec("INSERT INTO sl_SheetColumnList (Id, Code, Name, TypeOfSheet, LetWithoutIO) VALUES (15, 'ПЧ', "
+         "'Праздничные часы', 2, 2)");
+    exec("INSERT INTO sl_SheetColumnList (Id, Code, Name, TypeOfSheet, LetWithoutIO) VALUES (16, 'СЧ', "
+         "'Сверхурочные', 2, 2)");
+    row(1005, 0, 14, 2, "0", 0, "");
+    row(1006, 0, 15, 2, "0", 0, "");
+    row(1007, 0, 16, 2, "0", 0, "");
+    exec("UPDATE sl_PersonalAccount SET DateBegin = NULL WHERE Id = 1007");
+    exec("UPDATE sl_WTNormList SET NHour = 0 WHERE Id = 3");
+    open(false, [&](TfrmPersonalAccount& w) {
+        w.setActiveControl(w.grd1);
+        ASSERT_TRUE(locate(w, 1001));
+        w.pressKey('D', shift::Ctrl);
+        w.pressKey(vk::F3, shift::Ctrl);
+        for (int id : {1005, 1006, 1007}) {
+            ASSERT_TRUE(locate(w, id));
+            w.pressKey('D', shift::Ctrl);
+        }
+        EXPECT_EQ(boxes, (std::vector<std::string>{"Не указана колонка табеля",
+                                                   "Информация о ночных часах указывается в колонке <Рабочие часы>",
+                                                   "Информация о праздничных часах указывается в колонке <Рабочие часы>",
+                                                   "Некорректно указан период"}));
+        ASSERT_TRUE(locate(w, 1004));
+        app().responder().whenShown("frmPASheetByDays").action([](Form& f) {
+            dynamic_cast<TfrmPASheetByDays&>(f).DayValues = {"01.03.2024=8", "04.03.2024=4", "N05.03.2024=3"};
+        }).result(mr::Ok);
+        w.pressKey('D', shift::Ctrl);
+        const auto time = [&](int Id) {
+            EXPECT_TRUE(locate(w, Id));
+            return Currency::fromRaw(w.qPersonalAccount.fieldByName("SheetTime").asCurrency());
+        };
+        EXPECT_EQ(time(1004), Currency(12));
+        EXPECT_EQ(time(1003), Currency(3));
+        EXPECT_EQ(time(1005), Currency(3));
+    });
+}
+
 // F2 to a period where the employee has no account says so; a second
 // editor of the account gets it view-only.
 TEST_F(PersonalAccountTest, AnotherPeriodWithoutAccountAndASecondEditor) {

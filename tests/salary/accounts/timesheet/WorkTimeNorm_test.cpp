@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -311,6 +312,41 @@ TEST_F(WTNormTest, ClosingTheDayWindowAsksWhetherToSave) {
     w->BtnCancel1->click();
     EXPECT_FALSE(shown<TfrmWTNormContentsByDay>());
     EXPECT_EQ(count("1 = 1"), 0);
+}
+
+// The save goes stage by stage under the progress window, each stage
+// counting its rows.
+TEST_F(WTNormTest, TheDaySaveCountsTheRowsOfEachStage) {
+    struct Recording : TSalaryScreen {
+        std::vector<std::string>* seen = nullptr;
+        struct Progress : TSalaryProgress {
+            std::vector<std::string>& seen;
+            explicit Progress(std::vector<std::string>& S) : seen(S) {}
+            void Line(const std::string& Text) override { seen.push_back(Text); }
+            void Step(int Done, int Total, const std::string&) override {
+                seen.push_back(std::to_string(Done) + "/" + std::to_string(Total));
+            }
+        };
+        std::unique_ptr<TSalaryProgress> StartProgress(const std::string&) override {
+            return std::make_unique<Progress>(*seen);
+        }
+    };
+    std::vector<std::string> seen;
+    auto* recording = new Recording;
+    recording->seen = &seen;
+    std::unique_ptr<TSalaryScreen> before = SetSalaryScreen(std::unique_ptr<TSalaryScreen>(recording));
+    SalaryAccountsScreen().ShowWTNormContentsByDay(march(1), march(3));
+    auto* w = shown<TfrmWTNormContentsByDay>();
+    ASSERT_TRUE(w);
+    w->grd->setFocusedColumn(3);
+    w->setActiveControl(w->grd);
+    w->pressKey('D');
+    w->pressKey('H');
+    w->BtnOk1->click();
+    SetSalaryScreen(std::move(before));
+    EXPECT_FALSE(shown<TfrmWTNormContentsByDay>());
+    EXPECT_EQ(seen, (std::vector<std::string>{"Анализ изменений", "1/3", "2/3", "3/3", "Запись измененных данных",
+                                              "Добавление данных", "1/2", "2/2"}));
 }
 
 // One value through the input form: the night and holiday hours show in

@@ -29,7 +29,13 @@
 #include "ui/grids/csListIdGrid.h"
 #include "ui/grids/qxDbGrid.h"
 
+#include "ui/grids/csStatusBar.h"
+#include "support/RepaintRecorder.h"
+#include "ui/base/ProgressFormU.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <string>
 #include <vector>
@@ -170,6 +176,37 @@ TEST_F(WorkTimeSheetByDayFormTest, OpenedUnderItsLockTheSheetShowsTheDaysAndTake
     EXPECT_FALSE(shop->HoldsLock("WORKTIMESHEETBYDAY_10", 0));
 }
 
+// The sheet's navigator has its movement and print buttons; its Del, reached by
+// its key through the popup, clears a day; the hot-key bar lists the keys.
+TEST_F(WorkTimeSheetByDayFormTest, TheNavigatorsKeysReachTheSheet) {
+    setting("AskDivisionList", skBool, "Нет");
+    ASSERT_TRUE(service().ShowWorkTimeSheetByDay(10, 0, false, ""));
+    Watch<TfrmWorkTimeSheetByDay> w(window());
+    ASSERT_TRUE(w.get());
+    ASSERT_TRUE(w->SheetShowing());
+    for (ToolButton* b : {w->navBtnFirstButton, w->navBtnPriorButton, w->navBtnNextButton, w->navBtnLastButton,
+                          w->navBtnInsertButton, w->navBtnDeleteButton, w->navBtnFilterOffButton,
+                          w->navBtnPrintButton, w->navBtnPreviewButton, w->navBtnExitButton})
+        EXPECT_TRUE(b->visible()) << b->name();
+    EXPECT_FALSE(w->navBtnEditButton->visible());
+    std::string keys;
+    for (const StatusPanel& p : w->StatusBar->panels())
+        if (!p.text.empty()) keys += p.text + "|";
+    for (const char* k : {"Del: Удаление|", "Ins: Добавление|", "Esc: Выход|"})
+        EXPECT_NE(keys.find(k), std::string::npos) << k << " in " << keys;
+    w->setActiveControl(w->grd);
+    focusField(*w, "D_20240304");
+    w->pressKey(vk::F9, shift::Ctrl | shift::Shift);
+    ASSERT_EQ(cell(*w, "D_20240304"), "8");
+    focusField(*w, "D_20240304");
+    w->pressKey(vk::Delete);
+    EXPECT_EQ(cell(*w, "D_20240304"), "");
+    reply = "Нет";
+    w->close();
+    app().processMessages();
+    EXPECT_FALSE(w.get());
+}
+
 TEST_F(WorkTimeSheetByDayFormTest, SaveWritesTheSheetAndCloses) {
     setting("AskDivisionList", skBool, "Нет");
     ASSERT_TRUE(service().ShowWorkTimeSheetByDay(10, 0, false, ""));
@@ -185,6 +222,30 @@ TEST_F(WorkTimeSheetByDayFormTest, SaveWritesTheSheetAndCloses) {
     EXPECT_EQ(value("SELECT SheetTime FROM sl_PersonalAccount WHERE IdSheetColumn = 22").toMoney().toString(), "8");
     EXPECT_EQ(value("SELECT SheetTime FROM sl_PersonalAccount WHERE IdSheetColumn = 21").toMoney().toString(), "1");
     EXPECT_FALSE(shop->HoldsLock("WORKTIMESHEETBYDAY_10", 0));
+}
+
+// The save's progress window counts the rows of each stage.
+TEST_F(WorkTimeSheetByDayFormTest, TheSaveCountsItsRowsInTheProgressWindow) {
+    setting("AskDivisionList", skBool, "Нет");
+    ASSERT_TRUE(service().ShowWorkTimeSheetByDay(10, 0, false, ""));
+    Watch<TfrmWorkTimeSheetByDay> w(window());
+    ASSERT_TRUE(w.get() && w->SheetShowing());
+    focusField(*w, "D_20240304");
+    w->pressKey(vk::F9, shift::Ctrl | shift::Shift);
+    struct ProgressSeen : qx::test::RepaintRecorder {
+        std::vector<std::string> Seen;
+        void repaint(Control& C) override {
+            if (auto* p = dynamic_cast<TfrmProgress*>(&C); p && !p->Memo->lines().empty())
+                Seen.push_back(p->Memo->lines().back() + " " + std::to_string(p->ProgressBar->position()) + "/" +
+                               std::to_string(p->ProgressBar->max()));
+        }
+    } seen;
+    w->BtnOk1->click();
+    app().processMessages();
+    EXPECT_FALSE(w.get());
+    // The one row of the sheet is counted before the entries are written.
+    EXPECT_NE(std::find(seen.Seen.begin(), seen.Seen.end(), "Запись измененных данных 1/1"), seen.Seen.end())
+        << ::testing::PrintToString(seen.Seen);
 }
 
 TEST_F(WorkTimeSheetByDayFormTest, ASheetAnotherUserEditsOpensReadOnlyAndKeepsHisLock) {

@@ -18,8 +18,10 @@
 #include "salary/accounts/forms/PersonalAccountKart.h"
 #include "salary/payroll/ShopSalary.h"
 #include "support/OtherWorkstation.h"
+#include "support/RepaintRecorder.h"
 #include "support/TempDir.h"
 #include "trade/TradeCoreInstalled.h"
+#include "ui/base/ProgressFormU.h"
 #include "ui/base/qxInsertRecord.h"
 #include "platform/ui/Containers.h"
 #include "ui/grids/csListIdGrid.h"
@@ -28,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -206,6 +209,27 @@ TEST_F(WorkTimeSheetTest, TwoEntriesOfAColumnMakeTwoRowsAndSavingWithoutAnEditWr
     EXPECT_FALSE(shop->HoldsLock("WORKTIMESHEETBYDAY_1", 0));
 }
 
+// Saving shows its stages in the progress window, whose bar counts the
+// sheet's rows as they are looked at.
+TEST_F(WorkTimeSheetTest, SavingCountsTheSheetsRowsInItsProgressWindow) {
+    TfrmWorkTimeSheet* w = open();
+    ASSERT_TRUE(w);
+    w->BtnOk1->click();
+    ASSERT_TRUE(w->SheetShowing());
+    struct ProgressSeen : qx::test::RepaintRecorder {
+        std::vector<std::string> Seen;
+        void repaint(Control& C) override {
+            if (auto* p = dynamic_cast<TfrmProgress*>(&C); p && !p->Memo->lines().empty())
+                Seen.push_back(p->Memo->lines().back() + " " + std::to_string(p->ProgressBar->position()) + "/" +
+                               std::to_string(p->ProgressBar->max()));
+        }
+    } seen;
+    w->BtnOk1->click();
+    app().processMessages();
+    EXPECT_NE(std::find(seen.Seen.begin(), seen.Seen.end(), "Запись измененных данных 3/3"), seen.Seen.end())
+        << ::testing::PrintToString(seen.Seen);
+}
+
 // Closed with nothing changed the sheet goes without a question; once a
 // cell was typed, closing asks to save it.
 TEST_F(WorkTimeSheetTest, ClosingAsksToSaveOnlyAfterACellWasChanged) {
@@ -322,6 +346,20 @@ TEST_F(WorkTimeSheetTest, AChosenDivisionShowsOnlyItsCardsWithTheirNamesAndSavin
     w->BtnOk1->click();
     EXPECT_EQ(entries(), before);
     EXPECT_EQ(marks(), "11");
+}
+
+// Ctrl+A marks every row and Ctrl+D clears the marks: the sheet's popup
+// takes neither key from the marking.
+TEST_F(WorkTimeSheetTest, CtrlAMarksTheRowsAndCtrlDClearsTheMarks) {
+    TfrmWorkTimeSheet* w = open();
+    ASSERT_TRUE(w);
+    w->BtnOk1->click();
+    ASSERT_TRUE(w->SheetShowing());
+    w->setActiveControl(w->grd);
+    w->pressKey('A', shift::Ctrl);
+    EXPECT_EQ(w->csInsertRecord->GetMarkedCount(), 3);
+    w->pressKey('D', shift::Ctrl);
+    EXPECT_EQ(w->csInsertRecord->GetMarkedCount(), 0);
 }
 
 TEST_F(WorkTimeSheetTest, PacketInputFillsTheMarkedRowsAndKeepsCellsFromASource) {
