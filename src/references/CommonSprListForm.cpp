@@ -27,6 +27,7 @@
 #include "ui/grids/qxDbGrid.h"
 #include "users/User.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -356,6 +357,35 @@ void TfrmCommonSprList::InitQuery() {
     in.IdType = idType_;
     for (const std::string& e : ShownFields) in.ShownFields.push_back(qx::os::nameOf(e));
     in.AdditionTables = AdditionTables;
+    // The grid's sort, column by column as the query has them; the search
+    // looks in the first of them that holds text, else in the name.
+    for (const std::string& sorted : grd->SortFieldList) {
+        const std::string u = UpperCaseRus(Trim(sorted));
+        std::string column;
+        if (u.rfind(ColumnPrefix, 0) == 0) {
+            column = u.substr(ColumnPrefix.size());
+            if (column != "ID" && column != "STATUS" && column != "NAME" && column != "CODE" &&
+                std::none_of(in.ShownFields.begin(), in.ShownFields.end(),
+                             [&](const std::string& f) { return UpperCaseRus(f) == column; }))
+                column.clear();
+        } else {
+            for (const std::string& f : in.ShownFields)
+                if (f.find('.') != std::string::npos && GridFieldOf(f) == u) column = UpperCaseRus(f);
+        }
+        if (!column.empty()) in.SortFields.push_back(column);
+    }
+    searchField_.clear();
+    if (MainShop)
+        for (const std::string& f : in.SortFields) {
+            const size_t dot = f.find('.');
+            int length = 0;
+            if (MainShop->GetFieldLength(dot == std::string::npos ? "COMMONSPR" : f.substr(0, dot),
+                                         dot == std::string::npos ? f : f.substr(dot + 1), length)) {
+                searchField_ = f;
+                break;
+            }
+        }
+    if (!searchField_.empty()) in.SearchField = searchField_;
     in.SearchText = Trim(edtSearch->text());
     if (MainShop && !MainShop->LikeSymbol.empty()) in.LikeSymbol = MainShop->LikeSymbol;
     in.Filter = Filter;
@@ -390,7 +420,11 @@ void TfrmCommonSprList::requery(int LocateId) {
 void TfrmCommonSprList::RefreshCaption() {
     std::string c = RememberedCaption;
     if (Filter.On()) c += " Фильтр: " + Filter.Description;
-    else if (!Trim(edtSearch->text()).empty()) c += ". Контекстный фильтр  по полю <Наименование>";
+    else if (!Trim(edtSearch->text()).empty()) {
+        c += ". Контекстный фильтр ";
+        if (GridColumn* column = grd->ColumnByField(GridFieldOf(searchField_.empty() ? "NAME" : searchField_)))
+            c += " по полю <" + column->title() + ">";
+    }
     setCaption(c);
 }
 
@@ -421,13 +455,15 @@ bool TfrmCommonSprList::narrowLocally(const std::string& Text) {
     if (NLocalSearch <= 0 || lastSearch_.empty() || Text.empty() || int(letters(Text)) < NLocalSearch) return false;
     const std::string upper = UpperCaseRus(Text), last = UpperCaseRus(lastSearch_);
     if (letters(upper) < letters(last) || !upper.starts_with(last) || Filter.On()) return false;
-    if (!qSpr.active() || !qSpr.findField("COMMONSPR_NAME")) return false;
+    // The rows are narrowed on the column the query searched.
+    const std::string searched = GridFieldOf(searchField_.empty() ? "NAME" : searchField_);
+    if (!qSpr.active() || !qSpr.findField(searched)) return false;
     if (!qSpr.allFetched()) qSpr.FetchAll();
     std::string pattern = upper;
     if (!pattern.ends_with("*")) pattern += "*";
     qSpr.setFiltered(false);
-    qSpr.setOnFilterRecord([pattern](qx::db::DataSet& d) {
-        qx::db::Field* f = d.findField("COMMONSPR_NAME");
+    qSpr.setOnFilterRecord([pattern, searched](qx::db::DataSet& d) {
+        qx::db::Field* f = d.findField(searched);
         return f && LikeMatches(UpperCaseRus(f->asString()), pattern);
     });
     qSpr.setFiltered(true);

@@ -127,6 +127,8 @@ private:
     bool narrowLocally(const std::string& Text);
     void dropLocalNarrowing();
     int idType_ = 0;
+    // The column the search looks in (empty: the name).
+    std::string searchField_;
     std::string lastSearch_;
     bool localNarrowed_ = false;
     bool settingKind_ = false;

@@ -479,7 +479,8 @@ TEST_F(SprKartTest, TheListWindowOpensFromItsSectionsAndWorksOnTheRecords) {
     EXPECT_EQ(w->qSpr.recordCount(), 0);
     w->edtSearch->setText("Б*");
     EXPECT_EQ(w->qSpr.recordCount(), 1) << w->edtSearch->text() << "\n" << w->qSpr.SqlText();
-    EXPECT_EQ(w->caption(), "Аналитический справочник. Контрагенты. Контекстный фильтр  по полю <Наименование>");
+    // The caption names the searched column by its title (the kind's field note).
+    EXPECT_EQ(w->caption(), "Аналитический справочник. Контрагенты. Контекстный фильтр  по полю <Name>");
 
     // Reports: the kind's list offers a choice, the variables name the kind and the record.
     ReportVariables().Clear();
@@ -635,6 +636,31 @@ TEST_F(SprKartTest, TheListShowsListTextsAndYesNoBoxesAndGreysOutWhatTheKindsRig
         w->close();
     }
     shop.UseRightsOnPrint = false;
+}
+
+TEST_F(SprKartTest, TheListKeepsTheGridsSortAndSearchesTheSortedColumn) {
+    for (const auto& [id, code, name] : {std::tuple{1, "B2", "Альфа"}, {2, "A1", "Бета"}, {3, "C3", "Альтаир"}})
+        exec("INSERT INTO CommonSpr (Id, Id_Type, Code, Name, Status) VALUES (:Id, 3, :C, :N, 0)",
+             {{"Id", id}, {"C", std::string(code)}, {"N", std::string(name)}});
+    TfrmCommonSprList* w = ShowCommonSprList(3);
+    ASSERT_NE(w, nullptr);
+    auto order = [&] {
+        std::vector<int> ids;
+        for (w->qSpr.first(); !w->qSpr.eof(); w->qSpr.next()) ids.push_back(w->CurrentId());
+        return ids;
+    };
+    EXPECT_EQ(order(), (std::vector<int>{3, 1, 2}));
+    GridColumn* code = w->grd->ColumnByField("COMMONSPR_CODE");
+    ASSERT_NE(code, nullptr);
+    w->grd->titleClick(code->index(), 0);
+    EXPECT_EQ(order(), (std::vector<int>{2, 1, 3}));
+    // A refresh keeps the order; typing searches the codes.
+    w->navBtnRefresh();
+    EXPECT_EQ(order(), (std::vector<int>{2, 1, 3}));
+    w->edtSearch->setText("B");
+    EXPECT_EQ(order(), std::vector<int>{1});
+    EXPECT_EQ(w->caption(), "Аналитический справочник. Контрагенты. Контекстный фильтр  по полю <" + code->title() + ">");
+    w->close();
 }
 
 TEST_F(SprKartTest, AFixedKindWhoseSavedStateNoLongerFitsOpensAfterTheUserClearsIt) {
