@@ -282,11 +282,11 @@ void TfrmCommonSprList::SetKind(int Id) {
     // Each kind keeps a grid layout of its own: the previous kind's is stored first.
     saveLayout();
     for (TUserFieldStrings* l : {&ShownFields, &NumberFormats, &ListFields, &ListValues, &AdditionTables, &YesNoFields,
-                                 &GridNumberFormats, &GridListFields, &GridListValues})
+                                 &ReferenceFields, &GridNumberFormats, &GridListFields, &GridListValues})
         l->clear();
     if (Id > 0)
-        LoadUserFieldsInfo(&ShownFields, nullptr, nullptr, &NumberFormats, &YesNoFields, &ListFields, &ListValues, nullptr,
-                           "CommonSpr", Id, {}, nullptr, &AdditionTables, "", false);
+        LoadUserFieldsInfo(&ShownFields, nullptr, nullptr, &NumberFormats, &YesNoFields, &ListFields, &ListValues,
+                           &ReferenceFields, "CommonSpr", Id, {}, nullptr, &AdditionTables, "", false);
     for (const std::string& f : NumberFormats) GridNumberFormats.push_back(GridFieldOf(qx::os::nameOf(f)) + "=" + qx::os::valueOf(f));
     for (const std::string& f : ListFields) GridListFields.push_back(GridFieldOf(f));
     // "FIELD_n=text": the field is all before the last "_".
@@ -311,7 +311,10 @@ void TfrmCommonSprList::SetKind(int Id) {
         const size_t semi = value.find(';');
         const std::string caption = semi == std::string::npos || semi < 1 ? std::string() : value.substr(0, semi);
         const int width = semi == std::string::npos ? 0 : std::atoi(value.substr(semi + 1).c_str());
-        const std::string field = GridFieldOf(key);
+        std::string field = GridFieldOf(key);
+        // A reference field shows the name of its record.
+        for (const std::string& ref : ReferenceFields)
+            if (UpperCaseRus(qx::os::nameOf(ref)) == UpperCaseRus(key)) field = UpperCaseRus(qx::os::nameOf(ref));
         TcsColumn* c = grd->CreateColumn();
         c->SetFieldName(field);
         c->setTitle(caption);
@@ -357,6 +360,7 @@ void TfrmCommonSprList::InitQuery() {
     in.IdType = idType_;
     for (const std::string& e : ShownFields) in.ShownFields.push_back(qx::os::nameOf(e));
     in.AdditionTables = AdditionTables;
+    in.ReferenceFields = ReferenceFields;
     // The grid's sort, column by column as the query has them; the search
     // looks in the first of them that holds text, else in the name.
     for (const std::string& sorted : grd->SortFieldList) {

@@ -51,7 +51,7 @@ public:
     std::string RememberedCaption = "Аналитические справочники";
     const std::string ColumnPrefix = "COMMONSPR_";
     TCommonSprFilter Filter;
-    TUserFieldStrings ShownFields, NumberFormats, ListFields, ListValues, AdditionTables, YesNoFields;
+    TUserFieldStrings ShownFields, NumberFormats, ListFields, ListValues, AdditionTables, YesNoFields, ReferenceFields;
     // The same lists under the names of the grid's fields ("COMMONSPR_" + the
     // field, or TABLE_FIELD of an addition table), as the opened query has them.
     TUserFieldStrings GridNumberFormats, GridListFields, GridListValues;

@@ -663,6 +663,22 @@ TEST_F(SprKartTest, TheListKeepsTheGridsSortAndSearchesTheSortedColumn) {
     w->close();
 }
 
+TEST_F(SprKartTest, AReferenceFieldShowsTheNameOfItsRecord) {
+    field(90101, 3, "F_SKLAD", 2, "");
+    exec("UPDATE DefineSprFields SET FieldSpr = '1,4' WHERE Id = 90101");
+    const TFieldDdl ddl = BuildFieldDdl(shop, "COMMONSPR", 3, 90101);
+    if (ddl.Info.empty()) exec(ddl.Statement);
+    exec("INSERT INTO CommonSpr (Id, Id_Type, Code, Name, Status) VALUES (50, 4, 'S1', 'Склад у реки', 0)");
+    exec("INSERT INTO CommonSpr (Id, Id_Type, Code, Name, Status, F_SKLAD) VALUES (1, 3, 'A', 'Первая', 0, 50)");
+    TfrmCommonSprList* w = ShowCommonSprList(3);
+    ASSERT_NE(w, nullptr);
+    GridColumn* c = w->grd->ColumnByField("F_SKLAD");
+    ASSERT_NE(c, nullptr) << w->qSpr.SqlText();
+    ASSERT_TRUE(w->qSpr.locate("COMMONSPR_ID", qx::db::Value(1)));
+    EXPECT_EQ(Trim(w->qSpr.fieldByName("F_SKLAD").displayText()), "Склад у реки");
+    w->close();
+}
+
 TEST_F(SprKartTest, AFixedKindWhoseSavedStateNoLongerFitsOpensAfterTheUserClearsIt) {
     exec("INSERT INTO CommonSpr (Id, Id_Type, Code, Name, Status) VALUES (1, 3, 'A', 'Альфа', 0)");
     // A filter saved over a field the kind no longer has.
