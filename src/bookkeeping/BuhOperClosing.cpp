@@ -15,7 +15,9 @@
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
 #include "core/data/csViewQuery.h"
+#include "core/data/qxSqlConnection.h"
 #include "platform/db/FieldReaders.h"
+#include "platform/db/Firebird.h"
 #include "trade/core/Shop.h"
 #include "users/User.h"
 
@@ -135,12 +137,28 @@ BookRow readBook(TShop& Shop, int IdBook) {
 }
 
 // Sets the book's date of actuality in a transaction of its own, committed
-// at once, so that other workstations see it before the closing starts.
+// at once, so that other workstations see it before the closing starts. A
+// generation of entries that checked the book's date holds its row until it
+// has committed (its entries are then archived here); one that died holding
+// it, until the row is waited for. The statement goes to the attachment
+// itself: the statement query's own wait for a lock, under these retries,
+// would multiply them into minutes.
 void setBookDateActual(TShop& Shop, int IdBook, TDateTime Date) {
     if (Shop.Connection().IsGlobalTransaction)
         throw std::logic_error("the book's date of actuality is moved outside a running transaction");
-    ExecStatement(Shop.DatabaseName(), "UPDATE BuhBooks SET DateActual = :DateActual WHERE Id = :IdBook",
-                  {{"DateActual", Date.isEmptyDate() ? qx::db::Value() : dayValue(Date)}, {"IdBook", IdBook}});
+    TqxSqlConnection& conn = Shop.Connection();
+    if (!conn.Connected()) conn.Open();
+    qx::db::Attachment& att = conn.Attachment();
+    const THeldRow book{"SELECT Id FROM BuhBooks WHERE Id = :IdBook WITH LOCK", {{"IdBook", qx::db::Value(IdBook)}}};
+    RetryOnLockConflict(att, book, [&] {
+        qx::db::Transaction tx(att);
+        qx::db::Statement st(att, "UPDATE BuhBooks SET DateActual = :DateActual WHERE Id = :IdBook");
+        st.set("DateActual", Date.isEmptyDate() ? qx::db::Value() : dayValue(Date));
+        st.set("IdBook", qx::db::Value(IdBook));
+        st.execute(tx);
+        tx.commit();
+        return 0;
+    });
 }
 
 // The progress window of one phase, open from show() to the end of the scope.
@@ -282,15 +300,12 @@ bool TBuhOper::CloseOperByBook(int IdBook, std::vector<std::string>& Errors, boo
     // date of actuality moves to the new start first, for everyone at once.
     const bool moveDate = book.dateActual < NewDate;
     // A generation of entries that checked the book's date holds its row
-    // until it has committed (its entries are then archived here): the
-    // move waits for it a few seconds, then the closing is refused.
+    // until it has committed: the move waits for it a few seconds, then the
+    // closing is refused.
     try {
-        if (moveDate) RetryOnLockConflict([&] {
-            setBookDateActual(shop_, IdBook, NewDate);
-            return 0;
-        });
+        if (moveDate) setBookDateActual(shop_, IdBook, NewDate);
     } catch (const std::exception& e) {
-        if (!IsLockConflict(e)) throw;
+        if (!IsLockWaitOver(e)) throw;
         return refuse("Бухгалтерская книга <" + book.name +
                       "> обрабатывается на другой рабочей станции. Повторите попытку позже");
     }

@@ -199,7 +199,7 @@ bool claimHeldOnce(TShop& Shop, const std::string& Computer, TDateTime ClaimBegi
         return false;
     } catch (const std::exception& e) {
         // A holder that keeps its lock the moment waited lives.
-        if (IsLockConflict(e) || UpperCaseRus(e.what()).find("TIME-OUT") != std::string::npos) return true;
+        if (IsLockWaitOver(e)) return true;
         // Not known to be dead: taken for a living run.
         Known = false;
         Shop.WriteErrorLog(std::string("Закрытие периода: отметка не проверена: ") + e.what());
@@ -942,30 +942,6 @@ bool TShopSeasonClosing::RunClosing(TDateTime NewDate) {
     return ok;
 }
 
-namespace {
-
-// Waits a moment for the slots of the gate in a transaction of its own that
-// waits for locks: a change whose process died holds its slot until the
-// engine finds out, which it does only while somebody waits for the lock.
-void waitForGateHolders(TShop& Shop) {
-    qx::db::TransactionOptions options;
-    options.wait = true;
-    options.lockTimeoutSeconds = 1;
-    qx::db::Attachment& att = Shop.Connection().Attachment();
-    qx::db::Transaction tx(att, options);
-    try {
-        qx::db::Statement lock(att, "SELECT Slot FROM SeasonClosingGate WITH LOCK");
-        qx::db::Cursor c = lock.open(tx);
-        while (c.next()) {
-        }
-    } catch (const std::exception& e) {
-        if (!IsLockConflict(e) && UpperCaseRus(e.what()).find("TIME-OUT") == std::string::npos) throw;
-    }
-    tx.rollback();
-}
-
-} // namespace
-
 int64_t TShopSeasonClosing::holdPeriodDocuments() {
     // The gate first: a change that read the period open before the claim
     // holds a slot of it until it ends, also one that writes a document the
@@ -979,7 +955,9 @@ int64_t TShopSeasonClosing::holdPeriodDocuments() {
         } catch (const std::exception& e) {
             if (!IsLockConflict(e) || attempt >= 4) throw;
         }
-        waitForGateHolders(shop_);
+        // A change whose process died holds its slot until the engine
+        // finds out, which it does only while somebody waits for the lock.
+        WaitForHeldRow(shop_.Connection().Attachment(), {"SELECT Slot FROM SeasonClosingGate WITH LOCK", {}});
     }
     return RetryOnLockConflict([&] {
         return static_cast<int64_t>(SelectRows(shop_.DatabaseName(), "SELECT Id FROM Main WHERE DateDoc < :Dat WITH LOCK",

@@ -41,6 +41,7 @@ struct TTotalSum;
 struct TDocSaveArgs;
 struct TCashRowChange;
 struct Opers;
+struct THeldRow;
 class TcsCommonSetting;
 namespace qx::db {
 class DataSet;
@@ -427,10 +428,11 @@ private:
     TDateTime rowDateActual(TcsViewQuery& Row, const std::string& OverrideName);
     bool isStockKeeping(int IdType);
     // Runs a statement (bound parameters) in the global transaction when one
-    // is open; false with the message in LastError. RetryConflicts runs it
-    // again for a while when another workstation holds its rows.
+    // is open; false with the message in LastError. Given the rows it
+    // changes, it is run again for a while when another workstation holds
+    // them, waiting for them once (StatementRetry.h).
     bool exec(const std::string& Sql, const std::vector<std::pair<std::string, Variant>>& Params,
-              int64_t* RowsAffected = nullptr, bool RetryConflicts = false);
+              int64_t* RowsAffected = nullptr, const THeldRow* HeldRows = nullptr);
 
     bool statusSteps(int IdDoc, int IdReestr, Moves& Move, const std::string& Note, std::string& ErrorText, bool Post);
     bool deleteSteps(int IdDoc, int IdReestr, const std::string& Note, std::string& Caption);

@@ -10,6 +10,7 @@
 #include "core/data/DateTime.h"
 #include "core/data/ReportVariables.h"
 #include "core/data/ShopTransaction.h"
+#include "core/data/StatementRetry.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
 #include "core/data/csViewQuery.h"
@@ -78,8 +79,14 @@ private:
 
 bool TShopDoc::ExecChangeStatusInDoc(int IdDoc, int ToStatus, std::string& ErrorText) {
     ErrorText.clear();
+    // The procedure changes the cards of the document's goods on both of its
+    // sides (the header is the caller's, locked already).
+    const THeldRow cards{"SELECT Id FROM Kart WHERE IdLabel IN (SELECT IdLabel FROM Doc WHERE IdDoc = :IdDoc) AND "
+                         "(IdSection IN (SELECT IdSpr1 FROM Main WHERE Id = :IdDoc) OR IdSection IN (SELECT IdSpr2 "
+                         "FROM Main WHERE Id = :IdDoc)) WITH LOCK",
+                         {{"IdDoc", qx::db::Value(IdDoc)}}};
     if (exec("EXECUTE PROCEDURE ChangeStatusInDoc(:IdDoc, :ToStatus)", {{"IdDoc", IdDoc}, {"ToStatus", ToStatus}},
-             nullptr, true))
+             nullptr, &cards))
         return true;
     ErrorText = LastError;
     shop_.WriteErrorLog("******************" + FormatDateTime("dd.mm.yyyy hh:nn:ss", TDateTime::now()) +

@@ -9,6 +9,7 @@
 #include "core/data/StatementRetry.h"
 #include "core/data/StrProc.h"
 #include "core/data/csViewQuery.h"
+#include "core/data/qxSqlConnection.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/db/Value.h"
@@ -27,13 +28,15 @@ std::string nowText() { return FormatDateTime("dd.mm.yyyy hh:nn:ss", TDateTime::
 } // namespace
 
 bool TShopDoc::exec(const std::string& Sql, const std::vector<std::pair<std::string, Variant>>& Params,
-                    int64_t* RowsAffected, bool RetryConflicts) {
+                    int64_t* RowsAffected, const THeldRow* HeldRows) {
     try {
         TcsViewQuery q;
         q.SetSQLConnection(&shop_.Connection());
         q.SetSQL(Sql);
         for (const auto& [name, value] : Params) q.ParamByName(name) = qx::db::storedValue(value);
-        const int64_t rows = RetryConflicts ? RetryOnLockConflict([&] { return q.ExecSQL(); }) : q.ExecSQL();
+        const int64_t rows = HeldRows ? RetryOnLockConflict(shop_.Connection().Attachment(), *HeldRows,
+                                                            [&] { return q.ExecSQL(); })
+                                      : q.ExecSQL();
         if (RowsAffected) *RowsAffected = rows;
         return true;
     } catch (const std::exception& e) {
@@ -77,8 +80,13 @@ bool TShopDoc::UnpostStock(const qx::db::DataSet& Header) {
 bool TShopDoc::UpdateKolTekInKart(int IdDoc, int IdSection, int Koef) {
     LastError.clear();
     if (shop_.UseSTPForUpdateKart) {
+        // The procedure changes the cards of the document's goods in the
+        // section.
+        const THeldRow cards{"SELECT Id FROM Kart WHERE IdSection = :IdSection AND IdLabel IN (SELECT IdLabel FROM "
+                             "Doc WHERE IdDoc = :IdDoc) WITH LOCK",
+                             {{"IdSection", qx::db::Value(IdSection)}, {"IdDoc", qx::db::Value(IdDoc)}}};
         if (exec("EXECUTE PROCEDURE UPDATEKOLTEKINKART(:IdDoc, :IdSection, :Koef)",
-                 {{"IdDoc", IdDoc}, {"IdSection", IdSection}, {"Koef", Koef}}, nullptr, true))
+                 {{"IdDoc", IdDoc}, {"IdSection", IdSection}, {"Koef", Koef}}, nullptr, &cards))
             return true;
         shop_.WriteErrorLog("******************" + nowText() + "  Ошибка при выполнении StoredProc: UPDATEKOLTEKINKART");
         shop_.WriteErrorLog(LastError);
@@ -131,8 +139,12 @@ bool TShopDoc::UpdateKolTekInKart(int IdDoc, int IdSection, int Koef) {
             update.ParamByName("IdLabel") = row.idLabel;
             update.ParamByName("IdSection") = IdSection;
             // Another workstation posting the same goods holds the card
-            // until it commits.
-            if (RetryOnLockConflict([&] { return update.ExecSQL(); }) != 0) continue;
+            // until it commits; one that died holding it, until the card is
+            // waited for.
+            const THeldRow card{"SELECT Id FROM Kart WHERE IdLabel = :IdLabel AND IdSection = :IdSection WITH LOCK",
+                                {{"IdLabel", qx::db::Value(row.idLabel)}, {"IdSection", qx::db::Value(IdSection)}}};
+            if (RetryOnLockConflict(shop_.Connection().Attachment(), card, [&] { return update.ExecSQL(); }) != 0)
+                continue;
             kart.MakeKart(IdSection, row.idLabel, row.kol * Koef);
         }
     } catch (const std::exception& e) {

@@ -8,14 +8,22 @@
 #include "core/data/SelectRows.h"
 #include "core/data/StrProc.h"
 #include "documents/DocumentsFixture.h"
+#include "platform/db/Firebird.h"
 #include "shell/CommandLine.h"
+#include "support/SelfTestProcess.h"
+#include "support/TempDir.h"
 #include "trade/core/Shop.h"
 #include "users/User.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -264,6 +272,48 @@ TEST_F(BuhOperClosingTest, TheUnattendedCommandClosesTheNamedBooksWithTheArchive
     protocol.clear();
     EXPECT_FALSE(ExecuteFromCommandLine({"BUHCLOSEPERIOD", "01.02.2024", "/BOOKS=1"}, protocol, user));
     MainShop = nullptr;
+}
+
+// A generation of entries that died while it held the book's row (it reads
+// the book's date locked in its writing transaction) holds the row until
+// somebody waits for it: the closing waits for it once and closes, instead
+// of trying its move of the book's date again without end.
+TEST_F(BuhOperClosingTest, ABookHeldByAWorkstationThatDiedIsClosedAfterAWaitForIt) {
+    qx::test::TempDir dir{"quaxel-book-killed"};
+    const qx::db::ConnectParams& p = conn->Params;
+    {
+        qx::test::SelfTestProcess dying(dir.path(), "BuhOperClosingWorkstationProcess.*",
+                                        {"QX_BOOK_DIR=" + dir.path().string(), "QX_BOOK_DB=" + p.database,
+                                         "QX_BOOK_USER=" + p.user, "QX_BOOK_PASSWORD=" + p.password});
+        ASSERT_TRUE(dying.waitForFile("locked")) << dying.output();
+        // Met while it lives, as the closing beside it meets the book: the
+        // engine hands the book's page over then, and what the workstation
+        // holds at its death is the book's row alone.
+        {
+            qx::db::Transaction tx(conn->Attachment());
+            qx::db::Statement touch(conn->Attachment(), "UPDATE BuhBooks SET DateActual = DateActual WHERE Id = 1");
+            EXPECT_THROW(touch.execute(tx), std::exception);
+        }
+        dying.kill();
+    }
+    EXPECT_TRUE(close("01.02.2024", false));
+    EXPECT_EQ(bookDates(), "01.02.2024 01.02.2024");
+}
+
+// The dying workstation's side (see above): skipped unless that test started
+// this program as its second workstation.
+TEST(BuhOperClosingWorkstationProcess, HoldsTheBookUntilItIsKilled) {
+    const char* folder = std::getenv("QX_BOOK_DIR");
+    if (!folder) GTEST_SKIP() << "the test of a dead holder runs it as its second workstation";
+    TqxSqlConnection c{MainConnectionName};
+    c.Params.database = std::getenv("QX_BOOK_DB");
+    c.Params.user = std::getenv("QX_BOOK_USER");
+    c.Params.password = std::getenv("QX_BOOK_PASSWORD");
+    c.Open();
+    qx::db::Transaction tx(c.Attachment());
+    qx::db::Statement(c.Attachment(), "SELECT DateActual FROM BuhBooks WHERE Id = 1 WITH LOCK").selectSingleton(tx);
+    std::ofstream(std::filesystem::path(folder) / "locked") << "1";
+    for (;;) std::this_thread::sleep_for(std::chrono::milliseconds(100));
 }
 
 }  // namespace

@@ -162,6 +162,12 @@ TEST_F(DocHeaderWriteTest, ScriptsReadValuesAndSetOptionsByName) {
             f.GetAnyFieldInterprValue(name, v);
             read.push_back(Trim(v.toString()));
         }
+        // A script brings a page to the front.
+        for (const auto& [name, page] : {std::pair{"FormDocRow.Page2.SetFocus", dpRows}, std::pair{"FORMDOCROW.PAGE1.SETFOCUS", dpHeader}}) {
+            Variant v;
+            EXPECT_TRUE(f.GetAnyFieldInterprValue(name, v));
+            EXPECT_EQ(f.ShownPage(), page) << name;
+        }
         f.Move.UseSkidka = 1;
         f.Move.LetSelectTypeCena = true;
         const std::pair<const char*, const char*> sets[] = {

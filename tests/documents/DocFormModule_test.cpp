@@ -105,7 +105,7 @@ TEST_F(DocFormModuleTest, DevicesAnswerNoneWithoutADeviceAndForwardToASimulatedO
         devices.ShowDisplayLine("Итого", 1);
         devices.ReInitScanner();
         devices.SetScannerLock(1);
-        devices.SetScannerLogs(true);
+        devices.SetScannerLogs(true, "");
     }
     SetDocCashRegister(nullptr);
 }

@@ -495,6 +495,40 @@ TEST_F(DocHeaderEditsTest, APriceTypeChosenInAnEditedDocumentRepricesItsRows) {
     exec("DELETE FROM LabelCena WHERE IdLabel = 100 AND IdShop = 0");
 }
 
+// A price-list column chosen as the price type becomes the document's
+// price-list column (the discount and the cards take it); the accounting
+// price chosen after it leaves that column.
+TEST_F(DocHeaderEditsTest, APriceListColumnChosenAsThePriceTypeIsTheDocumentsColumn) {
+    exec("UPDATE Moves SET LetSelectTypeCena = 1, SettingValues = :V WHERE Id = 1",
+         {{"V", std::string("LISTTYPECENAFORSELECT=,CENA_R,CENAPRICE2,")}});
+    reopenShop();
+    shop->NPrice = 2;
+    addDoc(63, 1);
+    TfrmReestr* w = editsRegister();
+    ASSERT_NE(w, nullptr);
+    std::vector<std::string> codes;
+    std::string before, chosen, after;
+    app().responder().whenShown("frmDoc").action([&](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        ASSERT_NE(f.cmbTypeCena, nullptr);
+        codes = f.cmbTypeCena->Codes;
+        before = UpperCaseRus(f.PriceListField());
+        for (size_t i = 0; i < codes.size(); ++i)
+            if (UpperCaseRus(codes[i]) == "CENAPRICE2") f.cmbTypeCena->selectByUser(int(i));
+        chosen = UpperCaseRus(f.PriceListField());
+        for (size_t i = 0; i < codes.size(); ++i)
+            if (UpperCaseRus(codes[i]) == "CENA_R") f.cmbTypeCena->selectByUser(int(i));
+        after = UpperCaseRus(f.PriceListField());
+    }).result(mr::Cancel);
+    w->QueryReestr.locate("Id", qx::db::Value(63));
+    w->Commands->OnBtnEditClick();
+    exec("UPDATE Moves SET LetSelectTypeCena = 0, SettingValues = NULL WHERE Id = 1");
+    ASSERT_EQ(codes.size(), 2u);
+    EXPECT_EQ(before, "");
+    EXPECT_EQ(chosen, "CENAPRICE2");
+    EXPECT_EQ(after, "CENAPRICE2");
+}
+
 // Under the quick interface Enter opens the chooser's list; when it closes
 // the focus goes on to the counterparty, else (no counterparty) to the
 // note; with the currency panel shown the currency comes before the note.

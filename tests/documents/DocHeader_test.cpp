@@ -14,6 +14,7 @@
 #include "platform/db/LocalDatabase.h"
 #include "platform/ui/EditControls.h"
 #include "support/TempDir.h"
+#include "ui/base/ComboBoxCenaList.h"
 
 using namespace qx::ui;
 using namespace reestr_commands_test;
@@ -333,6 +334,103 @@ TEST_F(DocHeaderTest, TheCounterpartysTermAndPriceColumnComeWithIt) {
     EXPECT_EQ(chosen, 31);
     EXPECT_EQ(columnOfOther, 1);
     EXPECT_EQ(std::count(boxes.begin(), boxes.end(), "Определите колонку прайса для расчета скидки из справочника клиента"), 1);
+}
+
+// A kind that takes the discount from the client's reference: every
+// edited document of the cached form takes its counterparty's percent, the
+// second one too, though it has the same counterparty as the first.
+TEST_F(DocHeaderTest, EachOpenedDocumentTakesItsCounterpartysDiscount) {
+    if (value("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'COMMONSPR' AND "
+              "RDB$FIELD_NAME = 'SKIDKA_T'")
+            .asInt64() == 0)
+        exec("ALTER TABLE CommonSpr ADD SKIDKA_T NUMERIC(9, 2)");
+    exec("UPDATE CommonSpr SET SKIDKA_T = 7.5 WHERE Id = 30");
+    exec("UPDATE Moves SET UseCena1 = 1, UseSkidka = 3, TypeCena1 = 0, SettingValues = 'SKIDKAFROMSPRFIELDNAME=SKIDKA_T' WHERE Id = 1");
+    makeShop();
+    MainShop = shop.get();
+    shop->TempDir = temp.path().string() + "/";
+    addDoc(71, 1);
+    addDoc(72, 1);
+    TfrmReestr* w = headerRegister();
+    ASSERT_NE(w, nullptr);
+    for (int id : {71, 72}) {
+        SCOPED_TRACE(id);
+        double percent = -1;
+        app().responder().whenShown("frmDoc").action([&](Form& form) {
+            percent = dynamic_cast<TfrmDoc&>(form).Move.PercentDiscount;
+        }).result(mr::Cancel);
+        w->QueryReestr.locate("Id", qx::db::Value(id));
+        w->Commands->OnBtnEditClick();
+        EXPECT_DOUBLE_EQ(percent, 7.5);
+    }
+    exec("UPDATE Moves SET UseCena1 = 0, UseSkidka = 0, SettingValues = NULL WHERE Id = 1");
+}
+
+// Another corresponding object looks the counterparty's code up again in
+// its own reference: the same code there is another record, a code it does
+// not hold chooses none; the header of the new document follows the panel.
+TEST_F(DocHeaderTest, AnotherCorrespondingObjectLooksTheCounterpartyUpInItsReference) {
+    exec("UPDATE OR INSERT INTO Type_oper (Id, Code, Name, Has_row, Status, Type_Spr) VALUES (4, 'POK', 'Покупатели', 0, "
+         "0, 4) MATCHING (Id)");
+    exec("UPDATE OR INSERT INTO CommonSpr (Id, Id_Type, Code, Name) VALUES (41, 4, '31', 'Покупатель') MATCHING (Id)");
+    exec("UPDATE Moves SET CorrOper = '3,4' WHERE Id = 1");
+    TfrmReestr* w = headerRegister();
+    ASSERT_NE(w, nullptr);
+    const struct {
+        const char* code;
+        int expected;
+    } cases[] = {{"31", 41}, {"30", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        int shown = -1, header = -1;
+        app().responder().whenShown("frmDoc").action([&](Form& form) {
+            auto& f = dynamic_cast<TfrmDoc&>(form);
+            ASSERT_NE(f.cmbCorrOper, nullptr);
+            const auto at = [&](int Id) {
+                return static_cast<int>(std::find(f.CorrOperIds.begin(), f.CorrOperIds.end(), Id) - f.CorrOperIds.begin());
+            };
+            f.cmbCorrOper->selectByUser(at(3));
+            f.pnlKontrAgent->SetCodeText(c.code);
+            ASSERT_GT(f.pnlKontrAgent->IdValue(), 0);
+            f.cmbCorrOper->selectByUser(at(4));
+            shown = f.pnlKontrAgent->IdValue();
+            header = qx::db::intOf(*f.datMain.dataSet(), "IdSpr1");
+        }).result(mr::Cancel);
+        w->Commands->OnBtnInsertClick();
+        EXPECT_EQ(shown, c.expected);
+        EXPECT_EQ(header, c.expected);
+    }
+    exec("UPDATE Moves SET CorrOper = '3' WHERE Id = 1");
+    exec("DELETE FROM CommonSpr WHERE Id = 41");
+    exec("DELETE FROM Type_oper WHERE Id = 4");
+}
+
+// For the client's own price list a counterparty chosen after a price-list
+// column names the document's column again.
+TEST_F(DocHeaderTest, ACounterpartyOfTheClientsPriceListNamesTheColumnAgain) {
+    exec("UPDATE CommonSpr SET nPrice = 1 WHERE Id = 31");
+    exec("UPDATE Moves SET UseCena1 = 1, TypeCena1 = 4, LetSelectTypeCena = 1, "
+         "SettingValues = 'LISTTYPECENAFORSELECT=,CENAPRICE1,CENAPRICE2,' WHERE Id = 1");
+    makeShop();
+    MainShop = shop.get();
+    shop->TempDir = temp.path().string() + "/";
+    shop->NPrice = 2;
+    TfrmReestr* w = headerRegister();
+    ASSERT_NE(w, nullptr);
+    std::string chosen, afterCounterparty;
+    app().responder().whenShown("frmDoc").action([&](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        ASSERT_NE(f.cmbTypeCena, nullptr);
+        for (size_t i = 0; i < f.cmbTypeCena->Codes.size(); ++i)
+            if (UpperCaseRus(f.cmbTypeCena->Codes[i]) == "CENAPRICE2") f.cmbTypeCena->selectByUser(int(i));
+        chosen = UpperCaseRus(f.PriceListField());
+        f.pnlKontrAgent->SetCodeText("31");
+        afterCounterparty = UpperCaseRus(f.PriceListField());
+    }).result(mr::Cancel);
+    w->Commands->OnBtnInsertClick();
+    exec("UPDATE Moves SET UseCena1 = 0, TypeCena1 = 0, LetSelectTypeCena = 0, SettingValues = NULL WHERE Id = 1");
+    EXPECT_EQ(chosen, "CENAPRICE2");
+    EXPECT_EQ(afterCounterparty, "CENAPRICE1");
 }
 
 } // namespace

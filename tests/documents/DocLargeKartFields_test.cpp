@@ -199,17 +199,19 @@ TEST_F(DocLargeKartFieldsTest, GoodsUserFieldsAreColumnsWithTheirTextsAndSortThe
     // Without the rows grid no empty lower panel and no splitter.
     EXPECT_FALSE(SharedLargeKart(10)->pnlLabel->visible());
     EXPECT_FALSE(SharedLargeKart(10)->Splitter1->visible());
-    // The main columns only: no user columns.
+    // The main columns only (the card working alone at a cash desk that
+    // asks for them): no user columns.
     app().responder().whenShown("frmDocLargeKart").action([&](Form& f) {
         auto& card = dynamic_cast<TfrmDocLargeKart&>(f);
         EXPECT_EQ(fieldsColumn(*card.grdLAbel, "LABEL_KX_ART"), nullptr);
         card.pressKey(vk::Escape);
     });
     TfrmDocLargeKart* card = SharedLargeKart(10);
-    card->ShowOnlyMainColumns = true;
+    shop->KPM_SHOWONLYMAINCOL = true;
+    o.DocFormVisible = false;
     card->LayoutName.clear();
     card->ShowLargeKart(o);
-    card->ShowOnlyMainColumns = false;
+    shop->KPM_SHOWONLYMAINCOL = false;
 }
 
 // The price column is the contract's when goods and prices come from one,

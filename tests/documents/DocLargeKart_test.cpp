@@ -18,20 +18,26 @@
 #include "trade/core/ShopScriptFunctions.h"
 #include "documents/forms/DocFormPlugIns.h"
 #include "documents/forms/DocRowKart.h"
+#include "documents/forms/DocInvoiceNoActual.h"
+#include "documents/forms/DocRepairLocal.h"
 #include "ui/base/EditCtrl.h"
 #include "references/SystemAnyTables.h"
 #include "equipment/csBarCode.h"
+#include "equipment/BarCodeScaner.h"
+#include "equipment/csScaner.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldReaders.h"
 #include "platform/db/LocalDatabase.h"
 #include "platform/db/LocalTable.h"
 #include "platform/value/FieldText.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/HelpContext.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdControls.h"
 #include "support/TempDir.h"
 #include "goods/GoodsQueryParts.h"
 #include "goods/ShopLabel.h"
+#include "goods/GoodsSettings.h"
 #include "ui/grids/GridSettingStore.h"
 #include "ui/grids/qxDbGrid.h"
 #include "ui/grids/SprControl.h"
@@ -457,6 +463,19 @@ TEST(PacketInputBackItem, FollowsReturnsTheGoodsRestrictionAndTheKindOfCards) {
 
 // Emptying the document while its goods-selection card is on screen closes
 // the card first, then the document form.
+// The help pages of the goods-selection card and of the document form's dialogs.
+TEST_F(DocLargeKartTest, TheCardAndTheDocumentsDialogsOpenTheirHelpPages) {
+    auto* card = app().createForm<TfrmDocLargeKart>("frmDocLargeKartHelp");
+    auto* autoRows = app().createForm<TfrmAutoMakeDoc>("frmAutoMakeDocHelp");
+    auto* noActual = app().createForm<TfrmDocInvoiceNoActual>("frmDocInvoiceNoActualHelp");
+    auto* repair = new TfrmDocRepairLocal(*shop, 1, "D_1");
+    EXPECT_EQ(helpContext(*card), 31);
+    EXPECT_EQ(helpContext(*autoRows), 22);
+    EXPECT_EQ(helpContext(*noActual), 6);
+    EXPECT_EQ(helpContext(*repair), 7);
+    for (Form* f : std::initializer_list<Form*>{card, autoRows, noActual, repair}) f->free();
+}
+
 TEST_F(DocLargeKartTest, EmptyingTheDocumentClosesItsCardFirst) {
     largeKartDraft(7);
     bool cardShown = false, cardLeft = true, formLeft = false;
@@ -630,6 +649,83 @@ TEST_F(DocLargeKartTest, TwoUsersInTurnKeepTheirOwnLayoutOfTheGoodsGrid) {
     csCommonSetting = previousSettings;
 }
 
+
+// A cash desk working in the card alone keeps the goods grid to its main
+// columns where the enterprise asks; the catalogue's setting opens the
+// fragment search with the card.
+TEST_F(DocLargeKartTest, TheCardAloneShowsTheMainColumnsAndTheFragmentSearchOpensByTheSetting) {
+    TShopLabel goods(MainConnectionName);
+    goods.Shop = shop.get();
+    goods.Init();
+    shop->ShopLabel = &goods;
+    // The markup beside the last purchase price follows its own setting.
+    const struct {
+        bool docFormVisible, mainOnly, autoSearch;
+        bool freeColumn, searchShown;
+    } cases[] = {
+        {false, true, false, false, false},
+        {false, false, false, true, false},
+        {true, true, true, true, true},
+    };
+    bool& lookNac = shop->Service<TGoodsSettings>().LOOK_PRICE_NACENKA;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.docFormVisible) + std::to_string(c.mainOnly) + std::to_string(c.autoSearch));
+        shop->KPM_SHOWONLYMAINCOL = c.mainOnly;
+        shop->ShopLabel->AutoContextSearch = c.autoSearch;
+        lookNac = c.autoSearch;
+        bool freeColumn = !c.freeColumn, searchShown = !c.searchShown, nacShown = !c.autoSearch;
+        app().responder().whenShown("frmDocLargeKart").action([&](Form& shown) {
+            auto& card = dynamic_cast<TfrmDocLargeKart&>(shown);
+            freeColumn = card.grdLAbel->ColumnByField("KolTekFree") != nullptr;
+            searchShown = card.edtContextSearch->visible();
+            nacShown = card.lblNac->visible();
+            card.pressKey(vk::Escape);
+        });
+        TLargeKartOpening o;
+        o.DocMove.Id = 4;
+        o.DocMove.TypeMove = "-";
+        o.DocMove.ShowKoltek = 1;
+        o.IdSection = 10;
+        o.DocFormVisible = c.docFormVisible;
+        SharedLargeKart(10)->ShowLargeKart(o);
+        EXPECT_EQ(freeColumn, c.freeColumn);
+        EXPECT_EQ(searchShown, c.searchShown);
+        EXPECT_EQ(nacShown, c.autoSearch);
+    }
+    lookNac = true;
+    shop->KPM_SHOWONLYMAINCOL = false;
+    FreeSharedLargeKart();
+    shop->ShopLabel = nullptr;
+}
+
+// The card made at a cash desk that keeps the extended log and holds back
+// codes while one is handled sets its scanner so; a user who may not see
+// goods movements gets no "Движение".
+TEST_F(DocLargeKartTest, TheCardSetsTheScannerByTheCashDeskAndShowsMovementsByTheRight) {
+    TcsEquipment equipment;
+    equipment.Scaner->SetPresent(true);
+    ASSERT_NE(equipment.Scaner->Port, nullptr);
+    shop->Devices = &equipment;
+    shop->KPM_WriteLogs = true;
+    shop->KPMLogFileName = temp.path().string() + "/kpm.log";
+    shop->KPM_LockBarCodeEvent = 2;
+    shop->MovesKartAllowed = false;
+    FreeSharedLargeKart();
+    TfrmDocLargeKart* card = SharedLargeKart(10);
+    EXPECT_TRUE(equipment.Scaner->Port->WriteLogs);
+    EXPECT_EQ(equipment.Scaner->Port->WriteLogsPath, shop->KPMLogFileName);
+    EXPECT_EQ(equipment.Scaner->Port->LockBarCodeEvent, 2);
+    EXPECT_EQ(equipment.Scaner->LockBarCodeEvent, 2);
+    EXPECT_FALSE(card->btnMoves->visible());
+    FreeSharedLargeKart();
+    shop->MovesKartAllowed = true;
+    shop->KPM_WriteLogs = false;
+    shop->KPMLogFileName.clear();
+    shop->KPM_LockBarCodeEvent = 0;
+    EXPECT_TRUE(SharedLargeKart(10)->btnMoves->visible());
+    FreeSharedLargeKart();
+    shop->Devices = nullptr;
+}
 
 TEST_F(DocLargeKartTest, TheSameSortTwiceReadsTheGoodsOnceAndRefreshKeepsTheItem) {
     app().responder().whenShown("frmDocLargeKart").action([&](Form& shown) {

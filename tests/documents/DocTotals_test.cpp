@@ -17,6 +17,7 @@
 #include "platform/ui/EditControls.h"
 #include "platform/value/FieldText.h"
 #include "ui/base/InfoMemo.h"
+#include "ui/base/WaitMessage.h"
 #include "support/TempDir.h"
 
 using namespace qx::ui;
@@ -257,6 +258,77 @@ TEST_F(DocTotalsFormTest, RowsOfAnotherDocumentAreCutMergedOrLeftOut) {
     exec("UPDATE Kart SET KolTek = 50 WHERE Id = 1000");
 }
 
+// Rows of a document whose kind keeps the two prices the other way round
+// (last purchase price first, accounting price second) change their prices
+// over; a kind that keeps them as this one does leaves them.
+TEST_F(DocTotalsFormTest, RowsOfAKindWithThePricesTheOtherWayRoundChangeThemOver) {
+    addDoc(65, 1);  // the document edited
+    addDoc(66, 2);  // the source
+    exec("UPDATE Doc SET Kol = 2, Cena = 3, Summa = 6, Cena_R = 5 WHERE IdDoc = 66");
+    exec("UPDATE Moves SET UseCena1 = 1, UseCena2 = 1, TypeCena1 = 0, TypeCena2New = 1 WHERE Id = 1");
+    for (const auto& [sourceType1, sourceType2, prices] :
+         std::vector<std::tuple<int, int, std::string>>{{1, 0, "5 3"}, {0, 1, "3 5"}}) {
+        SCOPED_TRACE(prices);
+        exec("UPDATE Moves SET UseCena1 = 1, UseCena2 = 1, TypeCena1 = :A, TypeCena2New = :B WHERE Id = 2",
+             {{"A", sourceType1}, {"B", sourceType2}});
+        makeShop();
+        MainShop = shop.get();
+        shop->TempDir = temp.path().string() + "/";
+        TfrmReestr* w = open(1, {1, 2, 3, 4, 13, 14});
+        ASSERT_NE(w, nullptr);
+        shop->ReadOpers(1, w->Oper);
+        w->Commands->OpenDoc = [this, w](int Mode) { return ReestrOpenDoc(*shop, *w, Mode); };
+        std::string read;
+        app().responder().whenShown("frmDoc").action([&](Form& form) {
+            auto& f = dynamic_cast<TfrmDoc&>(form);
+            EXPECT_TRUE(f.ReadFromDoc(66));
+            qx::db::LocalTable& t = *f.Document->LocalTable();
+            for (t.first(); !t.eof(); t.next())
+                if (qx::db::intOf(t, "IsEdit") == 2)
+                    read = qx::db::formatNumber("0.##", t["Cena"].asFloat()) + " " +
+                           qx::db::formatNumber("0.##", t["Cena_R"].asFloat());
+        }).result(mr::Cancel);
+        w->QueryReestr.locate("Id", qx::db::Value(65));
+        w->Commands->OnBtnEditClick();
+        EXPECT_EQ(read, prices);
+        w->free();
+    }
+    exec("UPDATE Moves SET UseCena1 = 0, UseCena2 = 0, TypeCena1 = 0, TypeCena2New = 0 WHERE Id IN (1, 2)");
+}
+
+// The header's sum edits of a document with goods rows show the totals of
+// its rows, whatever the header held, and follow a recount.
+TEST_F(DocTotalsFormTest, TheHeaderSumsOfADocumentWithRowsAreTheRowsTotals) {
+    addDoc(67, 1);
+    exec("UPDATE Main SET Summa = 999, Summa2 = 0, SummaV = 0 WHERE Id = 67");
+    exec("UPDATE Doc SET Cena = 10, Summa = 20, SummaV = 7.5 WHERE IdDoc = 67");
+    exec("UPDATE Moves SET UseCena1 = 1 WHERE Id = 1");
+    makeShop();
+    MainShop = shop.get();
+    shop->TempDir = temp.path().string() + "/";
+    TfrmReestr* w = open(1, {1, 2, 3, 4, 13, 14});
+    ASSERT_NE(w, nullptr);
+    shop->ReadOpers(1, w->Oper);
+    w->Commands->OpenDoc = [this, w](int Mode) { return ReestrOpenDoc(*shop, *w, Mode); };
+    double summa = -1, currencySum = -1, recounted = -1;
+    app().responder().whenShown("frmDoc").action([&](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        summa = f.edtSumma->GetValue();
+        currencySum = f.edtCurrencySum->GetValue();
+        qx::db::LocalTable& t = *f.Document->LocalTable();
+        t.database().execSql("UPDATE " + f.Document->LocalTableName + " SET Summa = 30");
+        t.refresh();
+        f.RefreshRows(true);
+        recounted = f.edtSumma->GetValue();
+    }).result(mr::Cancel);
+    w->QueryReestr.locate("Id", qx::db::Value(67));
+    w->Commands->OnBtnEditClick();
+    exec("UPDATE Moves SET UseCena1 = 0 WHERE Id = 1");
+    EXPECT_DOUBLE_EQ(summa, 20);
+    EXPECT_DOUBLE_EQ(currencySum, 7.5);
+    EXPECT_DOUBLE_EQ(recounted, 30);
+}
+
 // A failure on the way leaves the rows as they were: nothing of the call
 // stays, the form says so.
 TEST_F(DocTotalsFormTest, AFailureWhileReadingLeavesTheRowsAsTheyWere) {
@@ -318,8 +390,10 @@ TEST_F(DocTotalsFormTest, RowsTakenAreReservedAndAFailureTakesTheReservationsBac
         bool read = !fail;
         int rows = -1;
         int64_t reservedWhileOpen = -1;
+        std::vector<std::string> waited;
         app().responder().whenShown("frmDoc").action([&](Form& form) {
             auto& f = dynamic_cast<TfrmDoc&>(form);
+            f.Wait().Window()->OnHide = [&waited, &f](Component*) { waited.push_back(f.Wait().Text()); };
             qx::db::LocalTable& t = *f.Document->LocalTable();
             const auto post = t.beforePost;
             if (fail)
@@ -339,8 +413,10 @@ TEST_F(DocTotalsFormTest, RowsTakenAreReservedAndAFailureTakesTheReservationsBac
         // The draft's own row is reserved as the document opens, besides
         // the rows read.
         EXPECT_EQ(reservedWhileOpen, fail ? 1 : 4);
-        // Left without saving: the reservations of the rows read go.
+        // Left without saving: the reservations of the rows read go, under
+        // the wait window.
         EXPECT_EQ(value("SELECT COUNT(*) FROM TempKart WHERE IdDoc = 67").asInt64(), 0);
+        EXPECT_EQ(waited, std::vector<std::string>{"Восстановление зарезервированного количества"});
     }
     exec("DELETE FROM TempKart");
     exec("UPDATE Moves SET WriteToTempKart = 0 WHERE Id = 1");

@@ -22,6 +22,7 @@
 #include "platform/ui/EditControls.h"
 #include "platform/value/FieldText.h"
 #include "support/TempDir.h"
+#include "ui/base/WaitMessage.h"
 
 #include <array>
 #include <memory>
@@ -231,6 +232,25 @@ TEST_F(FrmDocPriceRunsTest, ConsignmentPricesTwoRowsOfOneItemFromOneCalculationF
         f.EmptyDoc();
     }).result(mr::Cancel);
     OpenDoc(*shop, 22, false);
+}
+
+// Runs over a long document tell in the wait window how far they are,
+// every 50 rows.
+TEST_F(FrmDocPriceRunsTest, LongRunsOverTheRowsShowHowFarTheyAre) {
+    std::vector<std::array<double, 3>> rows;
+    for (int i = 0; i < 60; ++i) rows.push_back({double(100 + i % 2), 1, 20});
+    runsDraft(60, 11, rows);
+    app().responder().whenShown("frmDoc").action([](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        EXPECT_TRUE(f.itemKonsignCenaClick());
+        EXPECT_EQ(f.Wait().Text(), "Формирование массива ТМЦ: 50");
+        EXPECT_FALSE(f.Wait().Window()->visible());
+        EXPECT_TRUE(f.itemReCalcNalogClick());
+        EXPECT_EQ(f.Wait().Text(), "Пересчет сумм налогов: 50");
+        EXPECT_FALSE(f.Wait().Window()->visible());
+        f.EmptyDoc();
+    }).result(mr::Cancel);
+    OpenDoc(*shop, 60, false);
 }
 
 TEST_F(FrmDocPriceRunsTest, TheCardsDiscountChoiceRepricesTheRowsAndTheNoteShowsIt) {

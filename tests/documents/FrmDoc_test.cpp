@@ -950,6 +950,13 @@ TEST_F(FrmDocTest, MarkedRowsAreDeletedButNotAReturnedOne) {
         f.itemSelectAllClick();
         deleted = f.itemDeleteAllRowClick();
         EXPECT_EQ(f.DeletedRowIds, (std::vector<int>{71, 72}));
+        // Under the wait window; the row left is counted and numbered again.
+        EXPECT_EQ(f.Wait().Text(), "Удаление строк документа");
+        EXPECT_FALSE(f.Wait().Window()->visible());
+        qx::db::LocalTable& t = *f.Document->LocalTable();
+        t.first();
+        EXPECT_EQ(qx::db::intOf(t, "nRow"), 1);
+        EXPECT_EQ(f.State.Totals.CountRow, 1);
         f.itemDeselectAllClick();
         EXPECT_TRUE(f.BtnOkClick());
     });

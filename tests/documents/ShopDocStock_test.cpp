@@ -4,7 +4,15 @@
 #include "core/data/SelectRows.h"
 #include "core/data/csViewQuery.h"
 #include "documents/DocumentsSchema.h"
+#include "platform/db/Firebird.h"
+#include "support/SelfTestProcess.h"
+#include "support/TempDir.h"
 #include "trade/core/Moves.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <thread>
 
 namespace {
 
@@ -178,6 +186,62 @@ TEST_F(ShopDocStockTest, AFailedStatementFailsTheCall) {
     const int64_t pairs = value("SELECT COUNT(*) FROM LabelIn").asInt64();
     EXPECT_TRUE(doc().UpdateLabelIn(5));
     EXPECT_EQ(value("SELECT COUNT(*) FROM LabelIn").asInt64(), pairs);
+}
+
+// A workstation that died half-way through a posting holds the card it
+// changed until somebody waits for it: the next posting of the goods waits
+// for the card once and goes through, instead of being refused as if a
+// living workstation were changing the stock.
+TEST_F(ShopDocStockTest, ACardHeldByAWorkstationThatDiedIsFreeForTheNextPosting) {
+    auto stock = [] {
+        return SelectOneValue(MainConnectionName, "SELECT KolTek FROM Kart WHERE IdLabel = 100 AND IdSection = 10", {})
+            .asDouble();
+    };
+    // In the client statements and in the server procedure.
+    for (bool server : {false, true}) {
+        SCOPED_TRACE(server ? "server" : "client");
+        shop->UseSTPForUpdateKart = server;
+        const double before = stock();
+        qx::test::TempDir dir{"quaxel-card-killed"};
+        const qx::db::ConnectParams& p = conn->Params;
+        {
+            qx::test::SelfTestProcess dying(dir.path(), "ShopDocStockWorkstationProcess.*",
+                                            {"QX_CARD_DIR=" + dir.path().string(), "QX_CARD_DB=" + p.database,
+                                             "QX_CARD_USER=" + p.user, "QX_CARD_PASSWORD=" + p.password});
+            ASSERT_TRUE(dying.waitForFile("locked")) << dying.output();
+            // Met while it lives, as a posting beside it meets the card: the
+            // engine hands the card's page over then, and what the workstation
+            // holds at its death is the card's row alone.
+            {
+                qx::db::Transaction tx(conn->Attachment());
+                qx::db::Statement touch(conn->Attachment(),
+                                        "UPDATE Kart SET KolTek = KolTek WHERE IdLabel = 100 AND IdSection = 10");
+                EXPECT_THROW(touch.execute(tx), std::exception);
+            }
+            dying.kill();
+        }
+        ASSERT_TRUE(post(2, 1));
+        // The dead workstation's change is gone with it.
+        EXPECT_DOUBLE_EQ(stock(), before + 3);
+        ASSERT_TRUE(post(2, -1));
+    }
+}
+
+// The dying workstation's side (see above): skipped unless that test started
+// this program as its second workstation.
+TEST(ShopDocStockWorkstationProcess, HoldsACardUntilItIsKilled) {
+    const char* folder = std::getenv("QX_CARD_DIR");
+    if (!folder) GTEST_SKIP() << "the test of a dead holder runs it as its second workstation";
+    TqxSqlConnection c{MainConnectionName};
+    c.Params.database = std::getenv("QX_CARD_DB");
+    c.Params.user = std::getenv("QX_CARD_USER");
+    c.Params.password = std::getenv("QX_CARD_PASSWORD");
+    c.Open();
+    qx::db::Transaction tx(c.Attachment());
+    qx::db::Statement(c.Attachment(), "UPDATE Kart SET KolTek = KolTek + 100 WHERE IdLabel = 100 AND IdSection = 10")
+        .execute(tx);
+    std::ofstream(std::filesystem::path(folder) / "locked") << "1";
+    for (;;) std::this_thread::sleep_for(std::chrono::milliseconds(100));
 }
 
 } // namespace

@@ -182,13 +182,10 @@ const std::vector<RaceRow>& RaceTable() {
              .Spread = kShortRunsMeet},
 
             // ---- bookkeeping: the books' period closing, and the shop's
-            // Disabled: now and then (one killed round in about fifty) the
-            // books' closing, started beside a generation that is then
-            // killed, says nothing and does not end within its time; the
-            // other meetings pass. Run it with --gtest_also_run_disabled_tests.
+            // A generation killed while it holds the book's row leaves the
+            // closing beside it the row of a dead workstation to wait for
+            // (now and then, under load: one killed round in about a hundred).
             {.Name = "AnEntriesGenerationAndTheBooksClosingOfItsPeriod",
-             .Fault = "the books' closing at times hangs after the entries generation beside it was killed, "
-                      "not diagnosed yet",
              .SetUp = bookkeeping::SalesComparedWithTheirEntries,
              .Writers = {generation, booksClosing},
              .Invariants = booksRules,

@@ -1,6 +1,5 @@
 #include "core/data/LockedState.h"
 
-#include "core/data/DeadLockMessage.h"
 #include "core/data/StatementRetry.h"
 #include "core/data/StrProc.h"
 #include "core/data/qxSqlConnection.h"
@@ -29,34 +28,6 @@ std::string lockStatement(const TLockedState& State) {
            " = :StateKey WITH LOCK";
 }
 
-bool lockTimedOut(const std::exception& E) {
-    return IsLockConflict(E) || UpperCaseRus(E.what()).find("TIME-OUT") != std::string::npos;
-}
-
-// The row's lock waited for a moment in a transaction of its own, which
-// lets it go at once. A workstation that died holding the row keeps its
-// lock until somebody waits for it: the engine looks whether a lock's
-// holder still lives only for a request that waits, and one that does not
-// (the writing transactions' own) is refused at once, dead holder or not.
-// False when a living holder kept it.
-bool waitedForTheRow(qx::db::Attachment& Att, const std::string& Sql, const qx::db::Value& Key) {
-    qx::db::TransactionOptions options;
-    options.wait = true;
-    // Longer than the engine waits before it looks for a dead holder.
-    options.lockTimeoutSeconds = 2;
-    qx::db::Transaction tx(Att, options);
-    try {
-        qx::db::Statement st(Att, Sql);
-        st.set("StateKey", Key);
-        st.selectSingleton(tx);
-    } catch (const std::exception& e) {
-        if (!lockTimedOut(e)) throw;
-        return false;
-    }
-    tx.rollback();
-    return true;
-}
-
 } // namespace
 
 TSelectedRows LockStateRow(qx::db::Transaction& Tx, const TLockedState& State) {
@@ -66,18 +37,13 @@ TSelectedRows LockStateRow(qx::db::Transaction& Tx, const TLockedState& State) {
     st.set("StateKey", State.Key);
     bool found = false;
     try {
-        found = RetryOnLockConflict([&] { return st.selectSingleton(Tx); });
-    } catch (const std::exception& e) {
-        if (!IsLockConflict(e)) throw;
-        // Held throughout the retries: by a workstation that died, whose
+        // Held for more than a moment: by a workstation that died, whose
         // lock goes once it is waited for, or by one that works on.
-        try {
-            if (!waitedForTheRow(Tx.attachment(), sql, State.Key)) throw;
-            found = st.selectSingleton(Tx);
-        } catch (const std::exception& again) {
-            if (!lockTimedOut(again)) throw;
-            throw TStateRefused(State.Busy.empty() ? kBusy : State.Busy);
-        }
+        found = RetryOnLockConflict(Tx.attachment(), {sql, {{"StateKey", State.Key}}},
+                                    [&] { return st.selectSingleton(Tx); });
+    } catch (const std::exception& e) {
+        if (!IsLockWaitOver(e)) throw;
+        throw TStateRefused(State.Busy.empty() ? kBusy : State.Busy);
     }
     TSelectedRows rows;
     for (const qx::db::ColumnInfo& c : st.columns(Tx)) rows.Columns.push_back(c.name);

@@ -246,6 +246,7 @@ void TfrmDoc::pnlKontrAgentAfterUserSetCode() {
     }
     ReportVariables().Set("datedoc", Variant(docDate()));
     // The counterparty's own price column is the document's price type.
+    if (Move.Id > 0 && Move.TypeCena1 == 4) State.ChosenPriceListField.clear();
     if (Move.Id > 0 && Move.TypeCena1 == 4 && cmbTypeCena && cmbTypeCena->visible()) {
         const std::string column = UpperCaseRus(PriceListField());
         for (size_t i = 0; i < cmbTypeCena->Codes.size(); ++i)
@@ -272,6 +273,8 @@ void TfrmDoc::pnlAnalitAfterUserSetCode() {
     qx::db::DataSet* h = datMain.dataSet();
     const int id = pnlAnalit->IdValue();
     State.IdSection = std::max(0, id);
+    // For the client's own price list the sides' records name the column.
+    if (Move.Id > 0 && Move.TypeCena1 == 4) State.ChosenPriceListField.clear();
     if (!State.IsLoaded || !headerEditing(h) || DocState == dsHeader) return;
     const TDocSides sides = DocSidesOf(State.VidDocIndex == 0);
     setIfPresent(*h, sides.OwnSpr, std::max(0, id));
@@ -336,14 +339,28 @@ void TfrmDoc::OnCorrOperChosen() {
         lblKontrAgent->setVisible(false);
     } else {
         if (pnlKontrAgent->IdType() != corr) {
+            const bool chosen = pnlKontrAgent->IdValue() >= 1;
+            const std::string typed = pnlKontrAgent->CodeText();
             pnlKontrAgent->SetIdType(corr);
-            if (pnlKontrAgent->IdValue() < 1 && shop) {
-                const std::string code = GetUserAnalitDefault(*shop, CorrOpers.Code, CorrOpers.CodeSprDefault);
-                pnlKontrAgent->SetCodeText(code);
-            }
+            // The code on the panel belongs to the other object's reference:
+            // it is looked up again in this one (the same code there is
+            // another record, or none); with none chosen the user's default
+            // of this object comes first.
+            std::string code = typed;
+            if (!chosen && shop)
+                if (const std::string d = GetUserAnalitDefault(*shop, CorrOpers.Code, CorrOpers.CodeSprDefault); !Trim(d).empty())
+                    code = d;
+            if (code != pnlKontrAgent->CodeText()) pnlKontrAgent->SetCodeText(code);
+            else pnlKontrAgent->UserSetCode();
             if (shop) {
                 const std::string filter = GetUserAnalitFilter(*shop, CorrOpers.Code, "");
                 pnlKontrAgent->SetExtraFilter(IsOneSqlCondition(filter) ? filter : std::string());
+            }
+            // A new document holds the counterparty the panel now shows.
+            if (h->state() == qx::db::DataSetState::Insert) {
+                const int id = std::max(0, pnlKontrAgent->IdValue());
+                setIfPresent(*h, sides.CorrSpr, id);
+                ReportVariables().Set(sides.CorrSpr, Variant(id));
             }
         }
         pnlKontrAgent->setVisible(true);

@@ -91,14 +91,22 @@ void TDocFormDevices::ReInitScanner() {
 
 void TDocFormDevices::SetScannerLock(int Mode) {
     TcsEquipment* e = equipment();
-    if (!e || !e->Scaner) return;
-    e->Scaner->LockBarCodeEvent = Mode;
-    if (e->Scaner->Port) e->Scaner->Port->LockBarCodeEvent = Mode;
+    if (!e) return;
+    for (TcsScaner* s : {e->Scaner, e->Scaner2}) {
+        if (!s) continue;
+        s->LockBarCodeEvent = Mode;
+        if (s->Port) s->Port->LockBarCodeEvent = Mode;
+    }
 }
 
-void TDocFormDevices::SetScannerLogs(bool On) {
+void TDocFormDevices::SetScannerLogs(bool On, const std::string& Path) {
     TcsEquipment* e = equipment();
-    if (e && e->Scaner && e->Scaner->Port) e->Scaner->Port->WriteLogs = On;
+    if (!e) return;
+    for (TcsScaner* s : {e->Scaner, e->Scaner2})
+        if (s && s->Port) {
+            s->Port->WriteLogs = On;
+            s->Port->WriteLogsPath = Path;
+        }
 }
 
 bool TDocFormDevices::SelectPayList(const Moves& Move, std::string& PayList) {

@@ -71,10 +71,11 @@ public:
     int MaxReceiptRows() const;
     // The scanner's port opened again (after a save, where asked).
     void ReInitScanner();
-    // The scanner's handling of codes that come while one is handled (0, 1,
-    // 2) and its log switch; nothing without a scanner.
+    // The scanners' handling of codes that come while one is handled (0, 1,
+    // 2) and their log switch with the file they write to; nothing without
+    // a scanner.
     void SetScannerLock(int Mode);
-    void SetScannerLogs(bool On);
+    void SetScannerLogs(bool On, const std::string& Path);
     // The payment kinds of a sale: false when the choice was cancelled;
     // empty when none are offered (no receipt service or no kinds table).
     bool SelectPayList(const Moves& Move, std::string& PayList);

@@ -51,6 +51,8 @@ bool fieldOf(qx::db::DataSet& Row, const std::string& Name, Variant& Value) {
 bool TfrmDoc::GetAnyFieldInterprValue(const std::string& Name, Variant& Value) {
     const std::string name = UpperCaseRus(Trim(Name));
     if (name == "FORMDOCROW.PAGE1.SETFOCUS" || name == "FORMDOCROW.PAGE2.SETFOCUS" || name == "FORMDOCROW.PAGE3.SETFOCUS") {
+        // A script brings the header, rows or costs page to the front.
+        ShowPage(name[15] == '1' ? dpHeader : name[15] == '2' ? dpRows : dpCosts);
         Value = Variant(true);
         return true;
     }

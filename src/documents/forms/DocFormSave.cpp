@@ -259,10 +259,24 @@ void TfrmDoc::closeLocalFiles() {
 
 void TfrmDoc::closeReservations() {
     TShop* shop = saveShop();
-    if (!shop || !Document || !State.HasRows || !BtnOk1->enabled() || IsViewOnly()) return;
+    if (!shop || !Document || !BtnOk1->enabled() || IsViewOnly()) return;
     trace("Восстановление зарезервированного количества");
+    // The reservations of a long document take a while: the user sees what
+    // the closing waits for.
+    ShowWait("Восстановление зарезервированного количества");
+    try {
+        closeReservationsOf(*shop);
+    } catch (...) {
+        HideWait();
+        throw;
+    }
+    HideWait();
+}
+
+void TfrmDoc::closeReservationsOf(TShop& Trade) {
+    TShop* shop = &Trade;
     const int idDoc = SavedIdDoc > 0 ? SavedIdDoc : Document->IdDocument;
-    if (idDoc <= 0) return;
+    if (!State.HasRows || idDoc <= 0) return;
     int status = -1, section = 0, isInvoice = 0;
     {
         TcsViewQuery q;

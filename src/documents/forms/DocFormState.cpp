@@ -114,6 +114,7 @@ void TDocFormState::ClearVariables() {
     OldKol = 0;
     OldCountRow = 0;
     FieldCenaInDoc.clear();
+    ChosenPriceListField.clear();
 }
 
 namespace {

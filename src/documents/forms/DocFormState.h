@@ -105,6 +105,9 @@ struct TDocFormState {
     int IdSectionIn = 0;
     std::string NameSectionIn;
     std::string FieldCenaInDoc;
+    // The price-list column chosen as the document's price type ("CENAPRICE"
+    // + its number); empty: the kind's or the counterparty's column.
+    std::string ChosenPriceListField;
     bool IsCorrOperCombo = true;
     // The chooser's remembered corresponding object (-1: none yet).
     int LastCorrOper = -1;

@@ -5,6 +5,7 @@
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/EditControls.h"
 #include "platform/ui/StdControls.h"
+#include "platform/ui/HelpContext.h"
 
 using namespace qx::ui;
 
@@ -16,6 +17,7 @@ bool InvoiceNoActualAccepted(double Ordered, double Shipped, double NoActual) {
 TfrmDocInvoiceNoActual::TfrmDocInvoiceNoActual(Component* owner) : TFormKart(owner) {
     setName("frmDocInvoiceNoActual");
     setCaption("Актуальность заказа");
+    setHelpContext(*this, 6);
     setClientSize(320, 170);
     setPosition(FormPosition::ScreenCenter);
     auto row = [this](const char* name, const char* caption, int top, bool readOnly) {

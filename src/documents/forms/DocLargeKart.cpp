@@ -13,6 +13,7 @@
 #include "platform/ui/Containers.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdControls.h"
+#include "platform/ui/HelpContext.h"
 #include "trade/core/PriceSetting.h"
 #include "trade/core/Shop.h"
 #include "documents/DocFormLinks.h"
@@ -21,6 +22,7 @@
 #include "ui/grids/SprControl.h"
 #include "ui/grids/qxDbGrid.h"
 #include "documents/forms/DocFormDevices.h"
+#include "goods/GoodsSettings.h"
 #include "equipment/csBarCode.h"
 #include "goods/ShopLabel.h"
 #include "users/User.h"
@@ -168,6 +170,7 @@ TfrmDocLargeKart::TfrmDocLargeKart(Component* owner) : Form(owner) {
     setName("frmDocLargeKart");
     setCaption("Пакетный ввод");
     setClientSize(1024, 700);
+    setHelpContext(*this, 31);
     setWindowState(WindowState::Maximized);
     setKeyPreview(true);
 
@@ -294,6 +297,13 @@ TfrmDocLargeKart::TfrmDocLargeKart(Component* owner) : Form(owner) {
     btnShowGroup->setVisible(false);
     if (Shop) {
         btnAnalog->setVisible(Shop->UseLabelAnalog);
+        // The movements of a goods item are shown where the user may see them.
+        btnMoves->setVisible(Shop->MovesKartAllowed);
+        // The cash desk's extended log follows the scanners too, and the
+        // scanners treat codes that come while one is handled as it says.
+        TDocFormDevices devices(Shop);
+        if (Shop->KPM_WriteLogs) devices.SetScannerLogs(true, Shop->KPMLogFileName);
+        if (Shop->KPM_LockBarCodeEvent > 0) devices.SetScannerLock(Shop->KPM_LockBarCodeEvent);
     }
 
     OnShow = [this](Component*) { FormShow(); };
@@ -467,6 +477,8 @@ void TfrmDocLargeKart::FormShow() {
     ShowPriceColumn = !PriceColumn.empty() && DocMove.Id > 0;
     lblSumma_nac->setVisible(DocMove.UseCena2);
     lblSumma_All->setVisible(DocMove.UseCena2);
+    // The markup beside the last purchase price where the catalogue shows it.
+    lblNac->setVisible(Shop && Shop->Service<TGoodsSettings>().LOOK_PRICE_NACENKA);
     PriceFormat = "0.00";
     PriceDigits = DocMove.CenaRound;
     if (DocMove.ShowCenaPriceWithDiscount) PriceFormat = DocMove.CenaRound > 0 ? "0." + std::string(size_t(DocMove.CenaRound), '0') : "0";
@@ -486,6 +498,9 @@ void TfrmDocLargeKart::FormShow() {
         csInsertRecord1->UnmarkAll();
         csInsertRecord1->SetFieldId(Fields.FieldId);
     }
+    // A cash desk working in the card alone (the document form hidden)
+    // keeps the goods grid to its main columns where the enterprise asks.
+    ShowOnlyMainColumns = !DocFormVisible && Shop && Shop->KPM_SHOWONLYMAINCOL;
     LookLabelFields();
     SetSortFields();
     SetQuickOrderKeys();
@@ -531,6 +546,8 @@ void TfrmDocLargeKart::FormShow() {
     ShowGroupButtons();
     ShowDeskItems();
     RefreshFormCaption();
+    // The catalogue's setting opens the fragment search with the card.
+    if (Shop && Shop->ShopLabel && Shop->ShopLabel->AutoContextSearch) edtContextSearch->ShowSearch();
 }
 
 void TfrmDocLargeKart::loadGridLayout() {

@@ -14,6 +14,7 @@
 #include "platform/db/LocalTable.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/StdControls.h"
+#include "platform/ui/HelpContext.h"
 #include "trade/core/Shop.h"
 #include "trade/core/ShopKart.h"
 #include "ui/base/ProgressFormU.h"
@@ -25,6 +26,7 @@ using namespace qx::ui;
 TfrmAutoMakeDoc::TfrmAutoMakeDoc(Component* owner) : Form(owner) {
     setName("frmAutoMakeDoc");
     setCaption("Автоформирование строк документа");
+    setHelpContext(*this, 22);
     setClientSize(340, 170);
     setPosition(FormPosition::ScreenCenter);
     rdgKind = add<RadioGroup>("rdgKind");

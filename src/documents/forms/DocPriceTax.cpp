@@ -87,10 +87,15 @@ TDocRowCalc TfrmDoc::rowCalcExtra(qx::db::DataSet& Rows) {
 }
 
 bool TfrmDoc::repriceRows(const std::string& WaitText, const std::function<void(qx::db::LocalTable&)>& Change,
-                          const std::string& ErrorText) {
+                          const std::string& ErrorText, int WaitStep) {
     qx::db::LocalTable* t = Document ? Document->LocalTable() : nullptr;
     if (!t || !t->active() || !canEditRows()) return false;
-    auto wait = ShowWaitMessage(WaitText);
+    ShowWait(WaitText);
+    struct Hidden {
+        TfrmDoc& Form;
+        ~Hidden() { Form.HideWait(); }
+    } hidden{*this};
+    int visited = 0;
     if (t->editing()) t->post();
     const int at = t->isEmpty() ? 0 : qx::db::intOf(*t, "IdRow");
     qx::db::LocalDatabase& local = t->database();
@@ -99,6 +104,8 @@ bool TfrmDoc::repriceRows(const std::string& WaitText, const std::function<void(
     t->disableControls();
     try {
         for (t->first(); !t->eof(); t->next()) {
+            // A long document shows how far the run is.
+            if (WaitStep > 0 && ++visited % WaitStep == 0) ShowWait(WaitText + ": " + std::to_string(visited));
             t->edit();
             if (qx::db::intOf(*t, "IsEdit") == 0) (*t)["IsEdit"].setAsInteger(1);
             Change(*t);
@@ -113,6 +120,7 @@ bool TfrmDoc::repriceRows(const std::string& WaitText, const std::function<void(
         t->enableControlsFully();
         if (at > 0) t->locate("IdRow", qx::db::Value(at));
         RefreshRows(true);
+        HideWait();
         ReportError(className(), "repriceRows", ErrorText + ": " + e.what(), true);
         return false;
     }
@@ -168,10 +176,13 @@ void TfrmDoc::cmbTypeCenaChange(Component* Sender) {
     // The same price type again changes nothing and runs no script.
     if (UpperCaseRus(code) == UpperCaseRus(State.FieldCenaInDoc)) return;
     const std::string previous = State.FieldCenaInDoc;
+    const std::string previousColumn = State.ChosenPriceListField;
     SetFieldCenaInDoc(code);
     TShop* shop = Document ? &Document->Shop() : MainShop;
     const std::string field = UpperCaseRus(State.FieldCenaInDoc);
     const int column = priceColumnOf(field);
+    // A price-list column chosen is the document's price-list column too.
+    if (column >= 1) State.ChosenPriceListField = "CENAPRICE" + std::to_string(column);
     int columnCurrency = 0;
     if (column >= 1 && shop) {
         columnCurrency = shop->PriceSetting(Move.IdShop).GetPriceColumnCurrency(column);
@@ -210,6 +221,7 @@ void TfrmDoc::cmbTypeCenaChange(Component* Sender) {
         if (!repriced && Document && Document->LocalTable() && Document->LocalTable()->active()) {
             // The rows kept their prices: so does the document's price type.
             SetFieldCenaInDoc(previous);
+            State.ChosenPriceListField = previousColumn;
             const NotifyEvent change = cmbTypeCena->OnChange;
             cmbTypeCena->OnChange = nullptr;
             int index = -1;
@@ -258,7 +270,8 @@ bool TfrmDoc::itemReCalcNalogClick() {
     if (ModelCalc) ModelCalc->DocTable = Document->LocalTable();
     // The rows take the rates of their goods on the document date.
     recalcRates_ = true;
-    const bool done = repriceRows("Пересчет сумм налогов", [](qx::db::LocalTable&) {}, "Пересчет налогов по документу");
+    const bool done =
+        repriceRows("Пересчет сумм налогов", [](qx::db::LocalTable&) {}, "Пересчет налогов по документу", 50);
     recalcRates_ = false;
     return done;
 }

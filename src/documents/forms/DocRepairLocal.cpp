@@ -10,6 +10,7 @@
 #include "platform/ui/ListControls.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdControls.h"
+#include "platform/ui/HelpContext.h"
 #include "trade/core/Shop.h"
 
 #include <algorithm>
@@ -20,6 +21,7 @@ TfrmDocRepairLocal::TfrmDocRepairLocal(TShop& Shop, int IdUser, std::string OwnT
     : TFormKart(owner), shop_(Shop), idUser_(IdUser), ownTable_(UpperCaseRus(OwnTable)) {
     setName("frmDocRepairLocal");
     setCaption("Восстановление документа с локального диска. Каталог: " + Shop.TempDir);
+    setHelpContext(*this, 7);
     setClientSize(900, 480);
     const char* heads[] = {"Имя", "Размер", "Тип", "Изменен"};
     const int widths[] = {180, 90, 0, 120};

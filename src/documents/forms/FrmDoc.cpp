@@ -578,6 +578,13 @@ void TfrmDoc::RefreshSumma() {
     // (Costs that raise the document's sum are in the totals already.)
     lblRow->setCaption(DocTotalsText(State.Totals, Move.ItogSummaNDS));
     lblSummaV->setCaption(DocTotalsCurrencyText(State.Totals));
+    // A document with goods rows shows the sums of its rows in the header's
+    // edits (one without rows keeps the sums typed there).
+    if (State.HasRows) {
+        edtSumma->SetValue(State.Totals.Summa.toDouble());
+        edtSumma_nac->SetValue(State.Totals.SummaNac.toDouble());
+        edtCurrencySum->SetValue(State.Totals.SummaV);
+    }
 }
 
 void TfrmDoc::RefreshRows(bool KeepPosition) {

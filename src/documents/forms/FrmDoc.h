@@ -642,7 +642,7 @@ private:
     // Every local row changed by Change and computed again, in one local
     // transaction: all rows or none (told with ErrorText).
     bool repriceRows(const std::string& WaitText, const std::function<void(qx::db::LocalTable&)>& Change,
-                     const std::string& ErrorText);
+                     const std::string& ErrorText, int WaitStep = 0);
     TShopLabel& docGoods();
     std::shared_ptr<TShopLabel> ownGoods_;
     // Set while the rows take their rates again.
@@ -1239,8 +1239,10 @@ private:
     // for restoring while ДОКУМЕНТ/SaveDocLocal is on.
     void closeLocalFiles();
     // At closing an editing form: a saved draft of a kind that keeps
-    // reservations rebuilds them from its rows; the open ones go.
+    // reservations rebuilds them from its rows; the open ones go (under the
+    // wait window).
     void closeReservations();
+    void closeReservationsOf(TShop& Trade);
     // ---- beside the rows of the working copy (DocFormRead.cpp) -----------------------------
 public:
     // (DocBatchLines, above, is read at the opening and handed to the save.)

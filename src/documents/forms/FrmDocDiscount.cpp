@@ -158,6 +158,7 @@ int TfrmDoc::sideRecordInt(bool Own, const std::string& Field) const {
 }
 
 std::string TfrmDoc::PriceListField() const {
+    if (!State.ChosenPriceListField.empty()) return State.ChosenPriceListField;
     if (Move.TypeCena1 == 4) {
         int n = sideRecordInt(false, "NPrice");
         if (n <= 0) n = sideRecordInt(true, "NPrice");
@@ -412,18 +413,22 @@ bool TfrmDoc::itemKonsignCenaClick() {
         quantities[id] += discNumber(r, "kol");
     };
     {
-        std::unique_ptr<TWaitMessage> wait = ShowWaitMessage("Формирование массива ТМЦ");
+        ShowWait("Формирование массива ТМЦ");
         const qx::db::Value current(qx::db::intOf(t, "IdRow"));
         bool anyMarked = false;
+        int visited = 0;
         t.disableControls();
-        for (t.first(); !t.eof(); t.next())
+        for (t.first(); !t.eof(); t.next()) {
+            if (++visited % 50 == 0) ShowWait("Формирование массива ТМЦ: " + std::to_string(visited));
             if (!discText(t, "Ins").empty()) {
                 anyMarked = true;
                 take(t);
             }
+        }
         if (!anyMarked && t.locate("IdRow", current)) take(t);
         t.locate("IdRow", current);
         t.enableControls();
+        HideWait();
     }
     std::vector<std::string> prices;
     for (int id : order) prices.push_back(std::to_string(id) + "=" + qx::db::formatNumber("0.###", quantities[id]));

@@ -591,6 +591,7 @@ int TfrmDoc::itemDeleteAllRowClick() {
     TShopTempKart* temp = Move.WriteToTempKart ? &shop.Service<TShopTempKart>() : nullptr;
     const int idDoc = DocState == dsEdit && datMain.dataSet() ? qx::db::intOf(*datMain.dataSet(), "Id") : 0;
     int deleted = 0;
+    ShowWait("Удаление строк документа");
     t.disableControls();
     try {
         t.first();
@@ -609,10 +610,13 @@ int TfrmDoc::itemDeleteAllRowClick() {
             ++deleted;
         }
     } catch (const std::exception& e) {
+        HideWait();
         ShowError(e.what());
     }
     t.enableControls();
-    t.first();
+    // The rows left are counted and numbered again.
+    RefreshRows(true);
+    HideWait();
     showHeaderTexts();
     return deleted;
 }
