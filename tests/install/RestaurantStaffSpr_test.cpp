@@ -4,6 +4,7 @@
 // the card's cards.
 
 #include "install/RestaurantSetFixture.h"
+#include "ui/base/EditCtrl.h"
 
 #include "references/Characteristics.h"
 
@@ -123,15 +124,32 @@ TEST_F(RestaurantStaffTest, ANewWaiterTakesAFiveDigitCodeAndACardsDataLosesItsMa
     // The waiters hang under the receipt printers' node.
     EXPECT_EQ(count("SELECT Parent FROM TreeTask WHERE Id1 = :I AND Id > 36500 AND Id < 37000", {{"I", definition("RESTAURANT_WAITERS")}}),
               94);
+    // A balance field the administrator adds to the waiters starts a new
+    // waiter at zero whatever its default.
+    TShopAnyTableSprInfo w(MainConnectionName, &gen);
+    w.Clear();
+    w.SetTableName("AnyTable");
+    w.SetIdTypeSpr(static_cast<int>(definition("RESTAURANT_WAITERS")));
+    w.Nomer = 6;
+    w.SetFieldName("SALDO");
+    w.FieldType = 3;
+    w.FieldLength = "10.2";
+    w.FieldNote = "Сальдо";
+    w.DefaultValue = "5";
+    ASSERT_TRUE(w.WriteField());
+    install({"RESTAURANTWAITERS"}, true, true, true);
     grantTable("RESTAURANT_WAITERS");
     std::string code;
+    double saldo = -1;
     app().responder().whenShown("TfrmAnyTableSprKart").action([&](Form& F) {
         auto& kart = dynamic_cast<TfrmAnyTableSprKart&>(F);
         if (auto* c = dynamic_cast<Control*>(kart.sbFields->findComponent("E_CODE"))) code = c->text();
+        if (auto* n = dynamic_cast<TEditNumber*>(kart.sbFields->findComponent("N_SALDO"))) saldo = n->GetValue();
     }).result(mr::Cancel);
     int id = 0;
     InsertAnyTableRecord("RESTAURANT_WAITERS", definition("RESTAURANT_WAITERS"), id);
     EXPECT_EQ(code, "00001");
+    EXPECT_EQ(saldo, 0);
 
     grantTable("RESTAURANT_CARDS");
     for (const auto& [typed, stored] : {std::pair<std::string, std::string>{";1234?", "1234"}, {"Ж55,", "55"}, {";", ""}}) {
