@@ -210,6 +210,8 @@ TfrmFelixControl::TfrmFelixControl(Component* owner, TRegisterWindowDevices D) :
     btnTerminalResume->OnClick = [this](Component*) { TerminalResumeClick(); };
     btnTerminalRefund->OnClick = [this](Component*) { TerminalRefundClick(); };
     btnEklzTape->OnClick = [this](Component*) { EklzTapeClick(); };
+    // Rights or none, what the register or the terminal cannot do is off.
+    OnShow = [this](Component*) { DisableByModel(); };
     OnKeyDown = [this](Component*, KeyCode& Key, ShiftState Shift) {
         if (Shift != shift::None) return;
         if (Key == vk::Escape) {
@@ -233,6 +235,10 @@ void TfrmFelixControl::ApplyRights() {
         {btnEklzTape, 341}};
     for (auto [button, code] : byRight) button->setEnabled(Devices.Right(code));
     btnExit->setEnabled(true);
+    DisableByModel();
+}
+
+void TfrmFelixControl::DisableByModel() {
     // The SP101-FRK prints none of these reports.
     if (Devices.Cash && Devices.Cash->Kind == 5)
         for (Button* b : {btnSectionReport, btnHourReport, btnQuantityReport}) b->setEnabled(false);

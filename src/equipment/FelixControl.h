@@ -93,6 +93,8 @@ public:
     // The buttons enabled by the user's rights and by the register's and the
     // terminal's kinds.
     void ApplyRights();
+    // The reports the register's kind or the terminal's model do not offer.
+    void DisableByModel();
     // The Z report's wait before the clock is set (ms).
     int ClockDelayMs = 8000;
 

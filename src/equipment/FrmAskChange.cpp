@@ -86,6 +86,7 @@ TfrmAskChange::TfrmAskChange(Component* owner) : TFormKart(owner) {
         if (!HideChangeWindow && BtnOk->visible()) return;
         try {
             const TCashDeskSettings* desk = MainShop ? &MainShop->Service<TCashDeskSettings>() : nullptr;
+            devices->Display->Clear();
             devices->Display->ShowLine(desk ? desk->KPM_FreeDisplayText1 : std::string(), 1);
             devices->Display->ShowLine(desk ? desk->KPM_FreeDisplayText2 : std::string(), 2);
         } catch (const std::exception&) {

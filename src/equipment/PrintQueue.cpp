@@ -19,6 +19,7 @@
 #include "platform/ui/DisplayControls.h"
 #include "platform/ui/ListControls.h"
 #include "trade/core/Shop.h"
+#include "ui/base/csCommonBitmap.h"
 
 #include <chrono>
 #include <filesystem>
@@ -122,11 +123,11 @@ TfrmPrintQueue::TfrmPrintQueue(Component* owner)
 
 TfrmPrintQueue::~TfrmPrintQueue() { StopServer(); }
 
-void TfrmPrintQueue::StopServer() {
+void TfrmPrintQueue::StopServer(const TRstPrintThread::TStopLog& Log) {
     if (!thread_) return;
     setIsDisabled(true);
     thread_->OnRefresh = nullptr;
-    thread_->Stop();
+    thread_->Stop(Log);
     thread_.reset();
     if (printQueueWindow().get() == this) {
         SetPrintServerSwitch({});
@@ -313,9 +314,10 @@ bool StartShopPrintQueueServer(TShop& Shop) {
                                  Shop.LogDir);
 }
 
-void StopPrintQueueServer() {
+void StopPrintQueueServer(const TRstPrintThread::TStopLog& Log) {
     if (TfrmPrintQueue* w = PrintQueueWindow()) {
-        w->StopServer();
+        w->StopServer(Log);
+        if (Log) Log("FreeAndnil(PrintThread)");
         w->free();
     }
     printQueueWindow() = nullptr;
@@ -344,6 +346,18 @@ TfrmRstPrinterMessage::TfrmRstPrinterMessage(Component* owner) : Form(owner) {
     setBorderStyle(BorderStyle::Dialog);
     setFormStyle(FormStyle::StayOnTop);
     setClientSize(300, 90);
+    setAlphaBlendValue(180);
+    // The four pictures stand at one place; the note shows one of them.
+    const char* names[] = {"imgPrinter", "imgPrinterOff", "imgPrinterPaper", "imgPaperOff"};
+    for (int i = 0; i < 4; ++i) {
+        Pictures[i] = add<Image>(names[i]);
+        Pictures[i]->setBounds(12, 29, 32, 32);
+        Pictures[i]->setPictureData(PrinterNotePicture(i));
+    }
+    imgPrinter = Pictures[0];
+    imgPrinterOff = Pictures[1];
+    imgPrinterPaper = Pictures[2];
+    imgPaperOff = Pictures[3];
     auto* panel = add<Panel>("Panel1");
     panel->setBounds(60, 0, 240, 90);
     lblMessage = panel->add<Label>("lblMessage");
@@ -362,6 +376,7 @@ TfrmRstPrinterMessage::TfrmRstPrinterMessage(Component* owner) : Form(owner) {
 TfrmRstPrinterMessage* ShowPrinterMessage(const std::string& Text, int Picture) {
     auto* f = app().createForm<TfrmRstPrinterMessage>();
     f->Picture = Picture >= 0 && Picture <= 3 ? Picture : -1;
+    for (int i = 0; i < 4; ++i) f->Pictures[i]->setVisible(i == f->Picture);
     f->setBounds(app().screen().width - f->width() - 10, 10, f->width(), f->height());
     f->lblMessage->setCaption(Text);
     f->show();

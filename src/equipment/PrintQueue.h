@@ -28,6 +28,7 @@ class DataSource;
 namespace qx::ui {
 class Button;
 class DataGrid;
+class Image;
 class Label;
 class ListBox;
 class Panel;
@@ -75,7 +76,7 @@ public:
     void btnReprintClick();
     void btnMarkDoneClick();
     // Stops the server (the program's end).
-    void StopServer();
+    void StopServer(const TRstPrintThread::TStopLog& Log = {});
 
 protected:
     void doShow() override;
@@ -108,7 +109,7 @@ bool StartPrintQueueServer(const qx::db::ConnectParams& Params, const std::strin
 // folder; nothing without a main connection.
 bool StartShopPrintQueueServer(TShop& Shop);
 // The stop sequence: the server ends, the window goes, the lock is released.
-void StopPrintQueueServer();
+void StopPrintQueueServer(const TRstPrintThread::TStopLog& Log = {});
 // The machine-wide lock's name of an enterprise database.
 std::string PrintQueueLockName(const qx::db::ConnectParams& Params);
 
@@ -122,6 +123,9 @@ public:
     std::string className() const override { return "TfrmRstPrinterMessage"; }
     qx::ui::Label* lblMessage = nullptr;
     qx::ui::Timer* TimerCloseForm = nullptr;
+    qx::ui::Image *imgPrinter = nullptr, *imgPrinterOff = nullptr, *imgPrinterPaper = nullptr, *imgPaperOff = nullptr;
+    // The four in the order of their numbers.
+    qx::ui::Image* Pictures[4] = {};
     // 0 a printer, 1 a printer switched off, 2 a printer with paper, 3 no paper.
     int Picture = -1;
 };

@@ -13,6 +13,7 @@
 #include "equipment/PrintQueueSchema.h"
 #include "platform/db/FieldReaders.h"
 #include "platform/devices/qxCitizenPrinter.h"
+#include "platform/os/ThreadName.h"
 #include "platform/ui/Application.h"
 
 #include <chrono>
@@ -341,6 +342,7 @@ void TRstPrintThread::Start() {
 void TRstPrintThread::run() {
     // Known before the first pass: Start may not have stored the thread yet.
     workerId_ = std::this_thread::get_id();
+    qx::os::NameCurrentThread("QuaxelPrintThread");
     auto lastEnd = std::chrono::steady_clock::now() - std::chrono::hours(1);
     while (!terminated_) {
         {
@@ -705,7 +707,7 @@ void TRstPrintThread::ShowCashError(const std::string& Text) {
     Synchronize([Text] { return ShowError(Text); });
 }
 
-void TRstPrintThread::Stop() {
+void TRstPrintThread::Stop(const TStopLog& Log) {
     SetDisabled(true);
     terminated_ = true;
     {
@@ -718,16 +720,44 @@ void TRstPrintThread::Stop() {
     wake_.notify_all();
     if (thread_.joinable()) thread_.join();
     workerId_ = std::thread::id();
-    Cash.reset();
+    // Each step is written before it runs; one that fails is left behind.
+    auto step = [&Log](const char* Line, const std::function<void()>& Release) {
+        if (Log) Log(Line);
+        try {
+            Release();
+        } catch (const std::exception&) {
+            LogSwallowedError("TRstPrintThread.Stop");
+        }
+    };
+    // The thread has ended, so no pass is running any more.
+    step("if isPrinting then", [] {});
+    step("q.Close", [this] { statements_.clear(); });
+    step("qi.Close", [this] {
+        if (holdTx_) holdTx_->rollback();
+    });
     {
         std::lock_guard guard(printersLock_);
-        for (auto& [name, driver] : checkPrinters_) driver->CloseComPort();
-        checkPrinters_.clear();
-        netDrivers_.clear();
-        printers_.clear();
+        while (!checkPrinters_.empty()) {
+            auto first = checkPrinters_.begin();
+            if (first->second && first->second->IsConnected())
+                step("TqxCitizenPrinter(CheckPrinters.Objects[0]).COMPort.Close", [&] { first->second->CloseComPort(); });
+            step("TqxCitizenPrinter(CheckPrinters.Objects[0]).Free", [] {});
+            checkPrinters_.erase(first);
+        }
+        step("FreeAndNil(CheckPrinters)", [this] { netDrivers_.clear(); });
+        failed_.clear();
+        while (!printers_.empty()) {
+            step("TRstPrinter(Printers.Objects[0]).Free", [] {});
+            printers_.erase(printers_.begin());
+        }
+        step("FreeAndNil(Printers)", [] {});
     }
-    failed_.clear();
-    detach();
+    step("FreeAndNil(q)", [] {});
+    step("FreeAndNil(qi)", [] {});
+    step("FreeAndNil(db)", [this] {
+        Cash.reset();
+        detach();
+    });
     serving_ = false;
 }
 

@@ -31,6 +31,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -156,8 +157,11 @@ public:
     // Starts the thread: the first pass 100 ms later.
     void Start();
     // Switches off, ends the thread (pending prompts answered with Cancel)
-    // and releases drivers and attachment.
-    void Stop();
+    // and releases drivers and attachment. Log, when given, gets a line
+    // before each release step (the program's shutdown log: the last line
+    // written names the step a hung close is in).
+    using TStopLog = std::function<void(std::string_view Line)>;
+    void Stop(const TStopLog& Log = {});
 
     // Asks for a pass now, also of a switched-off server, which it switches on.
     void CheckNow();

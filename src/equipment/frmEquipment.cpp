@@ -26,6 +26,8 @@
 #include "platform/ui/ListControls.h"
 #include "ui/base/InfoMemo.h"
 #include "ui/base/csMaskEdit.h"
+#include "ui/grids/SprControl.h"
+#include "ui/grids/csStatusBar.h"
 
 #include <algorithm>
 #include <functional>
@@ -368,11 +370,22 @@ TfrmEquipment::TfrmEquipment(Component* owner, TcsEquipment* EquipmentObject)
     TDBNavigator1->setShowCaptions(true);
     TDBNavigator1->setButtonSize(100, 24);
     TDBNavigator1->setBounds(0, 0, 1000, 30);
-    TDBNavigator1->addButton("nbInsert", "Добавить")->OnClick = [this](Component*) { bBtnInsert(); };
-    TDBNavigator1->addButton("nbEdit", "Изменить")->OnClick = [this](Component*) { bBtnEdit(); };
-    TDBNavigator1->addButton("nbCopy", "Копировать")->OnClick = [this](Component*) { bBtnCopy(); };
-    TDBNavigator1->addButton("nbDelete", "Удалить")->OnClick = [this](Component*) { bBtnDelete(); };
-    TDBNavigator1->addButton("nbExit", "Выход")->OnClick = [this](Component*) { close(); };
+    nbInsert = TDBNavigator1->addButton("nbInsert", "Добавить");
+    nbInsert->OnClick = [this](Component*) { bBtnInsert(); };
+    nbEdit = TDBNavigator1->addButton("nbEdit", "Изменить");
+    nbEdit->OnClick = [this](Component*) { bBtnEdit(); };
+    nbCopy = TDBNavigator1->addButton("nbCopy", "Копировать");
+    nbCopy->OnClick = [this](Component*) { bBtnCopy(); };
+    nbDelete = TDBNavigator1->addButton("nbDelete", "Удалить");
+    nbDelete->OnClick = [this](Component*) { bBtnDelete(); };
+    nbExit = TDBNavigator1->addButton("nbExit", "Выход");
+    nbExit->OnClick = [this](Component*) { close(); };
+    // The list's popup and the key hints at the bottom mirror the bar.
+    ppp = make<TToolButtonsPopup>("ppp");
+    ppp->SetButtons({{npEdit, nbEdit}, {npInsert, nbInsert}, {npCopy, nbCopy}, {npDelete, nbDelete}, {npExit, nbExit}});
+    StatusBar1 = add<TcsStatusBar>("StatusBar1");
+    StatusBar1->setAlign(Align::Bottom);
+    StatusBar1->SourcePopupMenu = ppp;
 
     auto* left = add<Panel>("pnlComputers");
     left->setAlign(Align::Left);
@@ -385,6 +398,7 @@ TfrmEquipment::TfrmEquipment(Component* owner, TcsEquipment* EquipmentObject)
     lstComputers = left->add<ListBox>("lstComputers");
     lstComputers->setAlign(Align::Client);
     lstComputers->OnClick = [this](Component*) { rowChosen(); };
+    lstComputers->setPopupMenu(ppp);
 
     auto* right = add<Panel>("pnlRight");
     right->setAlign(Align::Client);
@@ -674,6 +688,7 @@ void TfrmEquipment::FormShow() {
     btnLabelPrinter->setVisible(bool(EquipmentLabelPrinterSearch));
     btnPrintersService->setVisible(MainShop && MainShop->User && MainShop->User->HasRight(3, 355));
     OpenList(CurrentComputerName);
+    StatusBar1->ShowShortcuts();
 }
 
 void TfrmEquipment::OpenList(const std::string& Name) {
@@ -879,6 +894,8 @@ void TfrmEquipment::setMode(EditMode Mode) {
     BtnCancel1->setVisible(editing);
     edtComputerName->setReadOnly(!editing);
     lstComputers->setEnabled(!editing);
+    // As a data navigator: no new record, copy or delete while one is edited.
+    for (ToolButton* b : {nbInsert, nbEdit, nbCopy, nbDelete}) b->setEnabled(!editing);
     for (Panel* p : {pnlCash, pnlScaner, pnlScaner2, pnlTerminal1, pnlTerminal2, pnlSmartCard, pnlPlatTerminal,
                      pnlDisplay, pnlWorkstation, pnlScale, pnlPrinter, pnlLabelPrinter})
         p->setEnabled(editing);

@@ -17,6 +17,8 @@
 class TcsEquipment;
 class TcsScale;
 class TqxCombobox;
+class TToolButtonsPopup;
+class TcsStatusBar;
 
 namespace qx::ui {
 class Button;
@@ -31,6 +33,7 @@ class PageControl;
 class Panel;
 class TabSheet;
 class ToolBar;
+class ToolButton;
 } // namespace qx::ui
 
 // The lines NAME=value of a memo column, in their order; names compare with
@@ -106,6 +109,10 @@ public:
     bool SettingsSaved = false;
 
     qx::ui::ToolBar* TDBNavigator1 = nullptr;
+    qx::ui::ToolButton *nbInsert = nullptr, *nbEdit = nullptr, *nbCopy = nullptr, *nbDelete = nullptr,
+                       *nbExit = nullptr;
+    TToolButtonsPopup* ppp = nullptr;
+    TcsStatusBar* StatusBar1 = nullptr;
     qx::ui::ListBox* lstComputers = nullptr;
     qx::ui::Edit* edtComputerName = nullptr;
     qx::ui::PageControl* pcEquipment = nullptr;

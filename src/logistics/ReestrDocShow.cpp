@@ -231,6 +231,8 @@ void TfrmReestrDocShow::MakeColumns() {
             if (const int w = StrToIntSafe(value.substr(semi + 1)); w > 0) c->setWidth(w);
         for (const std::string& b : checkBoxFields_)
             if (UpperCaseRus(b) == UpperCaseRus(field) || UpperCaseRus(b) == UpperCaseRus(aliasOf(field))) c->SetIsCheckBox(true);
+        // A printed mark shows as its picture.
+        if (UpperCaseRus(field).find("WASPRINTED") != std::string::npos) c->SetImageComboBox(8);
         if (field.find('.') != std::string::npos) sortReplaces.push_back(aliasOf(field) + "=" + field);
     }
     grd->SetSortFieldReplaces(sortReplaces);

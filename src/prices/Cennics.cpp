@@ -37,6 +37,9 @@
 #include "ui/grids/DBToolBar.h"
 #include "ui/grids/csAskSectionPanel.h"
 #include "ui/grids/qxDbGrid.h"
+#include "ui/base/FormLayout.h"
+#include "ui/grids/csStatusBar.h"
+#include "ui/grids/SprControl.h"
 #include "users/User.h"
 
 #include <filesystem>
@@ -75,6 +78,9 @@ TfrmCennics::TfrmCennics(Component* owner) : Form(owner) {
     lblKolTek->setBounds(270, 6, 150, 18);
     lblCena = bottom->add<Label>("lblCena");
     lblCena->setBounds(430, 6, 150, 18);
+    StatusBar = add<TcsStatusBar>("StatusBar");
+    StatusBar->setAlign(Align::Bottom);
+    FormLayout = make<TFormLayout>("FormLayout");
 
     auto* left = add<Panel>("pnlLabel");
     left->setAlign(Align::Left);
@@ -150,6 +156,9 @@ TfrmCennics::TfrmCennics(Component* owner) : Form(owner) {
         }
     };
 
+    edtIncrementalSearch->OnEnter = [this](Component*) { searchEntered(); };
+    grdLabel->OnEnter = [this](Component*) { gridEntered(grdLabel); };
+    grdCennic->OnEnter = [this](Component*) { gridEntered(grdCennic); };
     SprPopupLabel = make<PopupMenu>("SprPopupLabel");
     N2 = SprPopupLabel->add("Выделить", textToShortCut("Space"), [this](Component*) { N2Click(); });
     N2->setName("N2");
@@ -164,7 +173,29 @@ TfrmCennics::TfrmCennics(Component* owner) : Form(owner) {
     itemReadFromDoc->setName("itemReadFromDoc");
     itemReselect = SprPopup1->add("Поменять выделение", 0, [this](Component*) { itemReselectClick(); });
     itemReselect->setName("itemReselect");
+    itemOrder2 = SprPopup1->add("Сортировка", makeShortCut(vk::F3, shift::None), [this](Component*) { grdCennic->ShowSortMenu(); });
+    itemOrder2->setName("itemOrder2");
     grdCennic->setPopupMenu(SprPopup1);
+    // A part of the name anywhere in it: the goods search with the wildcard first.
+    edtContextSearch = bottom->add<TqxContextSearch>("edtContextSearch");
+    edtContextSearch->setBounds(600, 4, 200, 22);
+    edtContextSearch->setVisible(false);
+    edtContextSearch->FieldName = "fullname";
+    edtContextSearch->HideOnExit = true;
+    edtContextSearch->OnEnter = [this](Component*) { searchEntered(); };
+    edtContextSearch->AfterChange = [this](Component*) {
+        const std::string text = Trim(edtContextSearch->text());
+        edtContextSearch->setVisible(false);
+        if (!text.empty()) edtIncrementalSearch->setText("*" + text);
+        if (grdLabel->canFocus()) setActiveControl(grdLabel);
+    };
+    edtContextSearch->SetCurrentControl(grdLabel);
+    // The tag list is searched by name.
+    edtSearchCennic = bottom->add<TqxIncrementalSearch>("edtSearchCennic");
+    edtSearchCennic->setBounds(810, 4, 180, 22);
+    edtSearchCennic->setHint("При поиске по частям слова можно использовать символ: <*>. Н-р: <Ква*ксел>");
+    edtSearchCennic->SearchField = "FULLNAME";
+    edtSearchCennic->OnEnter = [this](Component*) { searchEntered(); };
     nf = make<TNumberForm>("nf");
     TimerCena = make<Timer>("TimerCena");
     TimerCena->setInterval(200);
@@ -180,9 +211,38 @@ TfrmCennics::TfrmCennics(Component* owner) : Form(owner) {
         if (MainShop && MainShop->RememberLastSearchLabel && !Trim(edtIncrementalSearch->text()).empty())
             MainShop->SetLastLabelSearch(edtIncrementalSearch->text());
         TimerCena->setEnabled(false);
+        // Both grids keep the user's layout, the goods list its width.
+        if (TqxDBGrid::UseGridSetting()) {
+            grdLabel->SaveLayoutOfUser();
+            grdCennic->SaveLayoutOfUser();
+        }
+        if (Control* left = findControl("pnlLabel")) FormLayout->SaveControlBounds(left);
         if (qLabel.active()) qLabel.close();
         if (tblCennic && tblCennic->active()) tblCennic->close();
     };
+}
+
+void TfrmCennics::searchEntered() {
+    StatusBar->SourcePopupMenu = nullptr;
+    StatusBar->ClearPanels();
+    StatusBar->addPanel("При поиске по частям слова можно использовать символ: <*>. Н-р: <Ква*ксел>", width());
+}
+
+void TfrmCennics::gridEntered(TqxDBGrid* Grid) {
+    StatusBar->SourcePopupMenu = Grid == grdCennic ? SprPopup1 : SprPopupLabel;
+    StatusBar->ShowShortcuts();
+}
+
+void TfrmCennics::ChangeColumnSetting() {
+    if (!TqxDBGrid::UseGridSetting()) return;
+    const int user = MainShop && MainShop->User ? MainShop->User->UserId : 0;
+    const std::string owner = UpperCaseRus(name() + (IsKart ? "_Kart" : "_Label"));
+    if (user == layoutUser_ && owner == layoutOwner_) return;
+    // The layout held so far stays with its user and mode.
+    if (layoutUser_ >= 0) grdLabel->SaveLayoutOfUser();
+    grdLabel->GridOwnerName = owner;
+    layoutUser_ = user;
+    layoutOwner_ = owner;
 }
 
 TfrmCennics::~TfrmCennics() {
@@ -243,6 +303,8 @@ void TfrmCennics::FormShow() {
     nbPrint->setEnabled(!(s.UseRightsOnPrint && !(user && user->HasRight(304, 24))));
     CheckUserRights();
     grdLabel->SetSortFieldReplaces(CennicSortReplaces(s.PriceSetting(IdShop).NPrice));
+    // The layout held so far is kept before the columns are made anew.
+    ChangeColumnSetting();
     grdLabel->clearColumns();
     grdLabel->addColumn("LABEL_CODE", "Код", 80);
     if (s.ShopLabel && s.ShopLabel->UseBarCode) grdLabel->addColumn("LABEL_BARCODE", s.ShopLabel->BarCodeName, 110);
@@ -258,6 +320,12 @@ void TfrmCennics::FormShow() {
     grdCennic->addColumn("FULLNAME", "Наименование", 250);
     grdCennic->addColumn("KOL", "Кол-во", 50);
     grdCennic->addColumn("CENA_R", "Цена", 70);
+    // The user's layouts: the goods grid's one per mode.
+    if (TqxDBGrid::UseGridSetting()) {
+        grdLabel->LoadLayoutOfUser();
+        grdCennic->LoadLayoutOfUser();
+    }
+    if (Control* left = findControl("pnlLabel")) FormLayout->LoadControlBounds(left);
     if (s.RememberLastSearchLabel && Trim(edtIncrementalSearch->text()).empty()) {
         const std::string last = s.GetLastLabelSearch();
         if (!Trim(last).empty()) edtIncrementalSearch->setText(last);
@@ -270,8 +338,11 @@ void TfrmCennics::FormShow() {
     host.OnPreviewReport = [this](Component*, const std::string& Id) { OnPreviewReportClick(std::atoi(Id.c_str())); };
     host.DataSet = tblCennic.get();
     AddReportHotKeys(s, SprPopup1, "", 22, false, host);
+    edtSearchCennic->TableForSearch = tblCennic.get();
+    edtSearchCennic->SetCurrentControl(grdCennic);
     setWindowState(WindowState::Maximized);
     setActiveControl(grdLabel);
+    gridEntered(grdLabel);
 }
 
 void TfrmCennics::openGoods() {

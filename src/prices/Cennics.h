@@ -21,6 +21,10 @@ class TAskSectionPanel;
 class TDBNavigator1;
 class TNumberForm;
 class TqxDBGrid;
+class TqxContextSearch;
+class TqxIncrementalSearch;
+class TcsStatusBar;
+class TFormLayout;
 namespace qx::db {
 class LocalDatabase;
 }
@@ -64,6 +68,14 @@ public:
     qx::ui::MenuItem *N2 = nullptr, *itemInputCena = nullptr, *N1 = nullptr, *itemReadFromDoc = nullptr,
                      *itemReselect = nullptr;
     qx::ui::Edit* edtIncrementalSearch = nullptr;
+    // Hidden until "Поиск по фрагменту": a part of the name anywhere in it.
+    TqxContextSearch* edtContextSearch = nullptr;
+    // The search over the tag list.
+    TqxIncrementalSearch* edtSearchCennic = nullptr;
+    qx::ui::MenuItem* itemOrder2 = nullptr;
+    // The popup's keys of the grid entered; the search hint in a search edit.
+    TcsStatusBar* StatusBar = nullptr;
+    TFormLayout* FormLayout = nullptr;
     qx::ui::Label *lblKolTek = nullptr, *lblCena = nullptr;
     TNumberForm* nf = nullptr;
 
@@ -102,8 +114,16 @@ public:
     void FilterOffClick();
     void activate() override;
     void deactivate() override;
+    // The goods grid's layout for its mode (directory or card index) and
+    // the user, saved for the previous one first (with UseGridSetting).
+    void ChangeColumnSetting();
 
 private:
+    void searchEntered();
+    void gridEntered(TqxDBGrid* Grid);
+    // The user and owner name under which the goods grid's layout was loaded.
+    int layoutUser_ = -1;
+    std::string layoutOwner_;
     qx::db::LocalDatabase& localDatabase();
     // Opens the goods at a show; a failing list is opened once more without
     // the grid's sort and search and without the filter.

@@ -18,10 +18,12 @@
 #include "prices/DocPriceEdit.h"
 #include "prices/csDocPrice.h"
 #include "trade/core/Shop.h"
+#include "trade/forms/ReportHotKeys.h"
 #include "core/report/Preview.h"
 #include "ui/base/qxInsertRecord.h"
 #include "ui/grids/GridPrintHook.h"
 #include "ui/grids/csPanelFewCode.h"
+#include "ui/grids/csStatusBar.h"
 #include "ui/grids/qxDbGrid.h"
 #include "users/User.h"
 
@@ -30,6 +32,9 @@
 using namespace qx::ui;
 
 namespace {
+
+// The report of the document and the folder of its hot keys.
+constexpr int kDocPriceReports = 44;
 
 constexpr Color kRaised = 0x9292F5;  // light red
 constexpr Color kLowered = 0xFFFF00;  // aqua
@@ -80,7 +85,12 @@ TfrmDocPrice::TfrmDocPrice(Component* owner) : Form(owner) {
     pcDoc->setAlign(Align::Client);
     tsHeader = pcDoc->addPage("tsHeader", "Реквизиты");
     tsGoods = pcDoc->addPage("tsGoods", "Товары");
-    pcDoc->OnChange = [this](Component*) { lblLegend->setVisible(pcDoc->activePage() == tsGoods); };
+    pcDoc->OnChange = [this](Component*) {
+        lblLegend->setVisible(pcDoc->activePage() == tsGoods);
+        RefreshStatusBar();
+    };
+    StatusBar = add<TcsStatusBar>("StatusBar");
+    StatusBar->setAlign(Align::Bottom);
 
     pnlHeader = tsHeader->add<Panel>("pnlHeader");
     pnlHeader->setAlign(Align::Client);
@@ -202,7 +212,12 @@ TfrmDocPrice::TfrmDocPrice(Component* owner) : Form(owner) {
     itemEditPrice->setName("itemEditPrice");
     itemLock = ppp->add("Изменить статус (блокировать)", textToShortCut("Ctrl+L"), [this](Component*) { LockRow(); });
     itemLock->setName("itemLock");
+    itemSort = ppp->add("Сортировать", makeShortCut(vk::F3, shift::None), [this](Component*) { grdRows->ShowSortMenu(); });
+    itemSort->setName("itemSort");
+    // The key, the status icon and the unit sort nothing.
+    grdRows->NoSortFields = {"ID", "STATUS", "ED"};
     grdRows->setPopupMenu(ppp);
+    StatusBar->SourcePopupMenu = ppp;
 
     OnKeyDown = [this](Component*, KeyCode& key, ShiftState shift) {
         if (key == vk::F3 && shift == shift::Ctrl) {
@@ -221,7 +236,31 @@ TfrmDocPrice::TfrmDocPrice(Component* owner) : Form(owner) {
         Docs->OpenedFromReestr = false;
         Docs->SetIdDoc(0);
         ReportVariables().Set("IDDOC", Variant(0));
+        // One layout per group, shared by all users.
+        grdRows->SaveUserSetting(0, 0);
     };
+}
+
+bool TfrmDocPrice::setFocusedControl(Control* c) {
+    const bool moved = Form::setFocusedControl(c);
+    RefreshStatusBar();
+    return moved;
+}
+
+void TfrmDocPrice::RefreshStatusBar() {
+    if (!StatusBar || !grdRows) return;
+    Control* a = activeControl();
+    if (a == grdRows) {
+        StatusBar->SourcePopupMenu = ppp;
+        StatusBar->ShowShortcuts();
+        return;
+    }
+    StatusBar->SourcePopupMenu = nullptr;
+    StatusBar->ClearPanels();
+    // The inner edit of an edit control shows its control's hint.
+    std::string hint = a ? a->hint() : std::string();
+    if (a && hint.empty() && a->parent() && a->parent() != this) hint = a->parent()->hint();
+    StatusBar->addPanel(hint, width());
 }
 
 TfrmDocPrice::~TfrmDocPrice() = default;
@@ -296,6 +335,8 @@ void TfrmDocPrice::buildColumns() {
     grdRows->clearColumns();
     grdRows->addColumn("STATUS", " ", 30);
     grdRows->addColumn("CODE", "Код", 70);
+    if (s.ShopLabel && s.ShopLabel->UseBarCode && qRows.findField("BARCODE"))
+        grdRows->addColumn("BARCODE", s.ShopLabel->BarCodeName, 100);
     grdRows->addColumn("FULLNAME", "Наименование", 400);
     if (qRows.findField("ARTIKUL")) grdRows->addColumn("ARTIKUL", "Артикул", 80);
     grdRows->addColumn("ED", "Ед. изм.", 40);
@@ -387,6 +428,8 @@ void TfrmDocPrice::FormShow() {
     }
     RefreshRows();
     buildColumns();
+    grdRows->GridOwnerName = "frmDocPrice_" + std::to_string(IdShop);
+    grdRows->LoadUserSetting(0);
     const int mode = mode_;
     mode_ = -1;
     SetMode(mode < 0 ? 0 : mode);
@@ -399,15 +442,22 @@ void TfrmDocPrice::FormShow() {
     if (mode_ == 0) pnlHeader->setEnabled(false);
     pcDoc->setActivePage(mode_ == 1 ? tsHeader : tsGoods);
     lblLegend->setVisible(pcDoc->activePage() == tsGoods);
+    // The reports of the document's list with a hot key; no marks left over.
+    csInsertRecord1->UnmarkAll();
+    TReportHotKeyHost host;
+    host.OnPreviewReport = [this](Component*, const std::string& Id) { PreviewReport(std::atoi(Id.c_str())); };
+    host.DataSet = &qRows;
+    AddReportHotKeys(s, ppp, "", kDocPriceReports, false, host);
+    RefreshStatusBar();
     ReportVariables().Set("IDDOC", Variant(Docs->IdDoc()));
 }
 
-void TfrmDocPrice::PreviewReport() {
+void TfrmDocPrice::PreviewReport(int ReportId) {
     if (!Docs || !MainShop) return;
     const std::map<std::string, std::string> vars = {{"IDLABEL", std::to_string(currentRowInt("IDLABEL"))},
                                                      {"IDDOC", std::to_string(Docs->LoadedIdDoc)}};
     MainShop->FillInsertDoc("DOCPRICEROW", csInsertRecord1->Marks());
-    if (qx::report::ListReportPreview()) qx::report::ListReportPreview()(44, vars, &qRows);
+    if (qx::report::ListReportPreview()) qx::report::ListReportPreview()(ReportId, vars, &qRows);
     else ShowInfo("Отчеты в этой версии программы не подключены");
 }
 

@@ -20,6 +20,7 @@ class TcsPanelFewCode;
 class TfrmDocPriceEdit;
 class TqxDBGrid;
 class TqxInsertRecord;
+class TcsStatusBar;
 namespace qx::ui {
 class Button;
 class CheckBox;
@@ -64,7 +65,11 @@ public:
     // Space, Ctrl+A and Ctrl+D mark rows for the report.
     TqxInsertRecord* csInsertRecord1 = nullptr;
     qx::ui::PopupMenu* ppp = nullptr;
-    qx::ui::MenuItem *itemEditPrice = nullptr, *itemLock = nullptr;
+    qx::ui::MenuItem *itemEditPrice = nullptr, *itemLock = nullptr, *itemSort = nullptr;
+    // The popup's keys while the grid is active, else the active control's hint.
+    TcsStatusBar* StatusBar = nullptr;
+    void RefreshStatusBar();
+    bool setFocusedControl(qx::ui::Control* c) override;
     TqxDBGrid* grdRows = nullptr;
     TcsQuery qRows;
     qx::db::DataSource dsRows;
@@ -87,8 +92,9 @@ public:
     void LockRow();
     void DeleteRow();
     void MakeNumber();
-    // Report 44 with the row's item and document and the marked rows.
-    void PreviewReport();
+    // Report 44 (or a report of its folder) with the row's item and
+    // document and the marked rows.
+    void PreviewReport(int ReportId = 44);
     // The text of a price cell: "new (old)".
     std::string PriceCellText(int Row, int Column) const;
     // -1 lowered (aqua), 1 raised (light red), 0 unchanged.

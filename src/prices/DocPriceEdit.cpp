@@ -11,7 +11,9 @@
 #include "platform/ui/Containers.h"
 #include "platform/ui/DisplayControls.h"
 #include "platform/ui/StdControls.h"
+#include "platform/ui/HelpContext.h"
 #include "prices/csDocPrice.h"
+#include "references/csCurrency.h"
 #include "trade/core/Shop.h"
 #include "ui/base/FormLayout.h"
 #include "ui/base/WindowHelpers.h"
@@ -33,6 +35,7 @@ TfrmDocPriceEdit::TfrmDocPriceEdit(Component* owner) : TFormKart(owner) {
     setBorderStyle(BorderStyle::Dialog);
     setPosition(FormPosition::ScreenCenter);
     setClientSize(ScaleToScreen(360), ScaleToScreen(150));
+    setHelpContext(*this, 304);
     auto* top = add<Panel>("pnlTop");
     top->setAlign(Align::Top);
     top->setHeight(ScaleToScreen(28));
@@ -157,6 +160,13 @@ void TfrmDocPriceEdit::FormShow() {
         if (c.Currency > 0) c.Rate = goods.CurrencyRate(c.Currency, TDateTime::today());
         calc_.Columns.push_back(c);
     }
+    // Sums change currency by each currency's own formula.
+    if (TcsCurrency* currencies = s.csCurrency) {
+        calc_.ToBaseSum = [currencies](int Id, double Sum, double Rate) { return currencies->ToBaseSum(Id, Sum, Rate); };
+        calc_.ToCurrencySum = [currencies](int Id, double Sum, double Rate) {
+            return currencies->ToCurrencySum(Id, Sum, Rate);
+        };
+    }
     calc_.Evaluate = [this, &goods](int Column, const std::string& Formula) {
         return goods.RoundPrice(Column, goods.CalcPriceByFormula(IdShop, IdLabel, PriceFormulaLines(Formula), TDateTime::today()));
     };
@@ -173,10 +183,20 @@ void TfrmDocPriceEdit::FormShow() {
     }
     calc_.Start(prices);
 
-    std::string caption = "Цена последнего прихода: " + TcsDocPrice::FormatPrice(calc_.LastPrice);
-    if (calc_.LastCurrency > 0)
+    // The last purchase price with its currency's name, and for a foreign
+    // currency its rate and the price in the base currency.
+    std::string currencyName;
+    if (calc_.LastCurrency > 0) {
+        const qx::db::Value name = SelectOneValue(s.DatabaseName(), "SELECT Name FROM CurrencyList WHERE Id = :Id",
+                                                  {{"Id", qx::db::Value(calc_.LastCurrency)}});
+        currencyName = name.isNull() ? std::string() : Trim(name.asString());
+    }
+    const bool foreign = calc_.LastCurrency > 0 && !(s.csCurrency && s.csCurrency->IdMainCurrency == calc_.LastCurrency);
+    std::string caption = "Цена последнего прихода: " + FormatNumberByFormat("0.00###", calc_.LastPrice.toDouble()) + " " +
+                          currencyName;
+    if (foreign)
         caption += " (по курсу " + FormatNumberByFormat("0.00###", calc_.LastRate) + " цена " +
-                   TcsDocPrice::FormatPrice(calc_.BasePrice()) + ") ";
+                   FormatNumberByFormat("0.00###", calc_.BasePrice().toDouble()) + ") ";
     pnlLastCena_P->setCaption(caption);
     // The boxes as the user left them (a stored value that is no Boolean turns a box on).
     if (!layout_) {

@@ -115,6 +115,9 @@ void registerAll() {
     value("ISNUMBERINLIST", [](const Args& A) {
         return Variant(IdInCommaList(VarToIntSafe(arg(A, 0)), text(A, 1)));
     });
+    // A value as text, as the stored formulas write a counter's name
+    // ("'NDOC_Cell' + Str(IdTypeOper)"); report scripts have it of their own.
+    value("STR", [](const Args& A) { return Variant(arg(A, 0).toString()); });
     value("CURRROUND", [](const Args& A) { return Variant(RoundMoney(arg(A, 0).toMoney())); });
     value("ANYROUND", [](const Args& A) { return Variant(RoundToDigits(integer(A, 1), arg(A, 0).toFloat())); });
     value("SUPERROUND", superRound);

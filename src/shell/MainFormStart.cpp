@@ -305,6 +305,12 @@ void TfrmMain::InitShopComponent(bool FullStart) {
     // restaurant print server; closing the enterprise stops it.
     if (!HasParams() && StartShopPrintQueueServer(shop))
         SetCachedForm("frmPrintQueue", {.Present = [] { return PrintQueueWindow() != nullptr; },
-                                        .Release = [] { StopPrintQueueServer(); }});
+                                        .Release = [self = qx::ui::Watch<TfrmMain>(this)] {
+                                            // Its steps go to the shutdown log of the window closing.
+                                            TfrmMain* main = self.get();
+                                            StopPrintQueueServer([main](std::string_view Line) {
+                                                if (main) main->DestroyLog.Write(Line);
+                                            });
+                                        }});
     if (User.LoginScriptId > 0) RunStoredScript(User.LoginScriptId);
 }

@@ -26,6 +26,7 @@
 #include "references/AnyTableRecords.h"
 #include "trade/core/Shop.h"
 #include "ui/grids/DBToolBar.h"
+#include "ui/grids/GridGroupSummary.h"
 #include "ui/grids/qxDbGrid.h"
 #include "users/User.h"
 #include "warehouse/RevisionLabel.h"
@@ -117,10 +118,12 @@ TfrmAlcoholParties::TfrmAlcoholParties(Component* owner) : TFormKart(owner) {
     lblNumber = label("lblNumber", 370, 8, 140);
     lblSection = label("lblSection", 8, 30, 350);
     lblSubject = label("lblSubject", 370, 30, 300);
-    edtFilter = header->add<Edit>("edtFilter");
+    edtFilter = header->add<ButtonEdit>("edtFilter");
     edtFilter->setBounds(680, 4, 200, 24);
     edtFilter->setHint("Фильтр по фрагменту");
     edtFilter->OnChange = [this](Component*) { FilterChange(); };
+    // Its button clears the filter.
+    edtFilter->OnButtonClick = [this](Component*, int) { edtFilter->setText(""); };
     auto* buttons = add<Panel>("pnlButtons");
     buttons->setAlign(Align::Bottom);
     buttons->setHeight(40);
@@ -385,7 +388,12 @@ void TfrmAlcoholParties::LoadData() {
         col->setWidth(c.width);
         // The batches' total only colours the rows.
         if (std::string(c.field) == "QUANTITYPARTIES") col->setVisible(false);
+        if (std::string(c.field) == "KOL") {
+            col->setFooterKind(FooterKind::Sum);
+            col->setFooterFormat(",0");
+        }
     }
+    SetGroupRowSummaries(*grdRows, {{"KOL", FooterKind::Sum, ",0"}});
     for (const char* f : {"PRICE", "SUMMA"}) Rows.fieldByName(f).setDisplayFormat(",0.00;-,0.00");
     grdParties->ClearColumns();
     for (Col c : {Col{"DATEBOTTLING", "Дата розлива", 90}, Col{"IDVENDOR", "Производитель", 200},
@@ -395,6 +403,13 @@ void TfrmAlcoholParties::LoadData() {
         col->setTitle(c.title);
         col->setWidth(c.width);
         if (std::string(c.field) == "CODEALCOHOL") colCode = col;
+        if (std::string(c.field) == "KOL") {
+            col->setFooterKind(FooterKind::Sum);
+            col->setFooterFormat(",0");
+            Font bold = col->font();
+            bold.bold = true;
+            col->setFont(bold);
+        }
         if (std::string(c.field) == "IDVENDOR") {
             col->setEditorKind(EditorKind::ButtonEdit);
             col->OnEditButtonClick = [this](GridColumn&) { PickVendor(); };

@@ -29,6 +29,7 @@ class Button;
 class MenuItem;
 class PopupMenu;
 class Edit;
+class ButtonEdit;
 class Label;
 } // namespace qx::ui
 
@@ -90,7 +91,7 @@ public:
 
     qx::ui::Label *lblKind = nullptr, *lblDate = nullptr, *lblNumber = nullptr, *lblSection = nullptr,
                   *lblSubject = nullptr;
-    qx::ui::Edit* edtFilter = nullptr;
+    qx::ui::ButtonEdit* edtFilter = nullptr;
     TqxDBGrid* grdRows = nullptr;
     TqxDBGrid* grdParties = nullptr;
     TDBNavigator1* navParties = nullptr;

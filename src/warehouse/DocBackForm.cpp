@@ -20,6 +20,7 @@
 #include "platform/db/LocalDatabase.h"
 #include "platform/db/LocalTable.h"
 #include "platform/db/Params.h"
+#include "platform/db/SqlText.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/Containers.h"
@@ -30,9 +31,11 @@
 #include "core/report/PreviewGrid.h"
 #include "reports/PreviewListReport.h"
 #include "trade/core/Shop.h"
+#include "trade/forms/ReportHotKeys.h"
 #include "ui/base/Prompts.h"
 #include "ui/grids/DBToolBar.h"
 #include "ui/grids/SprControl.h"
+#include "ui/grids/csStatusBar.h"
 #include "ui/grids/qxDbGrid.h"
 #include "userfields/UserFieldsInfo.h"
 
@@ -47,6 +50,9 @@ using namespace qx::ui;
 namespace db = qx::db;
 
 namespace {
+
+// The report of the source documents and the folder of its hot keys.
+constexpr int kDocBackReports = 53;
 
 // A link suffix or field name the statements may carry.
 bool plainUpperName(const std::string& Name) {
@@ -198,6 +204,25 @@ bool DocBackTakeRow(db::LocalDatabase& Local, const std::string& TableName, cons
     return true;
 }
 
+std::vector<TDocBackExtraColumn> DocBackExtraColumns(const std::string& List) {
+    std::vector<TDocBackExtraColumn> out;
+    for (const std::string& item : SplitText(List, ',')) {
+        const std::string t = Trim(item);
+        if (t.empty()) continue;
+        const size_t eq = t.find('=');
+        TDocBackExtraColumn c;
+        // "=" in first place gives no caption.
+        if (eq != std::string::npos && eq > 0) {
+            c.Field = UpperCaseRus(Trim(t.substr(0, eq)));
+            c.Caption = Trim(t.substr(eq + 1));
+        } else {
+            c.Field = UpperCaseRus(t);
+        }
+        if (db::isPlainIdentifier(c.Field)) out.push_back(c);
+    }
+    return out;
+}
+
 TfrmDocBack::TfrmDocBack(Component* owner) : TFormKart(owner) {
     setCaption("Возврат по документу");
     setClientSize(900, 600);
@@ -209,6 +234,10 @@ TfrmDocBack::TfrmDocBack(Component* owner) : TFormKart(owner) {
     edtCode = header->add<Edit>("edtCode");
     edtCode->setBounds(680, 6, 200, 24);
     edtCode->setHint("Код документа (штрих-код)");
+    btnFindById = header->add<Button>("btnFindById");
+    btnFindById->setCaption("Поиск по Id");
+    btnFindById->setBounds(570, 6, 100, 24);
+    btnFindById->OnClick = [this](Component*) { FindDocById(); };
     auto* buttons = add<Panel>("pnlButtons");
     buttons->setAlign(Align::Bottom);
     buttons->setHeight(40);
@@ -262,9 +291,11 @@ TfrmDocBack::TfrmDocBack(Component* owner) : TFormKart(owner) {
                         [this] { InputKol(); });
     item(pppRows, "itemSortRows", "Сортировка", makeShortCut(vk::F3, shift::None), [this] { grdRows->ShowSortMenu(); });
     grdRows->setPopupMenu(pppRows);
+    KeyBar = add<TcsStatusBar>("KeyBar");
+    KeyBar->setAlign(Align::Bottom);
     // The navigator follows the grid entered.
-    grdDocs->OnEnter = [this](Component*) { nav->SetDataSource(&dsDocs); };
-    grdRows->OnEnter = [this](Component*) { nav->SetDataSource(&dsRows); };
+    grdDocs->OnEnter = [this](Component*) { GridEntered(grdDocs); };
+    grdRows->OnEnter = [this](Component*) { GridEntered(grdRows); };
     setKeyPreview(true);
     OnKeyDown = [this](Component*, KeyCode& Key, ShiftState Shift) {
         if (Key == vk::Return && Shift == shift::None) {
@@ -321,6 +352,19 @@ bool TfrmDocBack::Open() {
     Docs.addFieldDef("COUNTROW", db::FieldType::Integer);
     Docs.addFieldDef("CURRENCYLIST_CODE", db::FieldType::String, 20);
     Docs.addFieldDef("CURSV", db::FieldType::Float);
+    // The further header columns the setting names, those the list has.
+    std::string extraList;
+    if (Shop->csCommonSetting)
+        Shop->csCommonSetting->ReadString("ДОКУМЕНТ", "MainFieldListInBack", extraList, "",
+                                          "Перечень полей документа, показываемых в возврате");
+    std::vector<TDocBackExtraColumn> extra;
+    for (const TDocBackExtraColumn& c : DocBackExtraColumns(extraList))
+        if (docs.IndexOf(c.Field) >= 0 &&
+            std::none_of(Docs.fieldDefs().begin(), Docs.fieldDefs().end(),
+                         [&c](const db::FieldDef& d) { return UpperCaseRus(d.name) == c.Field; })) {
+            extra.push_back(c);
+            Docs.addFieldDef(c.Field, db::FieldType::String, 250);
+        }
     Docs.setLogChanges(false);
     Docs.createDataSet();
     auto keep = Docs.afterScroll;
@@ -330,6 +374,10 @@ bool TfrmDocBack::Open() {
         for (const char* f : {"ID", "NDOC", "DATEDOC", "SUMMA", "N_SF", "PRIM", "IDCURRENCY", "SUMMAOPL", "SUMMANDS",
                               "SUMMANP", "COUNTROW", "CURRENCYLIST_CODE", "CURSV"})
             if (docs.IndexOf(f) >= 0) Docs.fieldByName(f).setValue(docs.Field(i, f));
+        for (const TDocBackExtraColumn& c : extra) {
+            const db::Value v = docs.Field(i, c.Field);
+            Docs.fieldByName(c.Field).setAsString(v.isNull() ? std::string() : Trim(v.asString()));
+        }
         // What earlier documents took of it, under the link suffix.
         const std::string taken = "SUMMA" + linkSuffix(Mode.Suffix);
         if (docs.IndexOf(taken) >= 0) Docs.fieldByName("SUMMATAKEN").setValue(docs.Field(i, taken));
@@ -362,6 +410,13 @@ bool TfrmDocBack::Open() {
         col->setTitle(c.title);
         col->setTitleAlignment(Alignment::Center);
         col->setWidth(c.width);
+    }
+    for (const TDocBackExtraColumn& c : extra) {
+        TcsColumn* col = grdDocs->CreateColumn();
+        col->SetFieldName(c.Field);
+        // A blank: an empty title would show the field's name.
+        col->setTitle(c.Caption.empty() ? " " : c.Caption);
+        col->setTitleAlignment(Alignment::Center);
     }
     Docs.first();
     DocScroll();
@@ -571,6 +626,20 @@ bool TfrmDocBack::SearchDocument() {
     }
     DocScroll();
     return found;
+}
+
+void TfrmDocBack::GridEntered(TqxDBGrid* Grid) {
+    TSprPopup* menu = Grid == grdRows ? pppRows : pppDocs;
+    nav->SetDataSource(Grid == grdRows ? &dsRows : &dsDocs);
+    if (Shop) {
+        // The reports of the source documents that have a hot key.
+        TReportHotKeyHost host;
+        host.OnPreviewReport = [this](Component*, const std::string& Id) { PreviewSourceReport(std::atoi(Id.c_str())); };
+        host.DataSet = &Docs;
+        AddReportHotKeys(*Shop, menu, "", kDocBackReports, false, host);
+    }
+    KeyBar->SourcePopupMenu = menu;
+    KeyBar->ShowShortcuts();
 }
 
 void TfrmDocBack::PreviewSourceReport(int ReportId) {

@@ -25,6 +25,7 @@ class TfrmDoc;
 class TqxDBGrid;
 class TDBNavigator1;
 class TSprPopup;
+class TcsStatusBar;
 namespace qx::db {
 class LocalDatabase;
 }
@@ -35,6 +36,13 @@ class Label;
 class MenuItem;
 class StatusBar;
 } // namespace qx::ui
+
+// A further header column of the source documents' list: a field of Main
+// and its caption (empty: none), from a "FIELD=Caption,FIELD" list.
+struct TDocBackExtraColumn {
+    std::string Field, Caption;
+};
+std::vector<TDocBackExtraColumn> DocBackExtraColumns(const std::string& List);
 
 // A row of a source document and how much of it was already taken.
 struct TDocBackSourceRow {
@@ -114,6 +122,13 @@ public:
     int BatchScheme = 0;
     TDBNavigator1* nav = nullptr;
     TSprPopup *pppDocs = nullptr, *pppRows = nullptr;
+    // "Поиск по Id" on the bar.
+    qx::ui::Button* btnFindById = nullptr;
+    // The key hints of the grid entered.
+    TcsStatusBar* KeyBar = nullptr;
+    // The grid entered: the navigator, the key hints and the report hot
+    // keys follow its popup.
+    void GridEntered(TqxDBGrid* Grid);
     qx::ui::MenuItem *itemSearch = nullptr, *itemFindById = nullptr, *itemInputKol = nullptr;
 
     // Fills the documents; false with the message shown when the settings

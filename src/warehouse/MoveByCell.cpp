@@ -1,5 +1,7 @@
 #include "warehouse/MoveByCell.h"
 
+#include "ui/base/qxInsertRecord.h"
+
 #include "core/data/ReadQuery.h"
 #include "core/data/ReportVariables.h"
 #include "core/data/SelectRows.h"
@@ -286,6 +288,10 @@ TfrmMoveByCellReestr::TfrmMoveByCellReestr(ui::Component* owner) : Form(owner) {
     grd->SetReadOnly(true);
     grd->setDataSource(&dsMove);
     nav->Grid = grd;
+    Marks = make<TqxInsertRecord>("Marks");
+    Marks->SetFieldId("ID");
+    Marks->Grid = grd;
+    grd->OnKeyDown = [this](ui::Component*, ui::KeyCode& Key, ui::ShiftState Shift) { Marks->GridKeyDown(Key, Shift); };
     ppp = make<TSprPopup>("ppp");
     auto item = [&](const char* name, const char* caption, ui::ShortCut sc, std::function<void()> fn) {
         ui::MenuItem* m = ppp->add(caption, sc, [fn](ui::Component*) { fn(); });
@@ -309,6 +315,8 @@ TfrmMoveByCellReestr::TfrmMoveByCellReestr(ui::Component* owner) : Form(owner) {
         c->setTitle(title);
         c->setWidth(width);
     };
+    // No caption: a blank, since an empty title shows the field name.
+    column("ID", " ", 20);
     column("NAMESECTION", "Склад/ Секция", 200);
     column("DATEDOC", "Дата документа", 80);
     column("NDOC", "Номер документа", 80);
@@ -353,6 +361,14 @@ void TfrmMoveByCellReestr::Prepare() {
     qMove.MainTableName = "MoveByCell";
     qMove.NoUpdateFields = "NameSection";
     qMove.afterOpen = [this](db::DataSet&) {
+        // The first column shows whether the document is marked.
+        if (db::Field* f = qMove.findField("ID"))
+            f->setOnGetText([this](const db::Field& F, bool Shown) {
+                if (!Shown) return F.isNull() ? std::string() : F.asString();
+                if (F.isNull() || !Marks->IsMarked(F.asInteger())) return std::string();
+                static TGridSymbols defaults;
+                return Shop && Shop->SymbolInGrid ? Shop->SymbolInGrid->GetInsSymbol() : defaults.GetInsSymbol();
+            });
         if (db::Field* f = qMove.findField("STATUS"))
             f->setOnGetText([](const db::Field& F, bool) {
                 const int s = F.isNull() ? 0 : F.asInteger();

@@ -49,6 +49,8 @@ private:
     TShop& shop_;
 };
 
+class TqxInsertRecord;
+
 class TfrmMoveByCellReestr : public qx::ui::Form {
 public:
     explicit TfrmMoveByCellReestr(qx::ui::Component* owner = nullptr);
@@ -64,6 +66,8 @@ public:
     TqxDBGrid* grd = nullptr;
     TSprPopup* ppp = nullptr;
     TcsStatusBar* StatusBar = nullptr;
+    // The marked documents (Space, Ctrl+A, Ctrl+D), shown in the first column.
+    TqxInsertRecord* Marks = nullptr;
     qx::ui::MenuItem *itemStatus = nullptr, *itemClose = nullptr, *itemReduce = nullptr, *itemDopInfo = nullptr;
     // The register of additional information of this object's moves
     // (МЕСТА_ХРАНЕНИЯ/IdReestrDopInfo_<object>); 0: none.

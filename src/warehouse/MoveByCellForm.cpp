@@ -1,5 +1,7 @@
 #include "warehouse/MoveByCellForm.h"
 
+#include "documents/ReestrNavigator.h"
+
 #include "core/data/AppExceptionHandler.h"
 #include "core/data/CommonSql.h"
 #include "core/data/ModifySettingU.h"
@@ -130,6 +132,19 @@ TfrmMoveByCell::TfrmMoveByCell(Component* owner) : TFormKart(owner) {
     setCaption("Перемещение товара между ячейками на складе");
     setClientSize(820, 520);
     OnShortCut = [this](KeyCode key, ShiftState shift) {
+        const bool rowsShown = tsRows && tsRows->tabVisible();
+        // Ctrl+F3 goes from one page to the other once the rows are shown.
+        if (key == vk::F3 && shift::keys(shift) == shift::Ctrl && rowsShown) {
+            pgc->setActivePageIndex(pgc->activePageIndex() == 0 ? 1 : 0);
+            if (pgc->activePage() == tsRows && grd->canFocus()) setActiveControl(grd);
+            return true;
+        }
+        // Enter on "Закрыть" goes to the rows rather than closing.
+        if (key == vk::Return && shift::keys(shift) == shift::None && rowsShown && activeControl() == btnClose) {
+            pgc->setActivePageIndex(1);
+            if (grd->canFocus()) setActiveControl(grd);
+            return true;
+        }
         if (Controls) Controls->HandleFormKeyDown(key, shift);
         return false;
     };
@@ -170,6 +185,10 @@ TfrmMoveByCell::TfrmMoveByCell(Component* owner) : TFormKart(owner) {
             GenerateNDoc();
         }
     };
+    // Left empty, the number comes from the configured formulas.
+    edtNDoc->OnExit = [this](Component*) {
+        if (Trim(edtNDoc->text()).empty() && NumberFormulasSet()) GenerateNDoc();
+    };
     top += 30;
     label("L_DATEDOC", "Дата документа");
     edtDate = tsHeader->add<TEditDate>("edtDate");
@@ -179,10 +198,12 @@ TfrmMoveByCell::TfrmMoveByCell(Component* owner) : TFormKart(owner) {
     pnlPrim = tsHeader->add<TShopSprPrimPanelCode>("pnlPrim");
     pnlPrim->setBounds(150, top, 400, 24);
     pnlPrim->SetTypePrim(kMoveRemarks);
-    nav = tsRows->add<TDBNavigator1>("nav");
+    nav = tsRows->add<TShopNavigator>("nav");
     nav->setAlign(Align::Top);
     nav->SetVisibleButtons(NavBit(nbFirst1) | NavBit(nbPrior1) | NavBit(nbNext1) | NavBit(nbLast1) |
-                           NavBit(nbInsert1) | NavBit(nbEdit1) | NavBit(nbDelete1));
+                           NavBit(nbInsert1) | NavBit(nbEdit1) | NavBit(nbDelete1) | NavBit(nbRefresh1) |
+                           NavBit(nbPrint1) | NavBit(nbPreview1) | NavBit(nbExit1));
+    nav->OnBtnExit = [this](Component*) { close(); };
     dsRows.setDataSet(&Rows);
     nav->SetDataSource(&dsRows);
     // With places from the reference a row is entered by packet input.
@@ -200,6 +221,8 @@ TfrmMoveByCell::TfrmMoveByCell(Component* owner) : TFormKart(owner) {
     grd->InitSetting();
     grd->SetReadOnly(true);
     grd->setDataSource(&dsRows);
+    // Print and preview: the rows as the grid shows them, titled by the form.
+    nav->Grid = grd;
     auto* ppp = make<TSprPopup>("ppp");
     itemPacketInput = ppp->add("Пакетный ввод", makeShortCut(vk::Insert, shift::Ctrl),
                                [this](Component*) { PacketInput(false); });
@@ -392,6 +415,15 @@ void TfrmMoveByCell::GetFieldValue(const std::string& Name, Variant& Value) {
                                            " FROM CommonSpr WHERE Id = :Id",
                                        {{"Id", db::Value(IdSection())}});
     if (!v.isNull()) Value = v;
+}
+
+bool TfrmMoveByCell::NumberFormulasSet() const {
+    if (!Shop || !Shop->csCommonSetting) return false;
+    std::string generator, number;
+    Shop->csCommonSetting->ReadString("МЕСТА_ХРАНЕНИЯ", "SF_GeneratorFormula", generator,
+                                      "'NDOC_Cell' + Str(IdTypeOper)", "Формула генератора номера документа");
+    Shop->csCommonSetting->ReadString("МЕСТА_ХРАНЕНИЯ", "NDocFormula", number, "", "Формула номера документа");
+    return !Trim(generator).empty() || !Trim(number).empty();
 }
 
 void TfrmMoveByCell::GenerateNDoc() {

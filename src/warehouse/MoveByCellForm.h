@@ -20,6 +20,7 @@ class TEditNumber;
 class TEditDate;
 class TqxDBGrid;
 class TDBNavigator1;
+class TShopNavigator;
 class TShopLabelPanelCode;
 class TShopSprPrimPanelCode;
 class TfrmKartByCellDocOutKart;
@@ -74,7 +75,7 @@ public:
     TShopSprPrimPanelCode* pnlPrim = nullptr;
     qx::ui::Button* btnHeader = nullptr;
     qx::ui::Button* btnClose = nullptr;
-    TDBNavigator1* nav = nullptr;
+    TShopNavigator* nav = nullptr;
     TqxDBGrid* grd = nullptr;
     qx::db::ClientDataSet Rows;
     qx::db::DataSource dsRows;
@@ -112,6 +113,8 @@ public:
     bool PacketInput(bool Incoming);
     qx::ui::MenuItem *itemPacketInput = nullptr, *itemIncoming = nullptr;
     void GenerateNDoc();
+    // A counter or number formula of move numbers is configured.
+    bool NumberFormulasSet() const;
     int IdSection() const;
     // A script's name "MOVEBYCELL.IDSECTION.<field>": that field of the
     // chosen section's record; nothing for other names.

@@ -22,6 +22,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/FieldReaders.h"
 #include "platform/db/SqlText.h"
+#include "platform/value/FieldText.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/Components.h"
@@ -30,8 +31,10 @@
 #include "platform/ui/HelpContext.h"
 #include "platform/ui/ListControls.h"
 #include "trade/core/Shop.h"
+#include "trade/forms/ReportHotKeys.h"
 #include "ui/grids/GridGroupSummary.h"
 #include "ui/base/EditCtrl.h"
+#include "ui/base/ProgressFormU.h"
 #include "ui/base/WaitMessage.h"
 #include "ui/grids/SprControl.h"
 #include "ui/grids/csStatusBar.h"
@@ -47,6 +50,7 @@
 #include <cmath>
 #include <map>
 #include <stdexcept>
+#include <utility>
 
 namespace ui = qx::ui;
 namespace db = qx::db;
@@ -70,6 +74,9 @@ std::string idList(const std::string& Text) {
 bool listed(const std::string& List, int Id) {
     return ("," + StripSubStr(List, " ") + ",").find("," + std::to_string(Id) + ",") != std::string::npos;
 }
+
+// The folder of the report list whose reports the sheet previews.
+constexpr int kRevisionSheetReports = 24;
 
 const char* const kNotWritten = "KolTekInKart;Label_FullName;Label_FullName_IND;Label_Code;Label_Id;Label_BarCode;"
                                 "Label_LargeKoef;Label_Status;Label_IdCategory;Label_Ed;NAMEREVISIONTARES";
@@ -200,8 +207,19 @@ TfrmRevisionLabel::TfrmRevisionLabel(ui::Component* owner) : Form(owner) {
     nav->ConfirmDelete = false;
     nav->OnBtnInsert = [this](ui::Component*) { DBNavigator11BtnInsert(); };
     nav->OnBtnDelete = [this](ui::Component*) { DeleteRow(); };
-    nav->OnBtnEdit = [this](ui::Component*) { SetCellEditMode(!CellEditMode); };
-    nav->OnBtnRefresh = [this](ui::Component*) { QueryOpen(); };
+    nav->OnBtnEdit = [this](ui::Component*) {
+        // Quantities are typed into rows of goods items only.
+        if (!CellEditMode && (!qRevision_R.active() || qRevision_R.isEmpty() || db::intOf(qRevision_R, "IDLABEL") <= 0)) {
+            nav->Buttons(nbEdit1)->setDown(false);
+            return;
+        }
+        SetCellEditMode(!CellEditMode);
+    };
+    nav->OnBtnRefresh = [this](ui::Component*) { RefreshClick(); };
+    nav->OnBtnPreview = [this](ui::Component*) {
+        PreviewReport(kRevisionSheetReports);
+        if (grd->canFocus()) setActiveControl(grd);
+    };
     nav->OnBtnExit = [this](ui::Component*) { close(); };
     barScan = add<ui::ToolBar>("barScan");
     barScan->setAlign(ui::Align::Top);
@@ -212,8 +230,10 @@ TfrmRevisionLabel::TfrmRevisionLabel(ui::Component* owner) : Form(owner) {
         b->setDown(false);
         return b;
     };
-    btnAddByBarCode = toggle("btnAddByBarCode", "По штрих-коду добавлять товар");
+    btnMakeList = barScan->addButton("btnMakeList", "Сформировать список");
+    btnMakeList->OnClick = [this](ui::Component*) { btnMakeListClick(); };
     btnAuto = toggle("btnAuto", "Авто ввод");
+    btnAddByBarCode = toggle("btnAddByBarCode", "По штрих-коду добавлять товар");
     btnNotSearch = toggle("btnNotSearch", "Отключить поиск ");
     edtSearch = add<ui::Edit>("edtSearch");
     edtSearch->setAlign(ui::Align::Top);
@@ -243,6 +263,20 @@ TfrmRevisionLabel::TfrmRevisionLabel(ui::Component* owner) : Form(owner) {
         if (Field) SetSortField(Field->name());
     };
     nav->Grid = grd;
+    ContextSearch1 = add<TqxContextSearch>("ContextSearch1");
+    ContextSearch1->setAlign(ui::Align::Top);
+    ContextSearch1->setVisible(false);
+    ContextSearch1->FieldName = "FullName_IND";
+    ContextSearch1->HideOnExit = true;
+    ContextSearch1->AfterChange = [this](ui::Component*) {
+        // A fragment anywhere in the name: the wildcard before it.
+        const std::string text = Trim(ContextSearch1->text());
+        ContextSearch1->setVisible(false);
+        if (!text.empty() && edtSearch->visible()) edtSearch->setText("*" + text);
+        if (grd->canFocus()) setActiveControl(grd);
+        // The Enter that ended the fragment is not the grid's.
+        contextEnter_ = true;
+    };
     ppp = make<TSprPopup>("ppp");
     auto item = [&](const char* name, const char* caption, ui::ShortCut sc, std::function<void()> fn) {
         ui::MenuItem* m = ppp->add(caption, sc, [fn](ui::Component*) { fn(); });
@@ -252,7 +286,7 @@ TfrmRevisionLabel::TfrmRevisionLabel(ui::Component* owner) : Form(owner) {
     itemKol = item("itemKol", "Ввести количество", ui::makeShortCut(ui::vk::Return, ui::shift::None),
                    [this] { itemKolClick(); });
     itemMakeList = item("itemMakeList", "Сформировать список", ui::makeShortCut(ui::vk::Insert, ui::shift::Ctrl),
-                        [this] { btnMakeListClick(); });
+                        [this] { btnMakeList->click(); });
     itemClear = item("itemClear", "Очистить ревизию", 0, [this] { itemClearClick(); });
     itemChangeKom = item("itemChangeKom", "Смена ревизионной комиссии", ui::makeShortCut('K', ui::shift::Ctrl),
                          [this] { itemChangeKomClick(); });
@@ -265,6 +299,7 @@ TfrmRevisionLabel::TfrmRevisionLabel(ui::Component* owner) : Form(owner) {
                               ui::makeShortCut('T', ui::shift::Shift), [this] { itemLinkToTerminalClick(); });
     ppp->SetDBNavigator(nav);
     grd->setPopupMenu(ppp);
+    ContextSearch1->SetCurrentControl(grd);
     StatusBar->SourcePopupMenu = ppp;
     Kart = make<TfrmRevisionLabelKart>("frmRevisionLabelKart");
     // The keyboard scanner: digits typed quickly and Enter are a code.
@@ -274,7 +309,40 @@ TfrmRevisionLabel::TfrmRevisionLabel(ui::Component* owner) : Form(owner) {
     tmrScanner->OnTimer = [this](ui::Component*) { WedgeTick(double(ui::app().nowMs())); };
     setKeyPreview(true);
     OnKeyPress = [this](ui::Component*, char32_t& Ch) {
+        const bool contextEnter = std::exchange(contextEnter_, false);
+        if (contextEnter && Ch == U'\r') {
+            Ch = 0;
+            return;
+        }
         if (WedgeKey(Ch, double(ui::app().nowMs()))) Ch = 0;
+    };
+    // Counting in the grid: Enter writes the row and goes on to the next.
+    OnKeyDown = [this](ui::Component*, ui::KeyCode& Key, ui::ShiftState Shift) {
+        if (!CellEditMode || Key != ui::vk::Return || ui::shift::keys(Shift) != ui::shift::None) return;
+        ui::Control* c = activeControl();
+        while (c && c != grd) c = c->parent();
+        if (!c) return;
+        grd->commitEditor();
+        if (qRevision_R.editing()) qRevision_R.post();
+        qRevision_R.next();
+        Key = 0;
+    };
+    // The search edit gives the moving keys to the grid; characters typed
+    // into the grid go into the search edit.
+    edtSearch->OnKeyDown = [this](ui::Component*, ui::KeyCode& Key, ui::ShiftState Shift) {
+        if (ui::shift::keys(Shift) != ui::shift::None) return;
+        if (Key != ui::vk::Up && Key != ui::vk::Down && Key != ui::vk::Prior && Key != ui::vk::Next) return;
+        if (!grd->canFocus()) return;
+        setActiveControl(grd);
+        grd->keyDown(Key, Shift);
+        Key = 0;
+    };
+    grd->OnKeyPress = [this](ui::Component*, char32_t& Ch) {
+        if (CellEditMode || grd->editorMode() || grd->searching() || !edtSearch->visible()) return;
+        if (Ch < 32 || !IsSearchChar(Ch)) return;
+        setActiveControl(edtSearch);
+        edtSearch->keyPress(Ch);
+        Ch = 0;
     };
     ShowErrors = [](const std::vector<std::string>& Lines, const std::string& Caption) {
         if (!Lines.empty()) ShowInfoMemo(Lines, Caption);
@@ -284,6 +352,11 @@ TfrmRevisionLabel::TfrmRevisionLabel(ui::Component* owner) : Form(owner) {
     qRevision_R.NoUpdateFields = kNotWritten;
     qRevision_R.afterPost = [this](db::DataSet&) { ApplyRows(); };
     qRevision_R.afterDelete = [this](db::DataSet&) { ApplyRows(); };
+    // Rows typed in the grid are counted, never started there: a new row
+    // comes only through the row card.
+    qRevision_R.afterInsert = [this](db::DataSet& D) {
+        if (CellEditMode && !cardInsert_) D.cancel();
+    };
     qRevision_R.beforePost = [this](db::DataSet&) {
         if (!CellEditMode) return;
         const double kol = db::floatOf(qRevision_R, "KOLREAL"), cena = db::floatOf(qRevision_R, "CENAREAL");
@@ -295,6 +368,7 @@ TfrmRevisionLabel::TfrmRevisionLabel(ui::Component* owner) : Form(owner) {
         grd->SaveLayoutOfUser();
         if (Shop && Shop->RememberLastSearchLabel && !Trim(edtSearch->text()).empty())
             Shop->SetLastLabelSearch(edtSearch->text());
+        qRevision_R.close();
         openSheets().erase(IdRevision);
         Action = ui::CloseAction::Free;
     };
@@ -303,7 +377,7 @@ TfrmRevisionLabel::TfrmRevisionLabel(ui::Component* owner) : Form(owner) {
 TfrmRevisionLabel::~TfrmRevisionLabel() {
     if (Shop && Shop->Devices && Shop->Devices->Scaner && Shop->Devices->Scaner->HandlerObject() == this)
         Shop->Devices->Scaner->SetOnBarCode(Shop->Devices->DefaultBarCode, nullptr);
-    qRevision_R.afterPost = qRevision_R.afterDelete = qRevision_R.beforePost = nullptr;
+    qRevision_R.afterPost = qRevision_R.afterDelete = qRevision_R.beforePost = qRevision_R.afterInsert = nullptr;
     if (openSheets().count(IdRevision) && openSheets()[IdRevision].get() == this) openSheets().erase(IdRevision);
 }
 
@@ -318,6 +392,8 @@ void TfrmRevisionLabel::SetViewOnly(bool On) {
     for (TNavigateBtn1 b : {nbInsert1, nbDelete1, nbEdit1}) nav->Buttons(b)->setVisible(!On);
     itemMakeList->setEnabled(!On);
     itemMakeList->setVisible(!On);
+    btnMakeList->setEnabled(!On);
+    btnMakeList->setVisible(!On);
     itemClear->setEnabled(!On);
     itemTextImport->setEnabled(!On);
     itemLinkToTerminal->setEnabled(!On);
@@ -333,9 +409,7 @@ void TfrmRevisionLabel::FormShow() {
     WeightMode = listed(Service->LISTIDOPERWTARES, IdTypeOper);
     RecipeMode = listed(Service->LISTIDOPERWCALCS, IdTypeOper);
     LargeUnits = Service->UseLargeEd;
-    NettoUnits = Shop->csCommonSetting &&
-                 Shop->csCommonSetting->ReadBool("НОМЕНКЛАТУРНЫЙ_СПРАВОЧНИК", "USE_NETTO", false,
-                                                 "Использовать единицы измерения <Нетто>");
+    NettoUnits = Shop->ShopLabel && Shop->ShopLabel->UseNetto;
     UseKbScanner = !Shop->csCommonSetting ||
                    Shop->csCommonSetting->ReadBool("РЕВИЗИЯ", "USEKBBARCODESCANER", true, "Использовать сканер с интерфейсом KB");
     const bool cardRight = Shop->User && Shop->User->HasRight(304, 1);
@@ -365,8 +439,27 @@ void TfrmRevisionLabel::FormShow() {
         edtSearch->setText(last);
         edtSearch->OnChange = keep;
     }
-    QueryOpen();
+    try {
+        QueryOpen();
+    } catch (const std::exception& e) {
+        // A stored layout the rows cannot be read with is dropped; a second
+        // failure is the caller's.
+        LogSwallowedError(std::string("the revision sheet's rows with the stored layout: ") + e.what());
+        Shop->CheckConnection();
+        if (Shop->User) grd->ClearUserSetting(Shop->User->UserId, false);
+        SortField.clear();
+        if (grd->LoadLayoutOfUser()) {
+            const std::string sorted = grd->GetSortFieldName();
+            SortField = UpperCaseRus(Trim(sorted.substr(0, sorted.find(','))));
+        }
+        QueryOpen();
+    }
     if (qRevision_R.active()) qRevision_R.first();
+    // The reports of the sheet's list that have a hot key.
+    TReportHotKeyHost host;
+    host.OnPreviewReport = [this](ui::Component*, const std::string& Id) { PreviewReport(std::atoi(Id.c_str())); };
+    host.DataSet = &qRevision_R;
+    AddReportHotKeys(*Shop, ppp, "", kRevisionSheetReports, false, host);
     restorePanels();
     StatusBar->ShowShortcuts();
     setActiveControl(grd);
@@ -417,13 +510,10 @@ void TfrmRevisionLabel::MakeColumns() {
     const bool koefIsUserField = std::any_of(UserFieldList.begin(), UserFieldList.end(), [](const std::string& l) {
         return UpperCaseRus(Trim(qx::os::splitNameValue(l).name)) == "LARGEKOEF";
     });
-    if (LargeUnits && !koefIsUserField) {
-        std::string caption = "Коэффициент";
-        if (Shop && Shop->csCommonSetting)
-            Shop->csCommonSetting->ReadString("НОМЕНКЛАТУРНЫЙ_СПРАВОЧНИК", "LargeKoefName", caption, "Коэффициент",
-                                              "Название коэффициента");
-        add("LABEL_LARGEKOEF", caption.c_str(), 30);
-    }
+    // The pack size shows whenever goods have packs, named as the goods
+    // settings name it.
+    if (Shop && Shop->ShopLabel && Shop->ShopLabel->UseLargeEd && !koefIsUserField)
+        add("LABEL_LARGEKOEF", Shop->ShopLabel->LargeKoefName.c_str(), 30);
     for (const TUserColumn& u : user) {
         TcsColumn* c = add(u.Field.c_str(), u.Caption.c_str(), u.Width > 0 ? u.Width : 64);
         if (u.Check) c->SetIsCheckBox(true);
@@ -529,13 +619,51 @@ void TfrmRevisionLabel::QueryOpen() {
     const int current = qRevision_R.active() && !qRevision_R.isEmpty() ? db::intOf(qRevision_R, "ID") : 0;
     InitQuery();
     qRevision_R.close();
-    qRevision_R.open();
+    try {
+        qRevision_R.open();
+    } catch (const std::exception&) {
+        // A lost connection is restored and the rows read once more.
+        if (!Shop->CheckConnection()) throw;
+        if (!qRevision_R.active()) qRevision_R.open();
+    }
     for (const char* name : {"KOLREAL", "INPUTKOL", "INPUTKOLLARGE"})
         if (db::Field* f = qRevision_R.findField(name)) {
             f->setDisplayFormat("#.###");
             const std::string field = name;
             f->setOnChange([this, field](db::Field&) { typedKol(field.c_str()); });
         }
+    if (db::Field* f = qRevision_R.findField("KOLTEKINKART")) f->setDisplayFormat("#.###");
+    if (db::Field* f = qRevision_R.findField("WEIGHTWTARE")) f->setDisplayFormat("0.0000");
+    // Prices and sums in the money format, an empty cell for 0.
+    const std::string money = DecimalDisplayFormat(MoneyDecimals);
+    for (const char* name : {"CENAREAL", "SUMMAREAL"})
+        if (db::Field* f = qRevision_R.findField(name)) {
+            f->setDisplayFormat(money);
+            f->setOnGetText([money](const db::Field& F, bool Shown) {
+                if (!Shown) return F.isNull() ? std::string() : F.asString();
+                const double v = F.asFloat();
+                return v == 0 ? std::string() : db::formatNumber(money, v);
+            });
+        }
+    // Number user fields in their own format; list fields by the text of
+    // their value.
+    for (const std::string& line : NumberFormats)
+        if (const qx::os::NameValue nv = qx::os::splitNameValue(line); nv.hasEquals)
+            if (db::Field* f = qRevision_R.findField(Trim(nv.name))) f->setDisplayFormat(std::string(nv.value));
+    for (const std::string& name : ListFields) {
+        db::Field* f = qRevision_R.findField(Trim(name));
+        if (!f) continue;
+        const std::string key = UpperCaseRus(Trim(name)) + "_";
+        const TUserFieldStrings* texts = &ListValues;
+        f->setOnGetText([key, texts](const db::Field& F, bool Shown) {
+            if (F.isNull()) return std::string();
+            if (!Shown) return F.asString();
+            const std::string wanted = key + Trim(F.asString()) + "=";
+            for (const std::string& t : *texts)
+                if (UpperCaseRus(t.substr(0, wanted.size())) == wanted) return t.substr(wanted.size());
+            return std::string();
+        });
+    }
     for (int i = 0; i < qRevision_R.fieldCount(); ++i) {
         db::Field& f = qRevision_R.field(i);
         const std::string n = UpperCaseRus(f.name());
@@ -589,8 +717,19 @@ void TfrmRevisionLabel::SetCellEditMode(bool On) {
     edtSearch->setVisible(!On && !btnNotSearch->down());
     nav->Buttons(nbEdit1)->setDown(On);
     itemKol->setEnabled(!On && !ViewOnly);
+    // Enter goes to the cell being typed in, not to the row card.
+    itemKol->setShortCut(On ? 0 : ui::makeShortCut(ui::vk::Return, ui::shift::None));
     if (qRevision_R.active()) QueryOpen();
 }
+
+void TfrmRevisionLabel::RefreshClick() {
+    if (!Shop || !Shop->CheckConnection()) return;
+    QueryOpen();
+    setCaptionText();
+    if (grd->canFocus()) setActiveControl(grd);
+}
+
+int TfrmRevisionLabel::GetCalculationId(int IdLabel) { return Shop ? RevisionCalculationId(*Shop, IdLabel, DateDoc) : -1; }
 
 bool TfrmRevisionLabel::ApplyRows() {
     if (!Shop) return false;
@@ -673,6 +812,8 @@ void TfrmRevisionLabel::itemKolClick() {
     k.IdShop = IdShop;
     k.IdSection = IdSection;
     k.MoneyDecimals = MoneyDecimals;
+    k.DateDoc = DateDoc;
+    k.pnlLabel->SetCategories(SectionCategories);
     k.pnlLabel->SetIdValue(db::intOf(qRevision_R, "IDLABEL"));
     k.pnlLabel->setEnabled(false);
     k.edtCena->SetValue(db::floatOf(qRevision_R, "CENAREAL"));
@@ -709,17 +850,26 @@ void TfrmRevisionLabel::DBNavigator11BtnInsert() {
     k.IdShop = IdShop;
     k.IdSection = IdSection;
     k.MoneyDecimals = MoneyDecimals;
+    k.DateDoc = DateDoc;
     for (TEditNumber* e : {k.edtCena, k.edtKol, k.edtKolLarge, k.edtKolNetto, k.edtWeight, k.edtPartSection,
                            k.edtStellage, k.edtCell})
         e->SetValue(0);
     k.chbCalc->setChecked(false);
     k.chbDoTares->setChecked(false);
     k.SetIdTare(0);
+    k.pnlLabel->SetCategories(SectionCategories);
     k.pnlLabel->SetIdValue(fromScan_ ? LastFoundLabel : 0);
     k.pnlLabel->setEnabled(true);
     k.setCaption("Ввод новой позиции в ревизионную ведомость");
     if (k.showModal() != ui::mr::Ok) return;
-    qRevision_R.append();
+    cardInsert_ = true;
+    try {
+        qRevision_R.append();
+    } catch (...) {
+        cardInsert_ = false;
+        throw;
+    }
+    cardInsert_ = false;
     fillRowFromCard(true);
     const int id = db::intOf(qRevision_R, "ID");
     qRevision_R.post();
@@ -758,11 +908,9 @@ void TfrmRevisionLabel::btnMakeListClick() {
     const bool byFilter = answer == 1;
     const bool byGroups = Partial && answer == 2;
     if (answer < 1 || answer >= (Partial ? 4 : 3)) return;
-    const std::string sectionCategories = [this] {
-        const db::Value v = SelectOneValue(Shop->DatabaseName(), "SELECT LabelCategories FROM CommonSpr WHERE Id = :Id",
-                                           {{"Id", db::Value(IdSection)}});
-        return v.isNull() ? std::string() : Trim(v.asString());
-    }();
+    // The section's categories restrict the list only when goods are kept
+    // by category of the section.
+    const std::string sectionCategories = SectionCategories;
     TRevisionListRequest r;
     if (byFilter) {
         std::string description;
@@ -785,7 +933,12 @@ void TfrmRevisionLabel::btnMakeListClick() {
                             "При автоформир. списка добавлять излишки (минусовые остатки)");
     r.AutoWriteKoltek = s.ReadBool("РЕВИЗИЯ", "AutoWriteKoltek", true,
                                    "При формировании списка в ревизии проставлять текущее количество");
-    const auto wait = ShowWaitMessage("Формирование списка ревизии");
+    // One statement makes the list: the window shows that it runs, it has
+    // nothing to count.
+    TProgressForm progress;
+    progress.Caption = "Формирование списка ревизии";
+    progress.Msg = "Обработано %D строк из %D ";
+    progress.Show();
     if (Shop->User) Shop->User->WriteDocAction(0, IdRevision, 1, "Revision", "Автоформирование списка ТМЦ", 0);
     try {
         MakeRevisionList(*Shop, r);
@@ -793,8 +946,13 @@ void TfrmRevisionLabel::btnMakeListClick() {
         ShowError(e.what());
         if (std::string(e.what()) == kRevisionClosedElsewhere) SetViewOnly(true);
     }
-    edtSearch->setText("");
-    QueryOpen();
+    // The new rows show with the search cleared, or else the filter off.
+    if (!Trim(edtSearch->text()).empty()) {
+        edtSearch->setText("");
+    } else {
+        FilterOffClick();
+    }
+    progress.Close();
 }
 
 void TfrmRevisionLabel::itemChangeKomClick() {
@@ -824,6 +982,11 @@ void TfrmRevisionLabel::itemChangeKomClick() {
     }
     QueryOpen();
     setCaptionText();
+}
+
+TfrmRevisionLabel* RevisionSheetOf(int IdRev) {
+    auto it = openSheets().find(IdRev);
+    return it == openSheets().end() ? nullptr : it->second.get();
 }
 
 TfrmRevisionLabel* OpenRevisionSheet(TfrmRevision& Register, bool ReadOnly) {

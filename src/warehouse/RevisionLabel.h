@@ -27,6 +27,7 @@
 class TShop;
 class TShopRevision;
 class TqxDBGrid;
+class TqxContextSearch;
 class TShopNavigator;
 class TSprPopup;
 class TcsStatusBar;
@@ -96,6 +97,8 @@ struct TRevisionImportLine {
     int IdRevKom = 0;
     std::string Error;
     bool Blank = false;
+    // The line as it was read ("; " taken as ";", trimmed).
+    std::string Line;
 };
 TRevisionImportLine ParseRevisionImportLine(const std::string& Line);
 
@@ -151,6 +154,8 @@ public:
     TSprPopup* ppp = nullptr;
     TcsStatusBar* StatusBar = nullptr;
     qx::ui::Edit* edtSearch = nullptr;
+    // F7: a fragment anywhere in the name, searched through the search edit.
+    TqxContextSearch* ContextSearch1 = nullptr;
     qx::ui::MenuItem *itemKol = nullptr, *itemMakeList = nullptr, *itemClear = nullptr, *itemChangeKom = nullptr;
     TfrmRevisionLabelKart* Kart = nullptr;
     bool CellEditMode = false;
@@ -172,6 +177,11 @@ public:
     void DeleteRow();
     void itemClearClick();
     void itemChangeKomClick();
+    // The navigator's refresh: the rows read again when the connection answers.
+    void RefreshClick();
+    // The id of the goods item's calculation valid on the revision date; 0
+    // when it has none, -1 when it cannot be read.
+    int GetCalculationId(int IdLabel);
     // Writes the pending changes of the rows under the draft lock; false
     // (changes dropped, the sheet view-only) when the revision was closed.
     bool ApplyRows();
@@ -214,6 +224,8 @@ public:
 
     // ---- counting without typing (bar codes, text file, terminal) ------------
     qx::ui::ToolBar* barScan = nullptr;
+    // "Сформировать список" on the bar (the menu command clicks it).
+    qx::ui::ToolButton* btnMakeList = nullptr;
     qx::ui::ToolButton* btnAddByBarCode = nullptr;
     qx::ui::ToolButton* btnAuto = nullptr;
     qx::ui::ToolButton* btnNotSearch = nullptr;
@@ -286,9 +298,16 @@ private:
     void fillRowFromCard(bool IsNew);
     void typedKol(const char* Field);
     bool typing_ = false;
+    // The row card appends the row it made.
+    bool cardInsert_ = false;
+    // The context search ended by Enter.
+    bool contextEnter_ = false;
     // A row card opened by a scan takes the item the scan found.
     bool fromScan_ = false;
 };
+
+// The open counting sheet of a revision; null when none is open.
+TfrmRevisionLabel* RevisionSheetOf(int IdRev);
 
 // Opens (or brings forward) the sheet of the register's current revision.
 TfrmRevisionLabel* OpenRevisionSheet(TfrmRevision& Register, bool ReadOnly);

@@ -1,5 +1,6 @@
 #include "warehouse/RevisionLabelKart.h"
 
+#include "core/data/AppExceptionHandler.h"
 #include "core/data/CommonUtil.h"
 #include "core/data/SelectRows.h"
 #include "core/data/StrProc.h"
@@ -35,6 +36,21 @@ double RevisionWeightPieces(double Gross, bool HasTare, double TareWeight, doubl
     return Gross - TareWeight;
 }
 
+int RevisionCalculationId(TShop& Shop, int IdLabel, TDateTime Date) {
+    try {
+        const db::Value v = SelectOneValue(
+            Shop.DatabaseName(),
+            "select max(calc.Id) as Id from mf_Calculation calc where calc.IdLabel = :IdLabel and calc.DateBegin = "
+            "(select max(mf.DateBegin) from mf_Calculation mf where mf.idlabel = calc.Idlabel and mf.DateBegin <= "
+            ":DateDoc)",
+            {{"IdLabel", db::Value(IdLabel)}, {"DateDoc", db::Value::date(Date, DatePart::DateTime)}});
+        return v.isNull() ? 0 : int(v.asInt64());
+    } catch (const std::exception& e) {
+        LogSwallowedError(std::string("the calculation of a revision row's goods item: ") + e.what());
+        return -1;
+    }
+}
+
 TfrmRevisionLabelKart::TfrmRevisionLabelKart(Component* owner) : TFormKart(owner) {
     setCaption("Позиция ревизионной ведомости");
     setClientSize(560, 342);
@@ -60,12 +76,17 @@ TfrmRevisionLabelKart::TfrmRevisionLabelKart(Component* owner) : TFormKart(owner
     pnlLabel->setHint("Номенклатурный справочник  F2 - вызов справочника");
     pnlLabel->SetupForLabel();
     pnlLabel->OnExit = [this](Component*) { GoodsStep(); };
+    pnlLabel->AfterUserSetCode = [this](Component*) { RecipeStep(); };
     top += pnlLabel->height() + 8;
     label("lblKol", "Количество", 8);
     edtKol = number("edtKol", "Количество штук", 160, 3);
     lblEd = add<Label>("lblEd");
     lblEd->setBounds(265, top + 4, 60, 16);
     edtKolLarge = number("edtKolLarge", "Количество пачек", 330, 3);
+    lblEdLarge = add<Label>("lblEdLarge");
+    lblEdLarge->setBounds(435, top + 4, 50, 16);
+    lblLargeKoef = add<Label>("lblLargeKoef");
+    lblLargeKoef->setBounds(490, top + 4, 60, 16);
     top += 30;
     label("lblKolNetto", "Нетто", 8);
     edtKolNetto = number("edtKolNetto", "Количество в единицах измерения <Нетто>", 160, 3);
@@ -101,11 +122,18 @@ TfrmRevisionLabelKart::TfrmRevisionLabelKart(Component* owner) : TFormKart(owner
     cbTare->setHint("Вид  тары");
     cbTare->setBounds(210, top, 180, 24);
     cbTare->OnExit = [this](Component*) { WeightStep(); };
+    top += 28;
+    lblWeight = add<Label>("lblWeight");
+    lblWeight->setCaption("Вес брутто");
+    lblWeight->setBounds(210, top + 4, 80, 16);
     edtWeight = add<TEditNumber>("edtWeight");
     edtWeight->setHint("Вес брутто (с тарой) в кг.");
     edtWeight->SetDecimalCount(4);
-    edtWeight->setBounds(400, top, 100, 24);
+    edtWeight->setBounds(295, top, 100, 24);
     edtWeight->OnExit = [this](Component*) { WeightStep(); };
+    lblWeightEd = add<Label>("lblWeightEd");
+    lblWeightEd->setCaption("кг.");
+    lblWeightEd->setBounds(400, top + 4, 40, 16);
     top += 30;
     lblTotal = add<Label>("lblTotal");
     lblTotal->setBounds(8, top, 300, 16);
@@ -146,6 +174,12 @@ void TfrmRevisionLabelKart::FormShow() {
     edtCena->SetDecimalCount(MoneyDecimals);
     edtSumma->SetDecimalCount(MoneyDecimals);
     edtCena->setEnabled(!DontModifyCena);
+    // The pick list shows each item's price and its stock in the section.
+    pnlLabel->ShowCena = !PriceField.empty() && IdShop > 0;
+    pnlLabel->CenaField = PriceField;
+    pnlLabel->CenaIdShop = IdShop;
+    pnlLabel->ShowKoltek = IdSection > 0;
+    pnlLabel->KoltekIdSection = IdSection;
     if (TarePanel && Shop) {
         const int keep = IdTare();
         TareIds.clear();
@@ -193,7 +227,14 @@ void TfrmRevisionLabelKart::GoodsStep() {
     edtKolNetto->setVisible(NettoUnits && Netto > 0);
     findControl("lblKolNetto")->setVisible(NettoUnits && Netto > 0);
     if (NettoUnits && Netto > 0) findControl("lblKolNetto")->setCaption(edNetto);
-    edtKolLarge->setVisible(LargeUnits && LargeKoef > 0);
+    const bool packs = LargeUnits && LargeKoef > 0;
+    edtKolLarge->setVisible(packs);
+    lblEdLarge->setVisible(packs);
+    lblLargeKoef->setVisible(packs);
+    if (packs) {
+        lblEdLarge->setCaption(edLarge);
+        lblLargeKoef->setCaption("(" + db::formatNumber("0.###", LargeKoef) + ")");
+    }
     QuantityStep();
     if (edtKolLarge->visible() && edtKolLarge->canFocus()) setActiveControl(edtKolLarge);
     else if (edtKol->enabled() && edtKol->canFocus()) setActiveControl(edtKol);
@@ -213,6 +254,16 @@ void TfrmRevisionLabelKart::TareStep() {
     for (TEditNumber* e : {edtKol, edtKolNetto, edtKolLarge}) e->setEnabled(!tare);
     cbTare->setVisible(tare);
     edtWeight->setVisible(tare);
+    lblWeight->setVisible(tare);
+    lblWeightEd->setVisible(tare);
+}
+
+void TfrmRevisionLabelKart::RecipeStep() {
+    if (!RecipePanel || Mode != 1 || !Shop) return;
+    // A partial revision breaks nothing into products: the box stays off there.
+    const bool recipe = RecipeEnabled && IdLabel() > 0 && RevisionCalculationId(*Shop, IdLabel(), DateDoc) > 0;
+    chbCalc->setEnabled(recipe);
+    chbCalc->setChecked(recipe);
 }
 
 void TfrmRevisionLabelKart::WeightStep() {

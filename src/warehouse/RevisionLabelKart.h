@@ -5,6 +5,7 @@
 // the price, the storage place, the recipe box. It writes nothing itself:
 // the counting sheet reads its values on OK.
 
+#include "platform/value/DateTime.h"
 #include "ui/base/FormKart.h"
 
 #include <string>
@@ -31,6 +32,10 @@ double RevisionCardTotal(double Pieces, double Packs, double LargeKoef, bool Pac
 // without a density gives the net weight and says so (Warn).
 double RevisionWeightPieces(double Gross, bool HasTare, double TareWeight, double Density, bool& Warn);
 
+// The id of the goods item's calculation valid on the date: 0 when it has
+// none, -1 when it cannot be read.
+int RevisionCalculationId(TShop& Shop, int IdLabel, TDateTime Date);
+
 class TfrmRevisionLabelKart : public TFormKart {
 public:
     explicit TfrmRevisionLabelKart(qx::ui::Component* owner = nullptr);
@@ -50,6 +55,8 @@ public:
     int IdShop = 0;
     int IdSection = 0;
     int MoneyDecimals = 2;
+    // The revision's date: the recipe of a new item is the one valid then.
+    TDateTime DateDoc;
 
     TShopLabelPanelCode* pnlLabel = nullptr;
     TEditNumber* edtKol = nullptr;
@@ -66,6 +73,11 @@ public:
     qx::ui::ComboBox* cbTare = nullptr;
     TEditNumber* edtWeight = nullptr;
     qx::ui::Label* lblEd = nullptr;
+    // The pack unit and the pack size next to the packs.
+    qx::ui::Label* lblEdLarge = nullptr;
+    qx::ui::Label* lblLargeKoef = nullptr;
+    qx::ui::Label* lblWeight = nullptr;
+    qx::ui::Label* lblWeightEd = nullptr;
     qx::ui::Label* lblTotal = nullptr;
     qx::ui::Button* BtnOk1 = nullptr;
     qx::ui::Button* BtnCancel1 = nullptr;
@@ -84,6 +96,9 @@ public:
     void QuantityStep();
     void TareStep();
     void WeightStep();
+    // A goods item picked in a new row: its recipe box follows whether it
+    // has a recipe valid on the revision date.
+    void RecipeStep();
     // OK: a goods item must be chosen; the total and sum are worked out
     // again from what the card shows.
     bool BtnOkClick();

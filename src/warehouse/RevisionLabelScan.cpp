@@ -56,6 +56,7 @@ TRevisionImportLine ParseRevisionImportLine(const std::string& Line) {
     std::string line = Line;
     for (size_t at; (at = line.find("; ")) != std::string::npos;) line.replace(at, 2, ";");
     line = Trim(line);
+    r.Line = line;
     if (line.empty()) {
         r.Blank = true;
         return r;
@@ -155,8 +156,9 @@ void TfrmRevisionLabel::BarCodeEvent(std::string& BarCode) {
         Plus_1(0, code, quantity);
         return;
     }
-    // Only a search: the rows of the code.
+    // Only a search: the rows of the code, by their bar codes.
     ScanCode = code;
+    SortField = "LABEL_BARCODE";
     QueryOpen();
     if (!qRevision_R.isEmpty()) {
         if (qRevision_R.recordCount() > 1) ShowInfo("Внимание! Найдено несколько товаров со штрихкодом " + code);
@@ -187,14 +189,18 @@ void TfrmRevisionLabel::AddByBarcode(const std::string& Code, bool Auto, double 
         ShowInfo("Штрих-код " + Code + " не найден");
         return;
     }
+    // A prepared item is broken into its products when it has a recipe.
+    std::map<int, int> recipes;
+    for (int idLabel : found) recipes[idLabel] = RecipeMode && GetCalculationId(idLabel) > 0 ? 1 : 0;
     writeUnderLock([&](TqxSqlConnection& conn) {
         for (int idLabel : found) {
             TcsViewQuery insert;
             insert.SetSQLConnection(&conn);
             insert.SetSQL("INSERT INTO Revision_R (Id, IdRev, IdRevKom, IdLabel, InputKol, InputKolLarge, InputKolNetto, "
                           "KolReal, KolTek, CenaReal, SummaReal, CenaTek, NameLabel, NameLabel_IND, CodeLabel, "
-                          "BarCodeLabel, EdLabel) SELECT GEN_ID(Revision_R, 1), :IdRev, :IdRevKom, L.Id, 0, 0, 0, 0, 0, "
-                          ":CenaReal, 0, 0, L.FullName, UPPER(L.FullName), L.Code, L.BarCode, L.Ed FROM Label L "
+                          "BarCodeLabel, EdLabel, DOCALCPRODUCT) SELECT GEN_ID(Revision_R, 1), :IdRev, :IdRevKom, L.Id, "
+                          "0, 0, 0, 0, 0, :CenaReal, 0, 0, L.FullName, UPPER(L.FullName), L.Code, L.BarCode, L.Ed, "
+                          ":DoCalc FROM Label L "
                           "WHERE L.Id = :IdLabel AND NOT EXISTS (SELECT 1 FROM Revision_R r WHERE r.IdRev = :IdRev "
                           "AND r.IdRevKom = :IdRevKom AND r.IdLabel = L.Id)");
             insert.ParamByName("IdRev") = IdRevision;
@@ -208,10 +214,12 @@ void TfrmRevisionLabel::AddByBarcode(const std::string& Code, bool Auto, double 
                 if (!c.Empty() && c.IndexOf(PriceField) >= 0) cena = c.Field(0, PriceField).asNumber();
             }
             insert.ParamByName("CenaReal") = cena;
+            insert.ParamByName("DoCalc") = recipes.at(idLabel);
             insert.ExecSQL();
         }
     });
     ScanCode = Code;
+    SortField = "LABEL_BARCODE";
     QueryOpen();
     if (Auto && found.size() == 1) Plus_1(found.front(), Code, Quantity);
     else if (found.size() > 1) ShowInfo("Найдено несколько товаров со штрихкодом " + Code);
@@ -244,6 +252,7 @@ void TfrmRevisionLabel::Plus_1(int IdLabel, const std::string& Code, double Quan
                                            {{"IdLabel", db::Value(idLabel)}, {"IdShop", db::Value(IdShop)}});
         if (!c.Empty() && c.IndexOf(PriceField) >= 0) cena = c.Field(0, PriceField).asNumber();
     }
+    const int recipe = existing.Empty() && RecipeMode && GetCalculationId(idLabel) > 0 ? 1 : 0;
     writeUnderLock([&](TqxSqlConnection& conn) {
         TcsViewQuery w;
         w.SetSQLConnection(&conn);
@@ -268,8 +277,10 @@ void TfrmRevisionLabel::Plus_1(int IdLabel, const std::string& Code, double Quan
         } else {
             w.SetSQL("INSERT INTO Revision_R (Id, IdRev, IdRevKom, IdLabel, InputKol, InputKolLarge, InputKolNetto, "
                      "KolReal, KolTek, CenaReal, SummaReal, CenaTek, NameLabel, NameLabel_IND, CodeLabel, BarCodeLabel, "
-                     "EdLabel) SELECT GEN_ID(Revision_R, 1), :IdRev, :IdRevKom, L.Id, :Kol, 0, 0, :Kol, 0, :Cena, "
-                     ":Summa, 0, L.FullName, UPPER(L.FullName), L.Code, L.BarCode, L.Ed FROM Label L WHERE L.Id = :IdLabel");
+                     "EdLabel, DOCALCPRODUCT) SELECT GEN_ID(Revision_R, 1), :IdRev, :IdRevKom, L.Id, :Kol, 0, 0, :Kol, "
+                     "0, :Cena, :Summa, 0, L.FullName, UPPER(L.FullName), L.Code, L.BarCode, L.Ed, :DoCalc FROM Label L "
+                     "WHERE L.Id = :IdLabel");
+            w.ParamByName("DoCalc") = recipe;
             w.ParamByName("IdRev") = IdRevision;
             w.ParamByName("IdRevKom") = IdRevKom;
             w.ParamByName("IdLabel") = idLabel;
@@ -280,6 +291,7 @@ void TfrmRevisionLabel::Plus_1(int IdLabel, const std::string& Code, double Quan
         }
     });
     ScanCode = Code;
+    SortField = "LABEL_BARCODE";
     QueryOpen();
 }
 
@@ -375,7 +387,7 @@ int TfrmRevisionLabel::ImportTextFile(const std::string& FileName, std::vector<s
             insert.ParamByName("Summa") = RoundToDigits(MoneyDecimals, l.Kol * l.Cena);
             insert.ParamByName("Code") = l.Code;
             if (insert.ExecSQL() == 1) ++added;
-            else Errors.push_back("Не удалось импортировать строку: CODELABEL=" + l.Code);
+            else Errors.push_back("Не удалось импортировать строку: " + l.Line);
         }
     });
     progress.Close();

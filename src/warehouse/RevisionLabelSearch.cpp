@@ -11,6 +11,7 @@
 #include "goods/ShopLabel.h"
 #include "platform/db/FieldReaders.h"
 #include "platform/ui/EditControls.h"
+#include "core/data/ReportVariables.h"
 #include "reports/PreviewListReport.h"
 #include "trade/core/Shop.h"
 #include "ui/grids/qxDbGrid.h"
@@ -94,12 +95,9 @@ void TfrmRevisionLabel::RefreshFormCaption() {
 
 void TfrmRevisionLabel::FilterClick() {
     if (!Shop) return;
-    const db::Value v = SelectOneValue(Shop->DatabaseName(), "SELECT LabelCategories FROM CommonSpr WHERE Id = :Id",
-                                       {{"Id", db::Value(IdSection)}});
     TSqlCondition condition;
     std::string description;
-    if (!ShowLabelFilterDialog(condition, description, "Kart", PriceField, v.isNull() ? "" : Trim(v.asString())))
-        return;
+    if (!ShowLabelFilterDialog(condition, description, "Kart", PriceField, SectionCategories)) return;
     if (condition.Empty()) {
         FilterOffClick();
         return;
@@ -128,19 +126,21 @@ void TfrmRevisionLabel::FilterOffClick() {
 
 void TfrmRevisionLabel::PreviewReport(int ReportId) {
     const int idLabel = qRevision_R.active() && !qRevision_R.isEmpty() ? db::intOf(qRevision_R, "IDLABEL") : 0;
-    PreviewListReport(ReportId,
-                      {{"IdLabel", std::to_string(idLabel)},
-                       {"IdSection", std::to_string(IdSection)},
-                       {"IdRevision", std::to_string(IdRevision)},
-                       {"IdKomission", std::to_string(IdRevKom)}},
-                      &qRevision_R);
+    const std::map<std::string, std::string> variables = {{"IdLabel", std::to_string(idLabel)},
+                                                          {"IdSection", std::to_string(IdSection)},
+                                                          {"IdRevision", std::to_string(IdRevision)},
+                                                          {"IdKomission", std::to_string(IdRevKom)}};
+    // A report chosen from the list's folder sees them too.
+    for (const auto& [name, value] : variables) ReportVariables().Set(name, ::Variant(value));
+    PreviewListReport(ReportId, variables, &qRevision_R);
     if (grd->canFocus()) setActiveControl(grd);
 }
 
 void TfrmRevisionLabel::itemEditLabelClick() {
     if (!Shop || !Shop->ShopLabel || !Shop->User || !Shop->User->HasRight(304, 1)) return;
     if (!qRevision_R.active() || qRevision_R.isEmpty() || db::intOf(qRevision_R, "IDLABEL") <= 0) return;
-    Shop->ShopLabel->EditCurrentLabel(qRevision_R, false, "", "LABEL_", 304, {});
+    // The card offers the categories the section keeps.
+    Shop->ShopLabel->EditCurrentLabel(qRevision_R, false, SectionCategories, "LABEL_", 304, AdditionTables);
     QueryOpen();
 }
 

@@ -1,5 +1,13 @@
 #include "warehouse/RevisionWrongCena.h"
 
+#include "core/data/ReportVariables.h"
+#include "core/data/SelectRows.h"
+#include "core/data/StrProc.h"
+#include "documents/ReestrNavigator.h"
+#include "platform/db/FieldReaders.h"
+#include "reports/PreviewListReport.h"
+#include "warehouse/RevisionLabel.h"
+
 #include "platform/ui/Application.h"
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/DisplayControls.h"
@@ -11,6 +19,13 @@
 using namespace qx::ui;
 namespace db = qx::db;
 
+namespace {
+
+// The folder of the report list whose reports the list previews.
+constexpr int kWrongCenaReports = 26;
+
+} // namespace
+
 TfrmRevisionWrongCena::TfrmRevisionWrongCena(Component* owner) : TFormKart(owner) {
     setCaption("Несоответствие цен");
     setClientSize(640, 420);
@@ -19,7 +34,7 @@ TfrmRevisionWrongCena::TfrmRevisionWrongCena(Component* owner) : TFormKart(owner
     lblInfo = add<Label>("lblInfo");
     lblInfo->setAlign(Align::Top);
     lblInfo->setCaption("Перечень позиций, цена на которые не соответствует учетной. Несоответствия необходимо устранить вручную или автоматически, нажав на кнопку \"Исправить\"");
-    nav = add<TDBNavigator1>("nav");
+    nav = add<TShopNavigator>("nav");
     nav->setAlign(Align::Top);
     nav->SetVisibleButtons(NavBit(nbFirst1) | NavBit(nbPrior1) | NavBit(nbNext1) | NavBit(nbLast1) |
                            NavBit(nbPrint1) | NavBit(nbPreview1));
@@ -42,6 +57,34 @@ TfrmRevisionWrongCena::TfrmRevisionWrongCena(Component* owner) : TFormKart(owner
     grd->InitSetting();
     grd->SetReadOnly(true);
     grd->setDataSource(&dsRows);
+    grd->setRowSelect(true);
+    // Print: the list as the grid shows it; preview: the reports of the list.
+    nav->Grid = grd;
+    nav->OnBtnPreview = [this](Component*) { PreviewReport(); };
+}
+
+void TfrmRevisionWrongCena::PreviewReport() {
+    if (!Shop) return;
+    std::map<std::string, std::string> variables;
+    // The revision's sheet holds what its reports see; without one open the
+    // revision itself tells.
+    if (TfrmRevisionLabel* sheet = RevisionSheetOf(IdRevision)) {
+        variables = {{"IdSection", std::to_string(sheet->IdSection)},
+                     {"IdType", std::to_string(sheet->IdTypeOper)},
+                     {"NameSection", sheet->NameSection},
+                     {"IdShop", std::to_string(sheet->IdShop)}};
+    } else {
+        const TSelectedRows r = SelectRows(Shop->DatabaseName(),
+                                           "SELECT r.IdSection, s.Id_Type, s.Name, r.IdShop FROM Revision r LEFT OUTER "
+                                           "JOIN CommonSpr s ON s.Id = r.IdSection WHERE r.Id = :Id",
+                                           {{"Id", db::Value(IdRevision)}});
+        auto text = [&](size_t i) { return r.Empty() || r.Rows[0][i].isNull() ? std::string() : Trim(r.Rows[0][i].asString()); };
+        auto number = [&](size_t i) { return r.Empty() || r.Rows[0][i].isNull() ? std::string("0") : r.Rows[0][i].asString(); };
+        variables = {{"IdSection", number(0)}, {"IdType", number(1)}, {"NameSection", text(2)}, {"IdShop", number(3)}};
+    }
+    variables["IdLabel"] = std::to_string(Rows.active() && !Rows.isEmpty() ? db::intOf(Rows, "IdLabel") : 0);
+    for (const auto& [name, value] : variables) ReportVariables().Set(name, ::Variant(value));
+    PreviewListReport(kWrongCenaReports, variables, &Rows);
 }
 
 void TfrmRevisionWrongCena::Fill(const std::vector<TWrongCena>& List) {
@@ -84,8 +127,10 @@ void TfrmRevisionWrongCena::Fill(const std::vector<TWrongCena>& List) {
     setActiveControl(grd);
 }
 
-bool ShowRevisionWrongCena(TShop&, const std::vector<TWrongCena>& List) {
+bool ShowRevisionWrongCena(TShop& Shop, const std::vector<TWrongCena>& List, int IdRev) {
     auto* w = app().createForm<TfrmRevisionWrongCena>("frmRevisionWrongCena");
+    w->Shop = &Shop;
+    w->IdRevision = IdRev;
     w->Fill(List);
     const bool ok = w->showModal() == mr::Ok;
     w->setName("");

@@ -12,7 +12,7 @@
 
 class TShop;
 class TqxDBGrid;
-class TDBNavigator1;
+class TShopNavigator;
 struct TWrongCena;
 namespace qx::ui {
 class Button;
@@ -27,13 +27,22 @@ public:
     qx::db::ClientDataSet Rows;
     qx::db::DataSource dsRows;
     qx::ui::Label* lblInfo = nullptr;
-    TDBNavigator1* nav = nullptr;
+    TShopNavigator* nav = nullptr;
     TqxDBGrid* grd = nullptr;
     qx::ui::Button* BtnOk1 = nullptr;
     qx::ui::Button* BtnCancel1 = nullptr;
 
     void Fill(const std::vector<TWrongCena>& List);
+
+    // The revision under the price check, as its reports see it.
+    TShop* Shop = nullptr;
+    int IdRevision = 0;
+    // Previews a report of the list's reports with the revision's section,
+    // object of accounting, section name and price group and the current
+    // row's goods item.
+    void PreviewReport();
 };
 
-// Shows the rows modally; true when the user chose "Исправить".
-bool ShowRevisionWrongCena(TShop& Shop, const std::vector<TWrongCena>& List);
+// Shows the rows of revision IdRev modally; true when the user chose
+// "Исправить".
+bool ShowRevisionWrongCena(TShop& Shop, const std::vector<TWrongCena>& List, int IdRev = 0);

@@ -104,7 +104,7 @@ bool TShopRevision::CheckWrongPrices(int IdRev) {
         return false;
     }
     if (wrong.empty()) return true;
-    const bool ok = ShowWrongPrices ? ShowWrongPrices(wrong) : ShowRevisionWrongCena(shop_, wrong);
+    const bool ok = ShowWrongPrices ? ShowWrongPrices(wrong) : ShowRevisionWrongCena(shop_, wrong, IdRev);
     if (ok) {
         try {
             CorrectWrongPrices(wrong);

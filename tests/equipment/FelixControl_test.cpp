@@ -19,6 +19,7 @@
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/DisplayControls.h"
 #include "platform/ui/ListControls.h"
+#include "platform/value/Keys.h"
 #include "references/SystemAnyTables.h"
 #include "support/EnterpriseDatabaseFixture.h"
 #include "support/FakeClock.h"
@@ -337,6 +338,27 @@ TEST_F(FelixControlTest, RefundWithoutRegisterQueuesTheTerminalReceipt) {
                   .asInt64(),
               1);
     EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT COUNT(*) FROM DocAction WHERE IdAction = 370").asInt64(), 1);
+}
+
+} // namespace
+
+namespace {
+
+// Opened without rights applied, the window still offers no report the
+// register's kind does not print, and no terminal report without a terminal.
+TEST_F(FelixControlTest, WithoutRightsTheKindStillDecidesTheReports) {
+    cashOf(5);
+    bool checked = false;
+    qx::ui::app().responder().whenShown("frmFelixControl").action([&](qx::ui::Form& f) {
+        auto& form = dynamic_cast<TfrmFelixControl&>(f);
+        for (qx::ui::Button* b : {form.btnSectionReport, form.btnHourReport, form.btnQuantityReport,
+                                  form.btnTerminalResume, form.btnTerminalTape})
+            EXPECT_FALSE(b->enabled()) << b->caption();
+        EXPECT_TRUE(form.btnXReport->enabled());
+        checked = true;
+    }).key(qx::ui::vk::Escape);
+    cash->ShowReportsMenu(false);
+    EXPECT_TRUE(checked);
 }
 
 } // namespace

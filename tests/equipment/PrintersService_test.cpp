@@ -16,6 +16,7 @@
 #include "platform/ui/ListControls.h"
 #include "support/FakeSerialPort.h"
 #include "support/LoopbackPeer.h"
+#include "support/PopupClick.h"
 #include "support/PtyPeer.h"
 #include "support/TempDir.h"
 
@@ -244,6 +245,48 @@ TEST(PrintersService, TheSectionsWindowSwitchesThePrintServerOffUntilItCloses) {
     EXPECT_FALSE(PrintServerDisabled());
     EXPECT_EQ(switched, (std::vector<bool>{true, false, true, false}));
     SetPrintServerSwitch({});
+}
+
+} // namespace
+
+namespace {
+
+// The pages' popup: "Очистить" for a loaded picture past the first, the
+// preview for any loaded one; clearing a picture hides the page after it.
+TEST(PrintersService, ThePagesPopupClearsALaterPictureOnly) {
+    qx::test::TempDir dir;
+    {
+        std::ofstream f(dir / "logo.png", std::ios::binary);
+        f << qx::image::encodePicture(serviceWhitePicture(16, 8), qx::image::ImageFormat::Png);
+    }
+    const std::string file = (dir / "logo.png").string();
+    TqxCitizenPrinter printer;
+    ServiceFakeLine line(printer);
+    auto w = qx::ui::makeForm<TfqxCitizenPrinterLogoUpload>(printer);
+    auto shown = [&](const char* Caption) {
+        bool enabled = false;
+        w->PopupMenu1->showHook = [&](qx::ui::PopupMenu& m, int, int) {
+            for (qx::ui::MenuItem* item : m.items().items())
+                if (item->caption() == Caption) enabled = item->visible() && item->enabled();
+        };
+        w->PopupMenu1->popup(10, 10);
+        w->PopupMenu1->showHook = nullptr;
+        return enabled;
+    };
+    EXPECT_FALSE(shown("Предпросмотр на принтере"));
+    EXPECT_FALSE(shown("Очистить"));
+    ASSERT_TRUE(w->LoadPicture(file));
+    EXPECT_TRUE(shown("Предпросмотр на принтере"));
+    EXPECT_FALSE(shown("Очистить"));
+    w->cxPageControl1->setActivePageIndex(1);
+    ASSERT_TRUE(w->LoadPicture(file));
+    ASSERT_TRUE(w->cxPageControl1->pages()[2]->tabVisible());
+    EXPECT_TRUE(shown("Очистить"));
+    EXPECT_TRUE(qx::ui::test::clickPopupItem(*w->PopupMenu1,
+                                             [](const qx::ui::MenuItem& i) { return i.caption() == "Очистить"; }));
+    EXPECT_TRUE(w->Pictures[1].empty());
+    EXPECT_FALSE(w->cxPageControl1->pages()[2]->tabVisible());
+    EXPECT_EQ(w->StatusBar1->panels()[0].text, "Нет");
 }
 
 } // namespace

@@ -9,6 +9,9 @@
 #include "core/data/ReadQuery.h"
 #include "core/data/csDialog.h"
 #include "equipment/PrintQueueSchema.h"
+#include "equipment/csPlatTerminal.h"
+#include "equipment/csScaner.h"
+#include "platform/devices/BankTerminalSimulators.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/DisplayControls.h"
@@ -23,6 +26,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <map>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -217,6 +222,45 @@ TEST_F(RstKKMMenuTest, KeypadKeysChangeTheAmount) {
         EXPECT_EQ(Currency::fromRaw(form->edSumma->valueScaled4()).toFixed(2), c.after);
     }
     EXPECT_EQ(RstKeypadAmount(*Currency::parse("0.5"), "-"), *Currency::parse("0.5"));
+}
+
+} // namespace
+
+namespace {
+
+// The terminal's reconciliation and control tape print through the queue;
+// a refusal says why and queues nothing.
+TEST_F(RstKKMMenuTest, TheTerminalsReportsGoToTheQueueAndARefusalQueuesNothing) {
+    using namespace qx::devices;
+    std::map<int, int> results;
+    DriverRegistry::instance().setSimulatorsAllowed(true);
+    DriverRegistry::instance().registerSimulator(kSberServerProgId, [&results] {
+        auto s = std::make_unique<SberServerSimulator>();
+        s->Results = results;
+        s->Answer = {{"Cheque", "СБЕРБАНК\nСВЕРКА"}};
+        return s;
+    });
+    TcsEquipment equipment;
+    equipment.BankTerminal->Model = 1;
+    equipment.BankTerminal->SetPresent(true);
+    shop.Devices = &equipment;
+    auto form = window();
+    const auto queued = [this] {
+        return count("SELECT COUNT(*) FROM RESTAURANT_PRINTQUEUE WHERE IdMain = -1 AND KindCheck = 0");
+    };
+    results[7000] = 3;
+    form->btnTerminalTape->click();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back(), "Ошибка: 3\r\nКонтрольная лента не распечатана");
+    EXPECT_EQ(queued(), 0);
+    results.clear();
+    form->btnTerminalResume->click();
+    EXPECT_EQ(queued(), 1);
+    form->btnTerminalTape->click();
+    EXPECT_EQ(queued(), 2);
+    shop.Devices = nullptr;
+    RegisterBankTerminalSimulators();
+    DriverRegistry::instance().setSimulatorsAllowed(false);
 }
 
 } // namespace

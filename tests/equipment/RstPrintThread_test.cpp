@@ -14,6 +14,7 @@
 #include "platform/db/Field.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/DisplayControls.h"
 #include "platform/ui/ListControls.h"
 #include "support/FirebirdDatabase.h"
 #include "support/TempDir.h"
@@ -21,9 +22,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <string_view>
 #include <thread>
 
 using qx::db::Attachment;
@@ -244,6 +247,16 @@ TEST_F(PrintServerTest, CheckNowWakesASwitchedOffServerForAPassAtOnce) {
     ASSERT_TRUE(server.Setup());
     server.Start();
     ASSERT_TRUE(printServerWait([&] { return server.PassCount() >= 1; }));
+    // The process's task list names the server's thread (cut to what the
+    // system keeps).
+    bool named = false;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        named = named || name == "QuaxelPrintThre";
+    }
+    EXPECT_TRUE(named);
     server.SetDisabled(true);
     const int job = queueJob(2);
     server.CheckNow();
@@ -255,6 +268,26 @@ TEST_F(PrintServerTest, CheckNowWakesASwitchedOffServerForAPassAtOnce) {
     EXPECT_FALSE(server.Disabled());
     server.Stop();
     EXPECT_EQ(jobState(job), "0/done");
+}
+
+// The stop writes a line before each release step: a close that hangs is
+// found in the shutdown log by its last line.
+TEST_F(PrintServerTest, TheStopNamesEachReleaseStepBeforeItRuns) {
+    PrintedJobs jobs;
+    SetPrintJobPrinter(jobs.printer());
+    TRstPrintThread server(base.params(), "WS-A", settings);
+    ASSERT_TRUE(server.Setup());
+    server.Start();
+    ASSERT_TRUE(printServerWait([&] { return server.PassCount() >= 1; }));
+    std::vector<std::string> lines;
+    server.Stop([&](std::string_view Line) { lines.emplace_back(Line); });
+    // One serial printer (its port never opened) and one network printer.
+    EXPECT_EQ(lines, (std::vector<std::string>{"if isPrinting then", "q.Close", "qi.Close",
+                                               "TqxCitizenPrinter(CheckPrinters.Objects[0]).Free",
+                                               "FreeAndNil(CheckPrinters)", "TRstPrinter(Printers.Objects[0]).Free",
+                                               "TRstPrinter(Printers.Objects[0]).Free", "FreeAndNil(Printers)",
+                                               "FreeAndNil(q)", "FreeAndNil(qi)", "FreeAndNil(db)"}));
+    EXPECT_TRUE(server.PrinterRows().empty());
 }
 
 TEST_F(PrintServerTest, StoppingWithAPromptPendingReturnsAndTheJobWaits) {
@@ -552,6 +585,15 @@ TEST(PrintQueueMessages, TwoLowPaperNotesStandAtOnePlaceAndCloseAfterTwoSeconds)
     EXPECT_EQ(first->top(), 10);
     EXPECT_EQ(first->left(), app.screen().width - first->width() - 10);
     EXPECT_EQ(first->caption(), "Очередь печати");
+    // A translucent note with the picture of its number only.
+    EXPECT_EQ(first->alphaBlendValue(), 180);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(first->Pictures[i]->visible(), i == 2) << i;
+        EXPECT_FALSE(first->Pictures[i]->pictureData().empty()) << i;
+        EXPECT_FALSE(second->Pictures[i]->visible()) << i;
+    }
+    EXPECT_EQ(first->imgPrinterPaper, first->Pictures[2]);
+    EXPECT_NE(first->imgPrinter->pictureData(), first->imgPaperOff->pictureData());
     EXPECT_TRUE(first->visible() && second->visible());
     auto notes = [&app] {
         int n = 0;

@@ -16,14 +16,17 @@
 #include "ui/base/EditCtrl.h"
 #include "equipment/ShopKKM.h"
 #include "equipment/csPlatTerminal.h"
+#include "equipment/csDisplay.h"
 #include "equipment/csScaner.h"
 #include "loyalty/QuaxelBonus.h"
 #include "platform/devices/BankTerminalSimulators.h"
+#include "platform/os/CodePage.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Containers.h"
 #include "platform/value/Keys.h"
 #include "references/SystemAnyTables.h"
 #include "support/EnterpriseDatabaseFixture.h"
+#include "support/PtyPeer.h"
 #include "trade/core/Shop.h"
 #include "users/User.h"
 
@@ -366,6 +369,40 @@ TEST_F(AskChangeTest, TheDialogTakesKeysAndLeavesTheChangeWindow) {
     EXPECT_FALSE(pay.Execute());
     EXPECT_TRUE(pay.HideChangeWindow);
     shop.ClearConst("KKMAskChange_Prim");
+}
+
+} // namespace
+
+namespace {
+
+// Closing the payment window gives the customer display back its idle
+// texts: cleared first, then the two free-desk lines.
+TEST_F(AskChangeTest, ClosingThePaymentClearsTheDisplayToItsIdleLines) {
+    kind(1, "01", "Наличные", 0, true);
+    TCashDeskSettings& desk = shop.Service<TCashDeskSettings>();
+    desk.KPM_FreeDisplayText1 = "Касса";
+    desk.KPM_FreeDisplayText2 = "Добро пожаловать";
+    const std::string line1 = "\x1b\x51\x41" + qx::os::utf8ToCp866("Касса") + "\r";
+    const std::string line2 = "\x1b\x51\x42" + qx::os::utf8ToCp866("Добро пожаловать") + "\r";
+    const std::string bytes = "\x1b\x40" + line1 + line2 + "\x1b\x40\x0c" + line1 + line2;
+    qx::test::PtyPeer peer;
+    peer.expect(bytes);
+    peer.start();
+    TcsEquipment equipment;
+    equipment.Display->Settings = &desk;
+    equipment.Display->Model = 0;
+    equipment.Display->Params.Port = peer.device();
+    equipment.Display->SetPresent(true);
+    shop.Devices = &equipment;
+    TShopAskChange& pay = shop.Service<TShop_KKM>().AskChange();
+    pay.Clear();
+    pay.SummaCheck = Currency(100);
+    pay.KindCheck = 1;
+    qx::ui::app().responder().whenShown("frmAskChange").key(qx::ui::vk::Escape);
+    EXPECT_FALSE(pay.Execute());
+    equipment.Display->SetPresent(false);
+    EXPECT_TRUE(peer.finish(3000)) << peer.failure();
+    EXPECT_EQ(peer.received(), bytes);
 }
 
 } // namespace

@@ -25,10 +25,13 @@
 #include "support/MainConnectionDatabase.h"
 #include "support/PtyPeer.h"
 #include "ui/base/csMaskEdit.h"
+#include "ui/grids/SprControl.h"
+#include "ui/grids/csStatusBar.h"
 #include "users/UserSchema.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -463,6 +466,40 @@ TEST_F(EquipmentFormTest, TheSecondTerminalsPageIsTriedWithItsOwnPortOnTheFirstT
     // The terminal object has its own settings back.
     EXPECT_EQ(e.Terminal1->Params.Port, "COM9");
     EXPECT_FALSE(e.Terminal1->DeviceUse);
+}
+
+} // namespace
+
+namespace {
+
+// The list of computers carries the bar's commands as a popup with their
+// keys, and the key hints at the bottom list them: F4 on the list edits.
+TEST_F(EquipmentFormTest, TheComputersPopupAndKeyHintsFollowTheBar) {
+    insertRow("KASSA-POP", "PORT=COM2");
+    auto f = open("KASSA-POP");
+    ASSERT_EQ(f->lstComputers->popupMenu(), f->ppp);
+    std::vector<std::string> hints;
+    for (const StatusPanel& p : f->StatusBar1->panels())
+        if (!p.text.empty()) hints.push_back(p.text);
+    for (const char* command : {"Редактирование", "Добавление", "Копирование", "Удаление", "Выход"})
+        EXPECT_TRUE(std::any_of(hints.begin(), hints.end(),
+                                [&](const std::string& h) { return h.find(command) != std::string::npos; }))
+            << command;
+    for (const char* absent : {"Установить фильтр", "Печать"})
+        EXPECT_TRUE(std::none_of(hints.begin(), hints.end(),
+                                 [&](const std::string& h) { return h.find(absent) != std::string::npos; }))
+            << absent;
+    f->show();
+    f->lstComputers->setFocus();
+    f->pressKey(qx::ui::vk::F4);
+    EXPECT_TRUE(f->BtnOk1->visible());
+    EXPECT_TRUE(f->pnlScaner->enabled());
+    // While the row is edited the bar and its popup offer no other record.
+    for (ToolButton* b : {f->nbInsert, f->nbEdit, f->nbCopy, f->nbDelete}) EXPECT_FALSE(b->enabled()) << b->caption();
+    EXPECT_TRUE(f->nbExit->enabled());
+    f->BtnCancel1Click();
+    EXPECT_FALSE(f->BtnOk1->visible());
+    EXPECT_TRUE(f->nbInsert->enabled());
 }
 
 } // namespace

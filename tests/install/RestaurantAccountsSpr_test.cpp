@@ -461,6 +461,29 @@ TEST_F(RestaurantAccountsWindowsTest, AGuestAccountShowsItsDeliveryAndItsOrders)
     EXPECT_TRUE(boxes.empty()) << boxes[0];
 }
 
+// A dish row of an account opens, read-only, the guest account it belongs to.
+TEST_F(RestaurantAccountsWindowsTest, ADishRowOpensItsGuestAccountForViewing) {
+    const std::string orders = std::to_string(GetAnyTableTask("RESTAURANT_ORDERS"));
+    const std::string accounts = std::to_string(GetAnyTableTask("RESTAURANT_ACCOUNTS"));
+    user.Rights.SetText("365=," + orders + "," + accounts + ",\r\n" + orders + "=,1,\r\n" + accounts + "=,1,\r\n");
+    TfrmAnyTableSprList* list = ShowAnyTableSprList(0, "RESTAURANT_ORDERS");
+    ASSERT_NE(list, nullptr) << (boxes.empty() ? "" : boxes[0]);
+    ASSERT_TRUE(list->btnRstAccount->visible());
+    EXPECT_EQ(list->btnRstAccount->caption(), "Гостевой счет");
+    goTo(*list, 603);
+    int shownId = 0, mode = 99;
+    app().responder().whenShown("TfrmAnyTableSprKart").action([&](Form& F) {
+        auto& kart = dynamic_cast<TfrmAnyTableSprKart&>(F);
+        shownId = kart.RecordId;
+        mode = kart.Mode();
+    }).result(mr::Cancel);
+    list->btnRstAccount->click();
+    EXPECT_EQ(shownId, 502);
+    EXPECT_EQ(mode, -1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM EditedRecord"), 0);
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+}
+
 // A write-off's card lists its own dish rows; a new write-off starts on its
 // first page with the next number.
 TEST_F(RestaurantAccountsWindowsTest, AWriteOffListsItsDishRows) {

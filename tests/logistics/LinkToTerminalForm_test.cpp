@@ -15,10 +15,12 @@
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/Containers.h"
 #include "platform/ui/ListControls.h"
+#include "support/PtyPeer.h"
 #include "ui/base/InfoMemo.h"
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <functional>
 #include <memory>
 
@@ -179,6 +181,119 @@ TEST_F(LinkToTerminalTest, TheTerminalChosenLastIsPreselectedNextTime) {
     answer([](TfrmLink& d) { d.cmbModel->setItemIndex(1); }, mr::Cancel);
     EXPECT_EQ(GetDataFromTerminal(lines), -1);
     EXPECT_EQ(equipment.LastTerminalModel, 1);
+}
+
+// A clock whose waits take no time.
+class NoWaits final : public qx::devices::DeviceClock {
+public:
+    int64_t nowMs() override { return now; }
+    bool waitReady(int, short, int64_t ms) override {
+        now += ms;
+        return false;
+    }
+    int64_t now = 0;
+};
+
+// The METEOR is told to leave its exchange mode when it is the terminal the
+// dialog worked on, in whichever slot it stands.
+TEST_F(LinkToTerminalTest, TheMeteorTheDialogWorkedOnIsToldToLeaveItsMode) {
+    qx::test::PtyPeer peer;
+    const std::string enter = " !> !1 !A";
+    peer.expect(enter + " !?");
+    peer.start();
+    NoWaits clock;
+    describe(*equipment.Terminal1, 3, true);
+    TcsTerminal meteor;
+    meteor.Clock = &clock;
+    meteor.Params.Port = peer.device();
+    meteor.Model = 1;
+    meteor.SetPresent(true);
+    equipment.Terminal2 = &meteor;
+    answer([](TfrmLink& d) { d.cmbModel->setItemIndex(1); }, mr::Ok);
+    std::vector<std::string> lines;
+    EXPECT_EQ(GetDataFromTerminal(lines), 0);
+    EXPECT_TRUE(peer.finish(3000)) << peer.failure();
+    EXPECT_EQ(peer.received(), enter + " !?");
+    EXPECT_FALSE(meteor.GetConnected());
+}
+
+// The memo window's lines as one text.
+std::string memoText(Form& m) {
+    std::string text;
+    for (const std::string& l : static_cast<TfrmInfoMemo&>(m).Memo->lines()) text += l + "\n";
+    return text;
+}
+
+TEST_F(LinkToTerminalTest, TheBufferIsClearedShownAndReplacedOnlyWhenTheUserAgrees) {
+    auto sim = std::make_shared<qx::devices::DataTerminalSimulator>(std::vector<std::string>{"a;1", "b;2"});
+    qx::devices::SetDataTerminal(sim);
+    std::vector<std::string> shown, asked;
+    std::deque<bool> yes;
+    MessageHandler before = SetMessageHandler([&](const MessageRequest& r) {
+        asked.push_back(r.caption + ": " + r.text);
+        const bool y = !yes.empty() && yes.front();
+        if (!yes.empty()) yes.pop_front();
+        return y ? 1 : 2;
+    });
+    answer(
+        [&](TfrmLink& d) {
+            auto actionsOn = [&d] {
+                return d.btnLoadData->enabled() && d.btnClear->enabled() && d.btnSetting->enabled() &&
+                       d.BtnOk->enabled();
+            };
+            d.btnLoadData->click();
+            EXPECT_EQ(d.StatusBar->panels()[2].text, "2");
+            EXPECT_TRUE(actionsOn());
+            // Clearing the terminal's memory asks under the dialog's caption;
+            // "Нет" leaves the terminal as it was.
+            yes.push_back(false);
+            d.btnClear->click();
+            d.btnLoadData->click();
+            EXPECT_EQ(d.Buffer.size(), 2u);
+            yes.push_back(true);
+            d.btnClear->click();
+            EXPECT_TRUE(actionsOn());
+            // The buffer is kept until the next reading.
+            EXPECT_EQ(d.Buffer.size(), 2u);
+            app().responder().whenShown("TfrmInfoMemo").action([&](Form& m) {
+                shown.push_back(m.caption());
+                shown.push_back(memoText(m));
+                static_cast<TfrmInfoMemo&>(m).BtnOk1->click();
+            });
+            d.btnSave->click();
+            // Loading over a full buffer asks first; "Нет" keeps it.
+            yes.push_back(false);
+            d.btnLoad->click();
+            EXPECT_EQ(d.Buffer, (std::vector<std::string>{"a;1", "b;2"}));
+            yes.push_back(true);
+            app().responder().whenShown("TfrmInfoMemo").action([&](Form& m) {
+                shown.push_back(m.caption());
+                shown.push_back(memoText(m));
+                static_cast<TfrmInfoMemo&>(m).Memo->setLines({"c,3,x"});
+                static_cast<TfrmInfoMemo&>(m).BtnOk1->click();
+            });
+            d.btnLoad->click();
+            EXPECT_EQ(d.StatusBar->panels()[2].text, "1");
+        },
+        mr::Ok);
+    std::vector<std::string> lines;
+    EXPECT_EQ(GetDataFromTerminal(lines), 3);
+    SetMessageHandler(before);
+    EXPECT_EQ(lines, std::vector<std::string>{"c,3,x"});
+    EXPECT_EQ(asked, (std::vector<std::string>{"Работа с терминалом: Произвести очистку памяти терминала?",
+                                               "Работа с терминалом: Произвести очистку памяти терминала?",
+                                               "Внимание!: В буфере имеется 2 записей. Удалить?",
+                                               "Внимание!: В буфере имеется 2 записей. Удалить?"}));
+    ASSERT_EQ(shown.size(), 4u);
+    EXPECT_EQ(shown[0], "Сохранение списка из буфера обмена");
+    EXPECT_EQ(shown[1], "a;1\nb;2\n");
+    EXPECT_EQ(shown[2], "Загрузка списка из файла");
+    EXPECT_EQ(shown[3], "");
+    // The memory was cleared: the terminal gives nothing more.
+    std::vector<std::string> left;
+    std::string error;
+    sim->ReadLines(left, error);
+    EXPECT_TRUE(left.empty());
 }
 
 TEST_F(LinkToTerminalTest, TheReportFunctionGivesTheLinesAsOneText) {

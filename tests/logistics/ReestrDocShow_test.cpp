@@ -257,6 +257,24 @@ TEST_F(DocumentListTest, TheRegisterFieldsGiveTheirColumnsAndTheStatusShowsAsTex
     ASSERT_TRUE(CommonQuery(MainConnectionName, "DELETE FROM DefineSprFields WHERE Id = 9901"));
 }
 
+// A register field of printed marks shows as the printed picture.
+TEST_F(DocumentListTest, APrintedMarkFieldIsAnIconColumn) {
+    ASSERT_TRUE(CommonQuery(MainConnectionName,
+                            "INSERT INTO DefineSprFields (Id, IdTypeSpr, TableName, FieldName, FieldNote, WidthInReestr, "
+                            "ShowInReestr, FieldType, Status, Nomer) VALUES (9902, 79, 'MAIN', 'WASPRINTED', 'Печать', 20, "
+                            "1, 2, 0, 1)"));
+    show([&](TfrmReestrDocShow& L) {
+        auto* c = dynamic_cast<TcsColumn*>(L.grd->columnByField("WASPRINTED"));
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(c->GetImageIndex(), 8);
+        ASSERT_EQ(c->imageItems().size(), 1u);
+        EXPECT_EQ(c->imageItems()[0].value, "1");
+        EXPECT_EQ(dynamic_cast<TcsColumn*>(L.grd->columnByField("NDoc"))->GetImageIndex(), -1);
+        L.setModalResult(mr::Cancel);
+    }, {}, {}, "79");
+    ASSERT_TRUE(CommonQuery(MainConnectionName, "DELETE FROM DefineSprFields WHERE Id = 9902"));
+}
+
 TEST_F(DocumentListTest, MarkingAddsTheSumAndUnmarkingTakesItBack) {
     const std::vector<int> ids = show([](TfrmReestrDocShow& L) {
         TqxInsertRecord* marks = L.grd->InsertRecord();

@@ -36,6 +36,9 @@
 #include "ui/grids/qxDbGrid.h"
 
 #include <functional>
+#include "ui/grids/GridSettingStore.h"
+#include "ui/grids/csStatusBar.h"
+#include "ui/grids/SprControl.h"
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -404,6 +407,76 @@ TEST_F(CennicsTest, TheTagWindowFollowsTheCursorTheSortAndTheRights) {
     exec("DELETE FROM Kart WHERE IdLabel BETWEEN 711 AND 713");
     exec("DELETE FROM LabelCena WHERE IdLabel BETWEEN 711 AND 713");
     exec("DELETE FROM Label WHERE Id BETWEEN 711 AND 713");
+}
+
+// "Поиск по фрагменту" (Shift+F7) finds a part of the name anywhere in it;
+// the tag list sorts from its popup; the status bar hints the keys of the
+// grid entered, the search hint in a search edit.
+TEST_F(CennicsTest, TheFragmentSearchTheTagListsSortAndTheHints) {
+    using namespace qx::ui;
+    for (const std::string sql :
+         {"INSERT INTO Label (Id, Code, FullName, FullName_IND, Ed, Status) VALUES (721, 'Ф1', 'Сок яблочный', "
+          "'СОК ЯБЛОЧНЫЙ', 'шт', 0)",
+          "INSERT INTO Label (Id, Code, FullName, FullName_IND, Ed, Status) VALUES (722, 'Ф2', 'Сок грушевый', "
+          "'СОК ГРУШЕВЫЙ', 'шт', 0)"})
+        exec(sql);
+    TfrmCennics& w = CennicsWindow();
+    w.IsKart = false;
+    w.IdShop = 6;
+    w.show();
+    w.setActiveControl(w.grdLabel);
+    std::string hints;
+    for (const StatusPanel& p : w.StatusBar->panels()) hints += p.text + "|";
+    EXPECT_NE(hints.find("Выделить"), std::string::npos) << hints;
+    w.pressKey(vk::F7, shift::Shift);
+    ASSERT_TRUE(w.edtContextSearch->visible());
+    ASSERT_EQ(w.StatusBar->panels().size(), 1u);
+    EXPECT_EQ(w.StatusBar->panels()[0].text,
+              "При поиске по частям слова можно использовать символ: <*>. Н-р: <Ква*ксел>");
+    w.typeText("ГРУШ");
+    w.pressKey(vk::Return);
+    EXPECT_FALSE(w.edtContextSearch->visible());
+    EXPECT_EQ(w.edtIncrementalSearch->text(), "*ГРУШ");
+    ASSERT_EQ(w.qLabel.recordCount(), 1);
+    EXPECT_EQ(qx::db::intOf(w.qLabel, "LABEL_ID"), 722);
+    EXPECT_EQ(w.activeControl(), w.grdLabel);
+    EXPECT_EQ(w.itemOrder2->caption(), "Сортировка");
+    EXPECT_EQ(w.itemOrder2->shortCut(), makeShortCut(vk::F3, shift::None));
+    w.setActiveControl(w.grdCennic);
+    hints.clear();
+    for (const StatusPanel& p : w.StatusBar->panels()) hints += p.text + "|";
+    EXPECT_NE(hints.find("Сортировка"), std::string::npos) << hints;
+    w.close();
+    exec("DELETE FROM Label WHERE Id IN (721, 722)");
+}
+
+// With the users' grid layouts, the goods grid keeps one layout for the
+// directory and another for the card index.
+TEST_F(CennicsTest, TheGoodsGridKeepsALayoutPerMode) {
+    using namespace qx::ui;
+    setting("ИНТЕРФЕЙС", "UseGridSetting", skBool, "1");
+    const int saved = GridUserId;
+    GridUserId = user.UserId;
+    TfrmCennics& w = CennicsWindow();
+    w.IdShop = 6;
+    w.IdSection = 71;
+    struct Step {
+        bool kart;
+        int set, expect;
+    };
+    for (Step st : {Step{false, 211, 0}, Step{true, 177, 0}, Step{false, 0, 211}, Step{true, 0, 177}}) {
+        w.IsKart = st.kart;
+        w.show();
+        GridColumn* name = w.grdLabel->ColumnByField("LABEL_FULLNAME");
+        ASSERT_NE(name, nullptr);
+        if (st.expect) {
+            EXPECT_EQ(name->width(), st.expect) << st.kart;
+        }
+        if (st.set) name->setWidth(st.set);
+        w.close();
+    }
+    GridUserId = saved;
+    setting("ИНТЕРФЕЙС", "UseGridSetting", skBool, "0");
 }
 
 // A goods list that cannot be opened with the grid's sort is opened once

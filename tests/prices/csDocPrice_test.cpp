@@ -30,6 +30,9 @@
 #include "trade/core/ShopScriptFunctions.h"
 #include "users/User.h"
 
+#include "references/SystemAnyTables.h"
+#include "references/csCurrency.h"
+#include "platform/ui/HelpContext.h"
 #include <gtest/gtest.h>
 
 namespace {
@@ -491,6 +494,56 @@ TEST_F(DocPriceTest, TheFormEditsARowsPricesAndViewModeChangesNothing) {
     EXPECT_EQ(boxes, std::vector<std::string>{"У вас нет прав на работу в этом разделе"});
 }
 
+// The rows grid: the bar-code column when goods use bar codes, the sort
+// command, the hot-key reports of the document's list, the key hints while
+// the grid is active (the control's hint otherwise), and a layout shared by
+// all users of the group.
+TEST_F(DocPriceTest, TheFormsGridSortsHintsOffersItsReportsAndKeepsItsLayout) {
+    using namespace qx::ui;
+    InstallDocPriceForms();
+    makeDoc(100, 0, 0, ",3,");
+    ASSERT_TRUE(docs().AddPriceChange(3, 601, "", TDateTime::today(), docPriceMoney(12), "CENAPRICE1"));
+    shop->ShopLabel->UseBarCode = true;
+    shop->ShopLabel->BarCodeName = "ШК";
+    exec("INSERT INTO ListReports (Id, Parent, Name, FileName, HotKey) VALUES (4401, 44, 'Приказ', 'p.frf', 'Ctrl+F6')");
+    shop->UseHotKeyOnReports = true;
+    user.ReportRights.SetText(",4401,");
+    for (int width : {321, 0}) {
+        docs().SetIdDoc(100);
+        docs().EditDoc();
+        auto* form = dynamic_cast<TfrmDocPrice*>(app().findForm("frmDocPrice"));
+        ASSERT_TRUE(form && form->visible());
+        GridColumn* code = form->grdRows->ColumnByField("BARCODE");
+        ASSERT_NE(code, nullptr);
+        EXPECT_EQ(code->title(), "ШК");
+        EXPECT_EQ(form->itemSort->caption(), "Сортировать");
+        MenuItem* reports = nullptr;
+        for (MenuItem* m : form->ppp->items().items())
+            if (m->caption() == "Дополнительно") reports = m;
+        ASSERT_NE(reports, nullptr);
+        ASSERT_EQ(reports->items().size(), 1u);
+        EXPECT_EQ(reports->items()[0]->caption(), "Приказ");
+        form->setActiveControl(form->grdRows);
+        std::string hints;
+        for (const StatusPanel& p : form->StatusBar->panels()) hints += p.text + "|";
+        EXPECT_NE(hints.find("F3"), std::string::npos) << hints;
+        form->pcDoc->setActivePage(form->tsHeader);
+        form->SetHeaderEdit(true);
+        form->setActiveControl(form->edtNumDoc);
+        ASSERT_FALSE(form->StatusBar->panels().empty());
+        EXPECT_EQ(form->StatusBar->panels()[0].text, "Номер распоряжения");
+        form->SetHeaderEdit(false);
+        GridColumn* name = form->grdRows->ColumnByField("FULLNAME");
+        ASSERT_NE(name, nullptr);
+        if (width > 0) name->setWidth(width);
+        else EXPECT_EQ(name->width(), 321);
+        form->close();
+    }
+    shop->UseHotKeyOnReports = false;
+    shop->ShopLabel->UseBarCode = false;
+    exec("DELETE FROM ListReports WHERE Id = 4401");
+}
+
 TEST_F(DocPriceTest, APriceForAGroupWithoutCurrentDocumentOpensTheFormToMakeOne) {
     using namespace qx::ui;
     InstallDocPriceForms();
@@ -729,6 +782,45 @@ TEST_F(DocPriceTest, ApplyingFromTheRegisterShowsTheRowsProgress) {
     EXPECT_TRUE(seen.empty());
     EXPECT_EQ(value("SELECT Status FROM DocPrice WHERE Id = 910").asInt64(), 2);
     for (Form* f : app().forms()) EXPECT_EQ(dynamic_cast<TfrmProgress*>(f), nullptr);
+}
+
+// The row editor names the last purchase price's currency, and for a
+// foreign one its rate and the price in the base currency, over which the
+// markups are taken.
+TEST_F(DocPriceTest, TheRowEditorShowsTheLastPurchaseInItsCurrency) {
+    using namespace qx::ui;
+    ASSERT_TRUE(CreateSystemAnyTables(*shop, false));
+    exec("DELETE FROM CurrencyCurs");
+    exec("DELETE FROM CurrencyList");
+    exec("INSERT INTO CurrencyList (Id, Code, Name, IsMainCurrency, ExactSum, ExactCurs) VALUES (1, 'RUB', 'Рубль', 1, 2, 2)");
+    exec("INSERT INTO CurrencyList (Id, Code, Name, IsMainCurrency, Formula, FormulaV, ExactSum, ExactCurs) "
+         "VALUES (2, 'USD', 'Доллар', 0, 'S* CURS', 'S/ CURS', 2, 2)");
+    TcsCurrency currency(MainConnectionName);
+    currency.LoadMainCurrency();
+    ASSERT_TRUE(currency.SetRate(2, TDateTime::fromDate(2024, 3, 1), 2));
+    shop->csCurrency = &currency;
+    makeDoc(100, 0, 0, ",3,");
+    docs().LoadDoc(100);
+    struct Case {
+        int currency;
+        const char* caption;
+        double markup;
+    };
+    for (Case c : {Case{2, "Цена последнего прихода: 10.00 Доллар (по курсу 2.00 цена 20.00) ", -50},
+                   Case{1, "Цена последнего прихода: 10.00 Рубль", 0}}) {
+        exec("UPDATE LabelCena SET LastCena_P = 10, IdLastCurrency = :C WHERE IdLabel = 601 AND IdShop = 3",
+             {{"C", qx::db::Value(c.currency)}});
+        auto e = makeForm<TfrmDocPriceEdit>(nullptr);
+        e->Docs = &docs();
+        e->IdLabel = 601;
+        e->IdShop = 3;
+        EXPECT_EQ(helpContext(*e), 304);
+        e->FormShow();
+        EXPECT_EQ(e->pnlLastCena_P->caption(), c.caption);
+        EXPECT_DOUBLE_EQ(e->Calc().Markup(1), c.markup) << c.currency;
+    }
+    shop->csCurrency = nullptr;
+    exec("UPDATE LabelCena SET LastCena_P = NULL, IdLastCurrency = NULL WHERE IdLabel = 601");
 }
 
 TEST_F(DocPriceTest, TheRowEditorKeepsItsBoxesPerUser) {

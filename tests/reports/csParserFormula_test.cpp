@@ -17,6 +17,19 @@ namespace {
 // One parser evaluates the same formulas for many documents: each time
 // with the names it has then, also when a function of the owner evaluates
 // another formula on it in the middle.
+// A counter name made of a text and a number, as the stored number formulas write it.
+TEST(csParserFormula, StrGivesANumberAsText) {
+    TcsParserFormula f;
+    f.Prepare();
+    f.Interpretator->Variables.Set("IDTYPEOPER", Variant(5));
+    std::string error;
+    Variant result;
+    f.CalcExpression("'NDOC_Cell' + Str(IdTypeOper)", error, result);
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(result.toString(), "NDOC_Cell5");
+    f.Interpretator->Variables.Remove("IDTYPEOPER");
+}
+
 TEST(csParserFormula, AFormulaEvaluatedAgainTakesTheNamesOfItsOwnCall) {
     TcsParserFormula f;
     f.Prepare();

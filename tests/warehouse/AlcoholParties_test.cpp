@@ -369,4 +369,26 @@ TEST_F(AlcoholPartiesTest, TheBatchesOpenUnderTheirRowsInTheRowsGrid) {
     w->Parties.cancelUpdates();
 }
 
+// The fragment filter keeps the rows whose name holds the text in any case,
+// its button clears it; the quantities are summed in the footers.
+TEST_F(AlcoholPartiesTest, TheFragmentFilterAndItsButtonAndTheQuantitiesSums) {
+    TfrmAlcoholParties* w = open(1, 1);
+    ASSERT_EQ(w->Rows.recordCount(), 2);
+    w->edtFilter->setText("чА");
+    EXPECT_EQ(w->Rows.recordCount(), 1);
+    EXPECT_EQ(w->Rows.fieldByName("IDROW").asInteger(), 1);
+    w->edtFilter->clickButton(0);
+    EXPECT_EQ(w->edtFilter->text(), "");
+    EXPECT_EQ(w->Rows.recordCount(), 2);
+    ASSERT_NE(w->grdRows->ColumnByField("KOL"), nullptr);
+    EXPECT_EQ(w->grdRows->ColumnByField("KOL")->footerKind(), FooterKind::Sum);
+    EXPECT_EQ(w->grdRows->ColumnByField("KOL")->footerFormat(), ",0");
+    GridColumn* kol = w->grdParties->ColumnByField("KOL");
+    ASSERT_NE(kol, nullptr);
+    EXPECT_EQ(kol->footerKind(), FooterKind::Sum);
+    EXPECT_EQ(kol->footerFormat(), ",0");
+    EXPECT_TRUE(kol->font().bold);
+    w->close();
+}
+
 } // namespace

@@ -16,6 +16,8 @@
 #include "ui/grids/DBToolBar.h"
 #include "ui/grids/qxDbGrid.h"
 
+#include "ui/grids/csStatusBar.h"
+#include "platform/ui/Menus.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -274,6 +276,63 @@ TEST_F(DocBackTest, TheWindowTakesASourceRowIntoTheLocalRowsOnce) {
     exec("UPDATE Label SET LargeKoef = NULL WHERE Id = 1");
     f->setName("");
     f->release();
+}
+
+TEST(DocBackQuery, TheFurtherHeaderColumnsAreNamedFieldsWithOrWithoutACaption) {
+    std::string out;
+    for (const TDocBackExtraColumn& c : DocBackExtraColumns(" NDoc_SF = Счет-фактура, Prim2,=Без поля, x y "))
+        out += c.Field + "[" + c.Caption + "] ";
+    EXPECT_EQ(out, "NDOC_SF[Счет-фактура] PRIM2[] ");
+}
+
+// The list of sources shows the further header fields the setting names, has
+// "Поиск по Id" on its bar, and either grid entered offers the hot keys of
+// the source documents' report under its key hints.
+TEST_F(DocBackTest, TheSourcesListShowsTheNamedHeaderFieldsAndTheReportHotKeys) {
+    exec("UPDATE Setting SET DateActual = NULL, MinDate = NULL");
+    exec("INSERT INTO Type_oper (Id, Code, Name, Has_row, Status) VALUES (3, 'POK', 'Покупатели', 0, 0)");
+    exec("INSERT INTO CommonSpr (Id, Id_Type, Code, Name) VALUES (30, 3, '30', 'Покупатель')");
+    exec("INSERT INTO Main (Id, NDoc, DateDoc, IdType1, IdSpr1, IdType2, IdSpr2, Status, IsInvoice, Typs, Summa, "
+         "CountRow, NameSpr1) VALUES (1, '101', '10.03.2024', 3, 30, 1, 10, 1, 0, 0, 0, 1, 'Покупатель')");
+    exec("INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, KolBack, Cena, Summa) VALUES (1, 1, 1, 5, 0, 2, 10)");
+    std::string list;
+    settings.ReadString("ДОКУМЕНТ", "MainFieldListInBack", list, "", "Перечень полей документа, показываемых в возврате");
+    ASSERT_TRUE(settings.WriteValue("ДОКУМЕНТ", "MainFieldListInBack", "NameSpr1=Покупатель,NOSUCHFIELD",
+                                    "Перечень полей документа, показываемых в возврате"));
+    exec("INSERT INTO ListReports (Id, Parent, Name, FileName, HotKey) VALUES (5301, 53, 'Накладная', 'n.frf', "
+         "'Ctrl+F6')");
+    shop->UseHotKeyOnReports = true;
+    user.ReportRights.SetText(",5301,");
+    auto* f = qx::ui::app().createForm<TfrmDocBack>("frmDocBack");
+    f->Shop = shop.get();
+    f->Context.Direction = '+';
+    f->Context.IdTypeOper = 3;
+    f->Context.IdCounterparty = 30;
+    f->Context.DocDate = TDateTime::fromDate(2024, 3, 20);
+    ASSERT_TRUE(f->Open());
+    TcsColumn* buyer = nullptr;
+    for (int i = 0; i < f->grdDocs->columnCount(); ++i)
+        if (f->grdDocs->column(i)->fieldName() == "NAMESPR1") buyer = dynamic_cast<TcsColumn*>(f->grdDocs->column(i));
+    ASSERT_NE(buyer, nullptr);
+    EXPECT_EQ(buyer->title(), "Покупатель");
+    EXPECT_EQ(f->Docs.fieldByName("NAMESPR1").asString(), "Покупатель");
+    EXPECT_EQ(f->btnFindById->caption(), "Поиск по Id");
+    for (TqxDBGrid* g : {f->grdRows, f->grdDocs}) {
+        f->GridEntered(g);
+        qx::ui::MenuItem* reports = nullptr;
+        for (qx::ui::MenuItem* m : (g == f->grdRows ? f->pppRows : f->pppDocs)->items().items())
+            if (m->caption() == "Дополнительно") reports = m;
+        ASSERT_NE(reports, nullptr);
+        ASSERT_EQ(reports->items().size(), 1u);
+        EXPECT_EQ(reports->items()[0]->caption(), "Накладная");
+        EXPECT_EQ(f->KeyBar->SourcePopupMenu.get(), g == f->grdRows ? f->pppRows : f->pppDocs);
+    }
+    f->setName("");
+    f->release();
+    shop->UseHotKeyOnReports = false;
+    exec("DELETE FROM ListReports WHERE Id = 5301");
+    ASSERT_TRUE(settings.WriteValue("ДОКУМЕНТ", "MainFieldListInBack", list,
+                                    "Перечень полей документа, показываемых в возврате"));
 }
 
 // A source row's price in another currency: converted through the base

@@ -29,6 +29,8 @@
 #include "ui/grids/qxDbGrid.h"
 #include "users/User.h"
 
+#include "ui/base/qxInsertRecord.h"
+
 #include <gtest/gtest.h>
 
 using namespace qx::ui;
@@ -184,6 +186,19 @@ TEST_F(MoveByCellTest, TheRegisterFromTheMenuPostsWithCtrlEnter) {
     EXPECT_EQ(count("SELECT Status FROM MoveByCell WHERE Id = 1"), 1) << (boxes.empty() ? "" : boxes.back());
     EXPECT_EQ(cells(), "1=3 2=2 ");
     EXPECT_EQ(w->qMove["STATUS"].text(), "Проведен");
+    // Space marks the document in the first column; Ctrl+D clears the marks.
+    GridColumn* first = nullptr;
+    for (int i = 0; i < w->grd->columnCount() && !first; ++i)
+        if (w->grd->column(i)->visible()) first = w->grd->column(i);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->fieldName(), "ID");
+    EXPECT_EQ(Trim(first->title()), "");
+    EXPECT_EQ(w->qMove["ID"].displayText(), "");
+    w->pressKey(vk::Space);
+    EXPECT_EQ(w->Marks->GetMarkedCount(), 1);
+    EXPECT_EQ(w->qMove["ID"].displayText(), "✓");
+    w->pressKey('D', shift::Ctrl);
+    EXPECT_EQ(w->Marks->GetMarkedCount(), 0);
 }
 
 class MoveByCellFormTest : public MoveByCellTest {};
@@ -226,6 +241,51 @@ TEST_F(MoveByCellFormTest, ANewDocumentIsSavedGetsARowAndClosePostsIt) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM MoveByCell WHERE Status = 1"), 1) << (boxes.empty() ? "" : boxes.back());
     EXPECT_EQ(cells(), "1=3 4=2 ");
     EXPECT_EQ(w->qMove.recordCount(), 1);
+}
+
+// Keys of the form: Ctrl+F3 between the pages, Enter on "Закрыть" to the
+// rows, an empty number box left takes the next number; the navigator prints
+// the rows under the form's caption.
+TEST_F(MoveByCellFormTest, KeysOfTheFormAndItsNavigator) {
+    std::string formula;
+    settings.ReadString("МЕСТА_ХРАНЕНИЯ", "SF_GeneratorFormula", formula, "'NDOC_Cell' + Str(IdTypeOper)",
+                        "Формула генератора номера документа");
+    ASSERT_TRUE(settings.WriteValue("МЕСТА_ХРАНЕНИЯ", "SF_GeneratorFormula", "'NDOC_Cell1'",
+                                    "Формула генератора номера документа"));
+    move(1, 0);
+    temp(1, 1, "-", 1, 2);
+    temp(1, 1, "+", 2, 2);
+    std::vector<std::string> seen;
+    app().responder().whenShown("frmMoveByCell").action([&](Form& f) {
+        auto& m = dynamic_cast<TfrmMoveByCell&>(f);
+        ASSERT_TRUE(m.tsRows->tabVisible());
+        m.pgc->setActivePageIndex(1);
+        m.pressKey(vk::F3, shift::Ctrl);
+        seen.push_back(m.pgc->activePage()->name());
+        m.pressKey(vk::F3, shift::Ctrl);
+        seen.push_back(m.pgc->activePage()->name());
+        m.pgc->setActivePageIndex(0);
+        m.setActiveControl(m.btnClose);
+        m.pressKey(vk::Return);
+        seen.push_back(m.pgc->activePage()->name());
+        EXPECT_EQ(m.activeControl(), m.grd);
+        // The number box left empty.
+        m.edtNDoc->setText("");
+        m.edtNDoc->OnExit(m.edtNDoc);
+        EXPECT_EQ(Trim(m.edtNDoc->text()).size(), 6u) << (boxes.empty() ? "" : boxes.back());
+        std::string title;
+        TShopNavigator::PrintReportHook = [&](qx::report::TfrReport& R) { title = R.Title; };
+        m.nav->Buttons(nbPrint1)->click();
+        TShopNavigator::PrintReportHook = nullptr;
+        seen.push_back(title);
+        EXPECT_TRUE(m.nav->Buttons(nbExit1)->visible());
+    }).key(vk::Escape);
+    ShowMoveByCellForm(*shop, 1, 1);
+    EXPECT_EQ(seen, (std::vector<std::string>{"tsHeader", "tsRows", "tsRows",
+                                              "Перемещение товара между ячейками на складе"}));
+    EXPECT_EQ(count("SELECT Status FROM MoveByCell WHERE Id = 1"), 0);
+    ASSERT_TRUE(settings.WriteValue("МЕСТА_ХРАНЕНИЯ", "SF_GeneratorFormula", formula,
+                                    "Формула генератора номера документа"));
 }
 
 TEST_F(MoveByCellFormTest, EscKeepsTheDocumentADraft) {

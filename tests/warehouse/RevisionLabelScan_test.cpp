@@ -4,12 +4,14 @@
 #include "warehouse/RevisionLabel.h"
 
 #include "WarehouseFixture.h"
+#include "core/data/ReportVariables.h"
 #include "core/data/AppHooks.h"
 #include "core/data/CommonUtil.h"
 #include "core/data/SelectRows.h"
 #include "equipment/csBarCode.h"
 #include "equipment/csScaner.h"
 #include "goods/AskSection.h"
+#include "goods/LabelKart.h"
 #include "platform/os/CodePage.h"
 #include "core/data/csDialog.h"
 #include "platform/ui/Application.h"
@@ -164,6 +166,35 @@ TEST_F(RevisionLabelScanTest, WithBothTogglesAScannedItemIsAddedAndCounted) {
     EXPECT_EQ(counted(), "1=2 2=0 3=0 4=1.234 ");
 }
 
+// In a sheet of an object whose goods are prepared, a scanned item with a
+// recipe valid on the revision date is marked to be broken into its
+// products; the found rows come sorted by their bar codes.
+TEST_F(RevisionLabelScanTest, AScannedItemWithARecipeIsMarkedToBeBrokenIntoItsProducts) {
+    exec("DELETE FROM MF_CALCULATION");
+    exec("INSERT INTO MF_CALCULATION (Id, IdLabel, DateBegin, Status) VALUES (1, 2, '01.01.2024', 0)");
+    exec("INSERT INTO MF_CALCULATION (Id, IdLabel, DateBegin, Status) VALUES (2, 1, '01.02.2024', 0)");
+    sheet->Service->LISTIDOPERWCALCS = "1";
+    sheet->FormShow();
+    ASSERT_TRUE(sheet->RecipeMode);
+    EXPECT_EQ(sheet->GetCalculationId(2), 1);
+    EXPECT_EQ(sheet->GetCalculationId(1), 0);  // its recipe starts later
+    sheet->btnAddByBarCode->setDown(true);
+    sheet->btnAuto->setDown(true);
+    devices.Scaner->DeliverBarCode("4600000000028");
+    devices.Scaner->DeliverBarCode("4600000000011");
+    EXPECT_EQ(sheet->SortField, "LABEL_BARCODE");
+    sheet->btnAddByBarCode->setDown(false);
+    devices.Scaner->DeliverBarCode("4600000000011");
+    std::string marks;
+    for (const auto& r : SelectRows(MainConnectionName,
+                                    "SELECT IdLabel, DOCALCPRODUCT FROM Revision_R WHERE IdRev = 1 ORDER BY IdLabel")
+                             .Rows)
+        marks += r[0].asString() + ":" + r[1].asString() + " ";
+    EXPECT_EQ(marks, "1:0 2:1 3:0 ");
+    EXPECT_EQ(counted(), "1=2 2=0 3=0 ");
+    exec("DELETE FROM MF_CALCULATION");
+}
+
 TEST_F(RevisionLabelScanTest, AViewOnlySheetOnlySearchesAndAnUnknownCodeTurnsTheGridRed) {
     row(1, 1, 1, 5, 1);
     sheet->SetViewOnly(true);
@@ -204,7 +235,8 @@ TEST_F(RevisionLabelScanTest, CtrlTImportsATextFileAndShiftTReadsTheTerminal) {
     const std::string file = (dir.path() / "rev.txt").string();
     {
         std::ofstream out(file, std::ios::binary);
-        out << qx::os::utf8ToCp1251("codelabel=a2; kol=2.5; cena=10.5\r\n\r\nCODELABEL=A3;KOL=2,5;CENA=1\r\n");
+        out << qx::os::utf8ToCp1251("codelabel=a2; kol=2.5; cena=10.5\r\n\r\nCODELABEL=A3;KOL=2,5;CENA=1\r\n"
+                                    "CODELABEL=Z9; KOL=1; CENA=1\r\n");
     }
     sheet->AskFileName = [&] { return file; };
     std::vector<std::string> listed;
@@ -212,8 +244,10 @@ TEST_F(RevisionLabelScanTest, CtrlTImportsATextFileAndShiftTReadsTheTerminal) {
     sheet->setActiveControl(sheet->grd);
     sheet->pressKey(KeyCode('T'), shift::Ctrl);
     EXPECT_EQ(counted(), "2=2.5 ");
-    ASSERT_EQ(listed.size(), 3u);
+    ASSERT_EQ(listed.size(), 4u);
     EXPECT_EQ(listed[2], "Не удалось импортировать строку: CODELABEL=A3;KOL=2,5;CENA=1");
+    // An unknown code is listed by its line as read.
+    EXPECT_EQ(listed[3], "Не удалось импортировать строку: CODELABEL=Z9;KOL=1;CENA=1");
     EXPECT_DOUBLE_EQ(value("SELECT CenaReal FROM Revision_R WHERE IdLabel = 2").asDouble(), 10.5);
     sheet->Service->ReadTerminal = [](std::vector<std::string>& Lines) {
         Lines = {"4600000000011;2"};
@@ -446,6 +480,124 @@ TEST_F(RevisionLabelScanTest, TheSearchHintBoldQuantitiesAndTheSearchSwitchedOff
     EXPECT_FALSE(sheet->edtSearch->visible());
     sheet->SetSearchDisabled(false);
     EXPECT_TRUE(sheet->edtSearch->visible());
+}
+
+// The bar starts with "Сформировать список" (Ctrl+Insert clicks it), which
+// view-only hides; the navigator's refresh reads the rows again, its
+// preview offers the reports of the sheet's list with the sheet's values,
+// and its edit button types into rows of goods items only.
+TEST_F(RevisionLabelScanTest, TheBarAndTheNavigatorOfTheSheet) {
+    std::vector<std::string> bar;
+    for (ToolButton* b : sheet->barScan->buttons()) bar.push_back(b->caption());
+    EXPECT_EQ(bar, (std::vector<std::string>{"Сформировать список", "Авто ввод", "По штрих-коду добавлять товар",
+                                             "Отключить поиск ", "Движение"}));
+    answer = 3;  // "Нет"
+    boxes.clear();
+    sheet->setActiveControl(sheet->grd);
+    sheet->pressKey(vk::Insert, shift::Ctrl);
+    EXPECT_EQ(boxes, std::vector<std::string>{"Сформировать список товаров ?"});
+    // No row to type into: the edit button stays up.
+    sheet->nav->Buttons(nbEdit1)->click();
+    EXPECT_FALSE(sheet->CellEditMode);
+    EXPECT_FALSE(sheet->nav->Buttons(nbEdit1)->down());
+    // Refresh shows what another workstation wrote.
+    row(1, 1, 1, 2, 10);
+    sheet->nav->Buttons(nbRefresh1)->click();
+    EXPECT_EQ(sheet->qRevision_R.recordCount(), 1);
+    sheet->nav->Buttons(nbEdit1)->click();
+    EXPECT_TRUE(sheet->CellEditMode);
+    sheet->nav->Buttons(nbEdit1)->click();
+    // The sheet's list as a folder of reports.
+    const TSelectedRows list = SelectRows(MainConnectionName, "SELECT Id, FileName FROM ListReports WHERE Id = 24");
+    if (list.Empty()) exec("INSERT INTO ListReports (Id, Parent, Name) VALUES (24, 0, 'Ревизии')");
+    else exec("UPDATE ListReports SET FileName = NULL WHERE Id = 24");
+    exec("INSERT INTO ListReports (Id, Parent, Name, FileName) VALUES (2402, 24, 'Опись', 'o.frf')");
+    exec("INSERT INTO ListReports (Id, Parent, Name, FileName) VALUES (2403, 24, 'Акт', 'a.frf')");
+    user.ReportRights.SetText(",2402,2403,");
+    std::string offered;
+    app().responder().whenShown("frmSelReport").action([&](Form& f) { offered = f.name(); }).key(vk::Escape);
+    sheet->nav->Buttons(nbPreview1)->click();
+    EXPECT_EQ(offered, "frmSelReport") << (boxes.empty() ? "" : boxes.back());
+    EXPECT_EQ(ReportVariables().Get("IdRevision").asString(), "1");
+    EXPECT_EQ(ReportVariables().Get("IdLabel").asString(), "1");
+    exec("DELETE FROM ListReports WHERE Id IN (2402, 2403)");
+    if (list.Empty()) exec("DELETE FROM ListReports WHERE Id = 24");
+    else exec("UPDATE ListReports SET FileName = :F WHERE Id = 24", {{"F", list.Rows[0][1]}});
+    sheet->SetViewOnly(true);
+    EXPECT_FALSE(sheet->btnMakeList->visible());
+}
+
+// Keys: the moving keys take the search edit's user to the grid, letters
+// typed in the grid search, and in in-place editing Enter writes the row
+// and goes on to the next one.
+TEST_F(RevisionLabelScanTest, KeysMoveBetweenTheSearchAndTheGridAndEnterWritesTheTypedRow) {
+    row(1, 1, 1, 1, 1);
+    row(2, 1, 2, 1, 1);
+    sheet->QueryOpen();
+    sheet->setActiveControl(sheet->edtSearch);
+    sheet->pressKey(vk::Down);
+    EXPECT_EQ(sheet->activeControl(), sheet->grd);
+    sheet->typeText("К");
+    EXPECT_EQ(sheet->activeControl(), sheet->edtSearch);
+    EXPECT_EQ(sheet->edtSearch->text(), "К");
+    EXPECT_EQ(sheet->qRevision_R.recordCount(), 1);
+    sheet->FilterOffClick();
+    sheet->setActiveControl(sheet->grd);
+    sheet->SetCellEditMode(true);
+    // By name: "Кофе" (row 2), then "Чай" (row 1).
+    sheet->qRevision_R.first();
+    ASSERT_EQ(sheet->qRevision_R.fieldByName("ID").asInteger(), 2);
+    sheet->grd->setFocusedColumn(sheet->grd->ColumnByField("KOLREAL")->index());
+    sheet->pressKey(vk::F2);
+    sheet->typeText("7");
+    sheet->WedgeTick(double(app().nowMs()) + 60);
+    sheet->pressKey(vk::Return);
+    EXPECT_FALSE(sheet->qRevision_R.editing());
+    EXPECT_EQ(sheet->qRevision_R.fieldByName("ID").asInteger(), 1);
+    EXPECT_EQ(counted(), "1=1 2=7 ");
+    // At the end it stays on the last row.
+    sheet->pressKey(vk::Return);
+    EXPECT_EQ(sheet->qRevision_R.fieldByName("ID").asInteger(), 1);
+    sheet->SetCellEditMode(false);
+}
+
+// "Поиск по фрагменту" (Shift+F7) asks for a fragment of the name and finds
+// it anywhere in the name.
+TEST_F(RevisionLabelScanTest, TheContextSearchFindsAFragmentAnywhereInTheName) {
+    row(1, 1, 1, 1, 1);
+    row(2, 1, 2, 1, 1);
+    sheet->QueryOpen();
+    sheet->setActiveControl(sheet->grd);
+    sheet->pressKey(vk::F7, shift::Shift);
+    ASSERT_TRUE(sheet->ContextSearch1->visible());
+    EXPECT_EQ(sheet->activeControl(), sheet->ContextSearch1);
+    sheet->typeText("АЙ");
+    sheet->pressKey(vk::Return);
+    EXPECT_FALSE(sheet->ContextSearch1->visible());
+    EXPECT_EQ(sheet->edtSearch->text(), "*АЙ");
+    EXPECT_EQ(sheet->activeControl(), sheet->grd);
+    ASSERT_EQ(sheet->qRevision_R.recordCount(), 1);
+    EXPECT_EQ(sheet->qRevision_R.fieldByName("IDLABEL").asInteger(), 1);
+    EXPECT_NE(sheet->caption().find("Контекстный фильтр по Наименованию"), std::string::npos) << sheet->caption();
+}
+
+// "Редактирование карточки товара" (Ctrl+F4) opens the goods card of the
+// row restricted to the categories the section keeps.
+TEST_F(RevisionLabelScanTest, TheGoodsCardOfTheRowOffersTheSectionsCategories) {
+    exec("UPDATE CommonSpr SET LabelCategories = ',1,' WHERE Id = 10");
+    shop->UseCategoryBySection = true;
+    user.Rights.SetText("3=,306,\r\n306=,1,2,3,5,6,\r\n304=,1,\r\n");
+    row(1, 1, 1, 1, 1);
+    sheet->FormShow();
+    ASSERT_TRUE(sheet->itemEditLabel->visible());
+    std::string filter;
+    app().responder().whenShown("frmLabelKart").action([&](Form& f) {
+        filter = dynamic_cast<TfrmLabelKart&>(f).CategoryFilter;
+    }).key(vk::Escape);
+    sheet->setActiveControl(sheet->grd);
+    sheet->pressKey(vk::F4, shift::Ctrl);
+    EXPECT_EQ(filter, "1");
+    exec("UPDATE CommonSpr SET LabelCategories = NULL WHERE Id = 10");
 }
 
 } // namespace

@@ -12,10 +12,14 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/ButtonControls.h"
 #include "ui/base/EditCtrl.h"
+#include "ui/base/ProgressFormU.h"
 #include "ui/grids/qxDbGrid.h"
 #include "users/User.h"
 #include "warehouse/Revision.h"
 #include "warehouse/RevisionLabelKart.h"
+#include "warehouse/RevisionWrongCena.h"
+#include "core/data/ReportVariables.h"
+#include "documents/ReestrNavigator.h"
 #include "goods/AskSection.h"
 
 #include <gtest/gtest.h>
@@ -104,6 +108,8 @@ TEST_F(RevisionLabelTest, APartialListOfItsGroupsFallsBackToTheSectionsCategorie
     exec("UPDATE CommonSpr SET LabelCategories = ',1,' WHERE Id = 10");
     revision(1, 10, "15.01.2024", 0, 1);
     exec("UPDATE Revision SET LabelGrups = ',2,' WHERE Id = 1");
+    // Goods are kept by the section's categories.
+    shop->UseCategoryBySection = true;
     TfrmRevision* w = openRegister();
     ASSERT_TRUE(w->qRevision.locate("ID", qx::db::Value(1)));
     TfrmRevisionLabel* sheet = OpenRevisionSheet(*w, false);
@@ -117,6 +123,131 @@ TEST_F(RevisionLabelTest, APartialListOfItsGroupsFallsBackToTheSectionsCategorie
     sheet->btnMakeListClick();
     EXPECT_EQ(rows(1), "3/0: 0 25 25; ");
     EXPECT_EQ(sheet->qRevision_R.recordCount(), 1);
+    // Without that the section's categories restrict nothing.
+    sheet->close();
+    shop->UseCategoryBySection = false;
+    ClearRevisionRows(*shop, 1, 0);
+    sheet = OpenRevisionSheet(*w, false);
+    ASSERT_TRUE(sheet);
+    sheet->Groups = "";
+    sheet->btnMakeListClick();
+    EXPECT_EQ(rows(1), "1/0: 0 25 25; 2/0: 0 -5 -5; 3/0: 0 25 25; ");
+}
+
+// The list is made under a progress window, logged, and shown whole: the
+// filter that was on goes off.
+TEST_F(RevisionLabelTest, MakingTheListShowsItsProgressLogsItAndShowsTheListWhole) {
+    revision(1, 10, "15.01.2024", 0, 0);
+    row(1, 1, 1, 2, 10);
+    user.WriteAction = true;
+    TfrmRevision* w = openRegister();
+    ASSERT_TRUE(w->qRevision.locate("ID", qx::db::Value(1)));
+    TfrmRevisionLabel* sheet = OpenRevisionSheet(*w, false);
+    ASSERT_TRUE(sheet);
+    sheet->Filter = TSqlCondition{"L.Id = 1", {}};
+    sheet->FilterText = "Чай";
+    sheet->QueryOpen();
+    ASSERT_EQ(sheet->qRevision_R.recordCount(), 1);
+    std::vector<std::string> progress;
+    sheet->qRevision_R.afterOpen = [&](qx::db::DataSet&) {
+        for (Form* f : app().forms())
+            if (auto* p = dynamic_cast<TfrmProgress*>(f); p && p->visible())
+                progress.push_back(p->caption());
+    };
+    const std::string logged = "SELECT COUNT(*) FROM DocAction WHERE IdDoc = 1 AND IdAction = 1 AND "
+                               "Prim = 'Автоформирование списка ТМЦ'";
+    const int64_t before = count(logged);
+    answer = 2;  // "Все товары"
+    sheet->btnMakeListClick();
+    sheet->qRevision_R.afterOpen = nullptr;
+    EXPECT_EQ(progress, std::vector<std::string>{"Формирование списка ревизии"});
+    for (Form* f : app().forms()) EXPECT_EQ(dynamic_cast<TfrmProgress*>(f), nullptr);
+    EXPECT_TRUE(sheet->Filter.Empty());
+    EXPECT_EQ(sheet->caption().find("Фильтр"), std::string::npos) << sheet->caption();
+    EXPECT_EQ(sheet->qRevision_R.recordCount(), 3);
+    EXPECT_EQ(count(logged), before + 1);
+}
+
+// Counting in the grid: the typed total splits into packs and pieces, the
+// sum follows, prices show in money and 0 as nothing, Enter stays in the
+// cell, and no row is started there.
+TEST_F(RevisionLabelTest, TypingInTheGridSplitsTheCountAndStartsNoRow) {
+    revision(1, 10, "15.01.2024", 0, 0);
+    row(1, 1, 1, 0, 2.5);
+    row(2, 1, 3, 0, 0);
+    TfrmRevision* w = openRegister();
+    ASSERT_TRUE(w->qRevision.locate("ID", qx::db::Value(1)));
+    TfrmRevisionLabel* sheet = OpenRevisionSheet(*w, false);
+    ASSERT_TRUE(sheet);
+    sheet->Service->UseLargeEd = true;
+    shop->ShopLabel->UseLargeEd = true;
+    shop->ShopLabel->LargeKoefName = "В пачке";
+    sheet->FormShow();
+    ASSERT_NE(sheet->grd->ColumnByField("LABEL_LARGEKOEF"), nullptr);
+    EXPECT_EQ(sheet->grd->ColumnByField("LABEL_LARGEKOEF")->title(), "В пачке");
+    ASSERT_TRUE(sheet->qRevision_R.locate("ID", qx::db::Value(1)));
+    EXPECT_EQ(sheet->qRevision_R.fieldByName("CENAREAL").displayText(), "2.50");
+    sheet->nav->Buttons(nbEdit1)->click();
+    ASSERT_TRUE(sheet->CellEditMode);
+    EXPECT_EQ(sheet->itemKol->shortCut(), 0);
+    ASSERT_TRUE(sheet->qRevision_R.locate("ID", qx::db::Value(1)));
+    sheet->setActiveControl(sheet->grd);
+    sheet->grd->setFocusedColumn(sheet->grd->ColumnByField("KOLREAL")->index());
+    sheet->pressKey(vk::F2);
+    // Typed by hand: each digit reaches the cell once the scanner's period is over.
+    for (const char* digit : {"2", "5"}) {
+        sheet->typeText(digit);
+        sheet->WedgeTick(double(app().nowMs()) + 60);
+    }
+    sheet->pressKey(vk::Return);
+    if (sheet->qRevision_R.editing()) sheet->qRevision_R.post();
+    const TSelectedRows r = SelectRows(MainConnectionName,
+                                       "SELECT InputKolLarge, InputKol, KolReal, SummaReal FROM Revision_R WHERE Id = 1");
+    ASSERT_EQ(r.Rows.size(), 1u);
+    EXPECT_DOUBLE_EQ(r.Rows[0][0].asDouble(), 2);
+    EXPECT_DOUBLE_EQ(r.Rows[0][1].asDouble(), 1);
+    EXPECT_DOUBLE_EQ(r.Rows[0][2].asDouble(), 25);
+    EXPECT_DOUBLE_EQ(r.Rows[0][3].asDouble(), 62.5);
+    // A row without a price shows none.
+    ASSERT_TRUE(sheet->qRevision_R.locate("ID", qx::db::Value(2)));
+    EXPECT_EQ(sheet->qRevision_R.fieldByName("CENAREAL").displayText(), "");
+    // Down past the last row starts nothing.
+    sheet->qRevision_R.last();
+    sheet->pressKey(vk::Down);
+    EXPECT_FALSE(sheet->qRevision_R.editing());
+    EXPECT_EQ(sheet->qRevision_R.recordCount(), 2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Revision_R WHERE IdRev = 1"), 2);
+    sheet->nav->Buttons(nbEdit1)->click();
+    EXPECT_FALSE(sheet->CellEditMode);
+    EXPECT_EQ(sheet->itemKol->shortCut(), makeShortCut(vk::Return, shift::None));
+}
+
+// The reports of the sheet's list with a hot key sit in its popup; in view
+// only the clear command takes nothing.
+TEST_F(RevisionLabelTest, TheSheetOffersItsHotKeyReportsAndClearsNothingInViewOnly) {
+    revision(1, 10, "15.01.2024", 0, 0);
+    row(1, 1, 1, 2, 10);
+    exec("INSERT INTO ListReports (Id, Parent, Name, FileName, HotKey) VALUES (2401, 24, 'Опись', 'o.frf', 'Ctrl+F6')");
+    shop->UseHotKeyOnReports = true;
+    user.ReportRights.SetText(",2401,");
+    TfrmRevision* w = openRegister();
+    ASSERT_TRUE(w->qRevision.locate("ID", qx::db::Value(1)));
+    TfrmRevisionLabel* sheet = OpenRevisionSheet(*w, true);
+    ASSERT_TRUE(sheet);
+    MenuItem* reports = nullptr;
+    for (MenuItem* m : sheet->ppp->items().items())
+        if (m->caption() == "Дополнительно") reports = m;
+    ASSERT_NE(reports, nullptr);
+    ASSERT_EQ(reports->items().size(), 1u);
+    EXPECT_EQ(reports->items()[0]->caption(), "Опись");
+    EXPECT_EQ(reports->items()[0]->shortCut(), makeShortCut(vk::F6, shift::Ctrl));
+    answer = 1;
+    boxes.clear();
+    sheet->itemClearClick();
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Revision_R WHERE IdRev = 1"), 1);
+    shop->UseHotKeyOnReports = false;
+    exec("DELETE FROM ListReports WHERE Id = 2401");
 }
 
 TEST_F(RevisionLabelTest, AGroupWithoutPriceColumnsValuesTheCountAtItsAccountingPrice) {
@@ -208,6 +339,68 @@ TEST_F(RevisionLabelTest, TheRowCardTellsWhatItCannotDo) {
         EXPECT_FALSE(k.BtnOkClick());
         EXPECT_EQ(boxes, std::vector<std::string>{"Товар необходимо выбрать из справочника"});
     }
+}
+
+// A new row's card names the pack unit and size of the item picked, shows
+// the weight's labels with the tare box, and ticks the recipe box of an item
+// whose recipe is valid on the revision date.
+TEST_F(RevisionLabelTest, TheRowCardNamesItsUnitsAndTicksTheRecipeOfAPickedItem) {
+    exec("DELETE FROM MF_CALCULATION");
+    exec("INSERT INTO MF_CALCULATION (Id, IdLabel, DateBegin, Status) VALUES (1, 2, '01.01.2024', 0)");
+    exec("UPDATE Label SET EdLarge = 'уп' WHERE Id = 1");
+    TfrmRevisionLabelKart k;
+    k.created();
+    k.Shop = shop.get();
+    k.Mode = 1;
+    k.LargeUnits = true;
+    k.RecipePanel = true;
+    k.RecipeEnabled = true;
+    k.TarePanel = true;
+    k.DateDoc = qx::db::Value(std::string("15.01.2024")).asDateTime();
+    k.FormShow();
+    struct Case {
+        int label;
+        bool recipe;
+    };
+    for (Case c : {Case{2, true}, Case{1, false}}) {
+        k.pnlLabel->SetIdValue(c.label);
+        EXPECT_EQ(k.chbCalc->checked(), c.recipe) << c.label;
+        EXPECT_EQ(k.chbCalc->enabled(), c.recipe) << c.label;
+    }
+    k.GoodsStep();
+    EXPECT_TRUE(k.lblEdLarge->visible());
+    EXPECT_EQ(k.lblEdLarge->caption(), "уп");
+    EXPECT_EQ(k.lblLargeKoef->caption(), "(12)");
+    EXPECT_FALSE(k.lblWeight->visible());
+    k.chbDoTares->setChecked(true);
+    k.TareStep();
+    EXPECT_TRUE(k.lblWeight->visible());
+    EXPECT_EQ(k.lblWeightEd->caption(), "кг.");
+    // A partial revision keeps the box off whatever the item.
+    k.RecipeEnabled = false;
+    k.pnlLabel->SetIdValue(2);
+    EXPECT_FALSE(k.chbCalc->checked());
+    exec("DELETE FROM MF_CALCULATION");
+}
+
+// The wrong-prices list selects whole rows and previews the reports of its
+// list with the revision's section, object, section name and price group.
+TEST_F(RevisionLabelTest, TheWrongPricesListPreviewsItsReportsWithTheRevisionsValues) {
+    revision(1, 10, "15.01.2024", 0, 0);
+    exec("UPDATE Revision SET IdShop = 3 WHERE Id = 1");
+    bool rowSelect = false;
+    app().responder().whenShown("frmRevisionWrongCena").action([&](Form& f) {
+        auto& w = dynamic_cast<TfrmRevisionWrongCena&>(f);
+        rowSelect = w.grd->rowSelect();
+        ASSERT_TRUE(w.Rows.locate("IdLabel", qx::db::Value(2)));
+        w.nav->Buttons(nbPreview1)->click();
+    }).key(vk::Escape);
+    const std::vector<TWrongCena> wrong = {{1, 11, "A1", "Чай", 10, 9, 1}, {2, 12, "A2", "Кофе", 5, 4, 2}};
+    EXPECT_FALSE(ShowRevisionWrongCena(*shop, wrong, 1));
+    EXPECT_TRUE(rowSelect);
+    const std::map<std::string, std::string> expected = {
+        {"IdSection", "10"}, {"IdType", "1"}, {"NameSection", "Склад А"}, {"IdShop", "3"}, {"IdLabel", "2"}};
+    for (const auto& [name, value] : expected) EXPECT_EQ(ReportVariables().Get(name).asString(), value) << name;
 }
 
 TEST_F(RevisionLabelTest, ClearingTakesThePartialRevisionWholeAndOnlyTheCommissionOfAFullOne) {

@@ -39,7 +39,7 @@ struct TableLayout {
     std::vector<int> widths;                                   // characters of a Char column, else 0
     int idLabel = -1, id = -1, idRow = -1, code = -1, barCode = -1, fullName = -1, fullNameInd = -1, ed = -1,
         largeKoef = -1, idCategory = -1, kolTek2 = -1, kolHandAll = -1, kolHandAll2 = -1, customers = -1, dbf = -1,
-        prices = -1, lastCena = -1, dbfCena = -1, userFields = -1, koltek = -1;
+        prices = -1, lastCena = -1, recordFont = -1, recordColor = -1, dbfCena = -1, userFields = -1, koltek = -1;
 
     int add(std::string Name, std::string Type) {
         int width = 0;
@@ -97,8 +97,8 @@ TableLayout layoutOf(const TShopInvoicePlaner& P, int NPrice) {
     t.prices = static_cast<int>(t.columns.size());
     for (int i = 1; i <= NPrice; ++i) t.add("CenaPrice" + std::to_string(i), "Numeric (10, 3)");
     t.lastCena = t.add("LastCena_P", "Numeric (10, 3)");
-    t.add("RecordFont", "Char(20)");
-    t.add("RecordColor", "Char(20)");
+    t.recordFont = t.add("RecordFont", "Char(20)");
+    t.recordColor = t.add("RecordColor", "Char(20)");
     t.dbfCena = t.add("DBFCena_", "Numeric (10, 2)");
     t.userFields = static_cast<int>(t.columns.size());
     for (const TPlannerUserField& f : P.LabelUserFields) t.add(f.Name, userFieldType(f.FieldType));
@@ -462,6 +462,8 @@ bool TShopInvoicePlaner::FillShipmentTable() {
                 put(t.fullNameInd, Value(UpperCaseRus(m.Ordered() ? s[6].asString() : s[5].asString())));
                 put(t.ed, s[7]);
                 put(t.largeKoef, s[8]);
+                put(t.recordFont, s[9]);
+                put(t.recordColor, s[10]);
                 put(t.koltek, s[1]);
                 put(t.lastCena, s[static_cast<size_t>(lastCenaAt)]);
                 for (int i = 0; i < nPrice; ++i)

@@ -75,6 +75,9 @@ TfrmShopInvoicePlanerSelectCustomer::TfrmShopInvoicePlanerSelectCustomer(Compone
     // The kinds are listed by name alone, not by every field of their query.
     grdTypeKontragents->addColumn("NAME", "Наименование", 200);
     grdTypeKontragents->setDataSource(&datTypeKontragents);
+    Splitter1 = add<Splitter>("Splitter1");
+    Splitter1->setAlign(Align::Left);
+    Splitter1->setBounds(220, 0, 4, 400);
 
     auto* right = add<Panel>("pnlRight");
     right->setAlign(Align::Right);
@@ -89,6 +92,9 @@ TfrmShopInvoicePlanerSelectCustomer::TfrmShopInvoicePlanerSelectCustomer(Compone
     lstKontragents = right->add<ListBox>("lstKontragents");
     lstKontragents->setAlign(Align::Client);
     lstKontragents->setMultiSelect(true);
+    Splitter2 = add<Splitter>("Splitter2");
+    Splitter2->setAlign(Align::Right);
+    Splitter2->setBounds(636, 0, 4, 400);
 
     grdSpr = add<TcsInsBDBGrid>("grdSpr");
     grdSpr->setAlign(Align::Client);
@@ -117,6 +123,7 @@ TfrmShopInvoicePlanerSelectCustomer::TfrmShopInvoicePlanerSelectCustomer(Compone
     btnDelete->OnClick = [this](Component*) { btnDeleteClick(); };
     lstKontragents->OnExit = [this](Component*) { lstKontragentsExit(); };
     edtSearch->OnChange = [this](Component*) { edtSearchAfterChange(); };
+    Splitter1->OnMoved = [this](Component*) { Splitter1Moved(); };
     OnShow = [this](Component*) { FormShow(); };
 }
 
@@ -190,6 +197,9 @@ void TfrmShopInvoicePlanerSelectCustomer::btnDeleteClick() {
     for (int id : ids) grdSpr->InsertRecord()->UnmarkRecord(id);
     grdSpr->linkChanged(Change::Data);
 }
+
+// The search edit stays under the records' list.
+void TfrmShopInvoicePlanerSelectCustomer::Splitter1Moved() { edtSearch->setLeft(Splitter1->left() + Splitter1->width() + 2); }
 
 void TfrmShopInvoicePlanerSelectCustomer::lstKontragentsExit() {
     for (int i = 0; i < int(lstKontragents->items().size()); ++i) lstKontragents->setSelected(i, false);

@@ -29,6 +29,7 @@ class Button;
 class Edit;
 class Label;
 class ListBox;
+class Splitter;
 } // namespace qx::ui
 
 // One chosen customer: the analytic record, its object of accounting and
@@ -71,6 +72,8 @@ public:
     qx::ui::Button *btnDelete = nullptr, *BtnOk1 = nullptr, *BtnCancel1 = nullptr;
     qx::ui::Edit* edtSearch = nullptr;
     qx::ui::Label* lblStatus = nullptr;
+    // Between the objects and the records, and between the records and the names.
+    qx::ui::Splitter *Splitter1 = nullptr, *Splitter2 = nullptr;
 
     // The choice the caller had: the list, the names box and the marks.
     void Preload(const std::vector<TChosenCustomer>& Lines);
@@ -84,6 +87,7 @@ public:
     // "Удалить отмеченные": the selected names unmarked.
     void btnDeleteClick();
     void lstKontragentsExit();
+    void Splitter1Moved();
 
 private:
     int currentType() const;

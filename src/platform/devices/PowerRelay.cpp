@@ -72,6 +72,9 @@ bool open(const std::string& portName, int baudRate, int parityIndex, std::strin
     std::unique_ptr<SerialLine> line;
     try {
         line = opener() ? opener()(portName) : openMachinePort(portName);
+    } catch (const LineStateError&) {
+        if (error) *error = "Ошибка при открытии порта (GetCommState)";
+        return false;
     } catch (const DeviceError&) {
         return false;
     }

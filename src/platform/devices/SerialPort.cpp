@@ -187,7 +187,7 @@ SerialPort::SerialPort(std::string name, const std::string& device, const Serial
         const int e = errno;
         ::close(fd_);
         fd_ = -1;
-        fail("Устройство " + device_ + " не является последовательным портом", e);
+        throw LineStateError("Устройство " + device_ + " не является последовательным портом", std::strerror(e));
     }
     ::ioctl(fd_, TIOCEXCL);
     try {

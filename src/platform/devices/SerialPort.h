@@ -119,6 +119,13 @@ struct SerialPortInfo {
 std::vector<SerialPortInfo> ListSerialPorts(const std::string& machineSettingsFile);
 std::vector<SerialPortInfo> ListSerialPorts();
 
+// The device opened, but its line settings cannot be read: it is no serial
+// port (a file or another kind of device under the port's name).
+class LineStateError : public DeviceError {
+public:
+    using DeviceError::DeviceError;
+};
+
 // A port of this machine, opened for this process alone (another process,
 // and another open in this one, is refused while it is open). Devices that
 // share a port share one object (see openShared).

@@ -2,6 +2,7 @@
 
 #include "platform/ui/Control.h"
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -70,6 +71,12 @@ public:
 
     FormStyle formStyle() const { return formStyle_; }
     void setFormStyle(FormStyle s) { formStyle_ = s; }
+    // How opaque the window is drawn: 255 opaque, 0 invisible.
+    int alphaBlendValue() const { return alphaBlendValue_; }
+    void setAlphaBlendValue(int v) {
+        alphaBlendValue_ = std::clamp(v, 0, 255);
+        changed(Change::State);
+    }
     BorderStyle borderStyle() const { return borderStyle_; }
     void setBorderStyle(BorderStyle s) { borderStyle_ = s; }
     FormPosition position() const { return position_; }
@@ -191,6 +198,7 @@ private:
     bool shownOnce_ = false;
     bool released_ = false;
     FormStyle formStyle_ = FormStyle::Normal;
+    int alphaBlendValue_ = 255;
     BorderStyle borderStyle_ = BorderStyle::Sizeable;
     FormPosition position_ = FormPosition::Designed;
     bool keptPlace_ = false;

@@ -221,6 +221,30 @@ std::string BoxIconPicture(BoxIcon kind) {
     return EncodePng(size, size, px);
 }
 
+std::string PrinterNotePicture(int Kind) {
+    if (Kind < 0 || Kind > 3) return {};
+    Canvas c(32, 32);
+    const bool off = Kind == 1;
+    const Rgba body = off ? kGrey : kDarkBlue;
+    if (Kind == 3) {
+        // A sheet crossed out: the paper has run out.
+        c.box(8, 2, 16, 26, kPaper, kGrey);
+        for (int y = 7; y < 24; y += 4) c.fill(11, y, 10, 1, kGrey);
+        c.line(5, 5, 27, 27, kRed, 3);
+        c.line(27, 5, 5, 27, kRed, 3);
+        return c.png();
+    }
+    // The paper in the feed, the body, and the sheet that comes out.
+    c.box(9, 3, 14, 9, kPaper, kGrey);
+    c.box(3, 11, 26, 12, body, kBlack);
+    c.fill(23, 14, 3, 2, off ? kBlack : kGreen);
+    c.box(9, 20, 14, Kind == 2 ? 11 : 5, kPaper, kGrey);
+    if (Kind == 2)
+        for (int y = 23; y < 30; y += 3) c.fill(11, y, 10, 1, kGrey);
+    if (off) c.line(4, 28, 28, 4, kRed, 3);
+    return c.png();
+}
+
 namespace {
 
 void page(Canvas& c) {

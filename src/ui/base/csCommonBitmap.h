@@ -52,5 +52,10 @@ const std::string& CommonBitmap(std::string_view name);
 enum class BoxIcon { Information, Warning, Error, Question };
 std::string BoxIconPicture(BoxIcon kind);
 
+// The 32 x 32 pictures of a printer's note: 0 a printer, 1 a printer
+// switched off, 2 a printer with paper, 3 no paper (PNG bytes; empty for
+// any other number).
+std::string PrinterNotePicture(int Kind);
+
 // A PNG file of RGBA pixels (width * height * 4 bytes, rows from the top).
 std::string EncodePng(int width, int height, const std::vector<unsigned char>& rgba);

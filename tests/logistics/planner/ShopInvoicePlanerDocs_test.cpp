@@ -313,6 +313,26 @@ TEST_F(PlanerDocsTest, ASecondPressAsksBeforeASecondSet) {
     EXPECT_EQ(boxes, (std::vector<std::string>{"Не задан тип формируемых документов. Обратитесь к разработчикам"}));
 }
 
+// With storage cells in use, every made document is spread over the places
+// of its section.
+TEST_F(PlanerDocsTest, WithStorageCellsTheDocumentsTakeTheirPlaces) {
+    for (const char* t : {"KartByCell", "DocByCell", "TempKartByCell"}) exec(std::string("DELETE FROM ") + t);
+    exec("INSERT INTO KartByCell (Id, IdSection, IdLabel, IdPartSection, IdStellage, IdCell, Kol0, KolTek) "
+         "VALUES (GEN_ID(KartByCell, 1), 7, 103, 1, 2, 3, 0, 5)");
+    shop->UseKartByCell = true;
+    TShopInvoicePlaner p(*shop);
+    plan(p, settings());
+    setPlanned(p, 103, "3_22", 2);
+    const TPlannerDocuments made = p.MakeShipmentDocuments();
+    shop->UseKartByCell = false;
+    EXPECT_TRUE(made.Errors.empty()) << made.Errors.front();
+    EXPECT_DOUBLE_EQ(value("SELECT SUM(c.Kol) FROM DocByCell c JOIN Main m ON m.Id = c.IdDoc "
+                           "WHERE m.IdSpr1 = 22 AND c.IdLabel = 103 AND c.IdCell = 3")
+                         .asNumber(),
+                     2);
+    for (const char* t : {"KartByCell", "DocByCell", "TempKartByCell"}) exec(std::string("DELETE FROM ") + t);
+}
+
 // Unattended: the plan as the orders give it, built into documents.
 TEST_F(PlanerDocsTest, TheProcessShipsWhatTheCustomersOrderedUnderItsRight) {
     const qx::modules::Process* process = qx::modules::FindProcess("INVOICEPLANER");

@@ -375,11 +375,55 @@ TEST_F(PlanerFormTest, EveryOverPlannedRowIsSharedOutAndTheStockColumnRecomputed
     shop->Service<TShopTempKart>().DeleteByDoc(555, -1);
 }
 
+// In supplier-order planning Ctrl+F2 shares the stock out the same way and
+// leaves what is to be ordered from the supplier as it was.
+TEST_F(PlanerFormTest, InSupplyPlanningTheSharingKeepsTheSupplierTotal) {
+    TShopInvoicePlaner planer(*shop);
+    planer.TakeSettings(settings());
+    ASSERT_TRUE(planer.FillShipmentTable());
+    planer.LocalDatabase().execSql("UPDATE " + planer.TableName + " SET KolHandAll2 = 7 WHERE IdLabel = 102");
+    auto* w = app().createForm<TfrmShopInvoicePlanerForm>("frmShopInvoicePlanerForm");
+    w->Planer = &planer;
+    w->Mode = 2;
+    w->InitData();
+    EXPECT_FALSE(w->itemAutoKol->visible());
+    EXPECT_TRUE(w->itemAutoKolAllLabel->visible());
+    w->setActiveControl(w->grdLabel);
+    w->pressKey(vk::F2, shift::Ctrl);
+    EXPECT_EQ(inFile(planer, 102, "KolHand_3_21"), 4);
+    EXPECT_EQ(inFile(planer, 102, "KolHand_3_22"), 6);
+    EXPECT_EQ(inFile(planer, 102, "KolHandAll"), 10);
+    EXPECT_EQ(inFile(planer, 102, "KolHandAll2"), 7);
+    // No reservations in supplier-order planning.
+    EXPECT_EQ(value("SELECT COUNT(*) FROM TempKart").asInt64(), 0);
+}
+
 struct ProfileUser : TLayoutUser {
     std::string folder;
     int LayoutUserId() const override { return 7; }
     std::string LayoutProfilePath() const override { return folder; }
 };
+
+TEST_F(PlanerFormTest, TheSupplyPlanShowsItsTotalToOrderAndTheCataloguesPriceWhereTheCatalogueNamesOne) {
+    for (const auto& [price, shown] : {std::pair{"", false}, {"PRICE", true}}) {
+        TShopInvoicePlaner p(*shop);
+        p.TakeSettings(settings());
+        ASSERT_TRUE(p.FillShipmentTable());
+        p.Catalogue.Use = true;
+        p.Catalogue.PriceField = price;
+        auto* w = app().createForm<TfrmShopInvoicePlanerForm>("frmShopInvoicePlanerForm");
+        w->Planer = &p;
+        w->Mode = 2;
+        w->InitData();
+        ASSERT_NE(w->grdLabel->ColumnByField("KolHandAll2"), nullptr);
+        GridColumn* c = w->grdLabel->ColumnByField("DBFCena_");
+        EXPECT_EQ(c != nullptr, shown) << price;
+        if (c) {
+            EXPECT_EQ(c->title(), "Цена из DBF файла");
+        }
+        w->free();
+    }
+}
 
 TEST_F(PlanerFormTest, HiddenColumnsComeBackByName) {
     ProfileUser user;

@@ -9,6 +9,7 @@
 #include "core/data/csDialog.h"
 #include "goods/ShopSprPanelCode.h"
 #include "goods/GoodsFixture.h"
+#include "goods/LabelKart.h"
 #include "logistics/ReestrDocShow.h"
 #include "logistics/planner/PlannerCatalogueChanges.h"
 #include "logistics/planner/ShopInvoicePlaner.h"
@@ -26,6 +27,7 @@
 #include "ui/grids/csAskSectionPanel.h"
 #include "ui/grids/csInsBDBGrid.h"
 #include "ui/grids/csPanelCode.h"
+#include "ui/grids/csPanelFewCode.h"
 #include "ui/base/csMaskEdit.h"
 #include "platform/ui/Containers.h"
 
@@ -215,6 +217,56 @@ TEST_F(PlanerSetTest, WithoutOrderKindsTheOrderChoiceSaysSo) {
     d.free();
 }
 
+// A section whose shipment kinds name no correspondent objects offers no
+// counterparty; choosing customers again after orders brings the period and
+// the goods restriction back.
+TEST_F(PlanerSetTest, KindsWithoutCorrespondentsOfferNoCounterparty) {
+    exec("UPDATE Moves SET CorrOper = NULL WHERE Id = 61");
+    TfrmShopInvoicePlanerSet& d = dialog();
+    section(d, 701);
+    d.qTypeKontragent.first();
+    EXPECT_TRUE(d.qTypeKontragent.eof());
+    d.rdbChoice->setItemIndex(1);
+    d.rdbChoice->click();
+    EXPECT_FALSE(d.dtp1->visible());
+    EXPECT_FALSE(d.cmbAllLabel->enabled());
+    d.rdbChoice->setItemIndex(0);
+    d.rdbChoice->click();
+    EXPECT_EQ(d.btnKontragents->caption(), "Чьи заказы анализируем");
+    EXPECT_TRUE(d.cmbAllLabel->enabled());
+    EXPECT_TRUE(d.dtp1->visible());
+    EXPECT_TRUE(d.dtp2->visible());
+    EXPECT_TRUE(d.lblPeriodFrom->visible());
+    d.free();
+}
+
+// "По фильтру": the button sets the goods filter and the label describes it;
+// a cancelled filter returns the restriction to the whole assortment.
+TEST_F(PlanerSetTest, TheGoodsFilterIsSetByItsButtonAndCancellingDropsTheRestriction) {
+    TfrmShopInvoicePlanerSet& d = dialog();
+    section(d, 701);
+    d.cmbAllLabel->setItemIndex(2);
+    d.cmbAllLabelChange();
+    EXPECT_TRUE(d.btnSelectDocs->visible());
+    EXPECT_EQ(d.btnSelectDocs->caption(), "Установить фильтр");
+    app().responder().whenShown("frmLabelKartFilter").action([](Form& f) {
+        auto& card = dynamic_cast<TfrmLabelKart&>(f);
+        card.edtCode->setText("C1");
+        card.BtnOkClick();
+    });
+    d.btnSelectDocs->click();
+    EXPECT_FALSE(d.GoodsFilter.Empty());
+    EXPECT_NE(d.lblSelectdoc->caption().find("C1"), std::string::npos) << d.lblSelectdoc->caption();
+    EXPECT_EQ(d.cmbAllLabel->itemIndex(), 2);
+    app().responder().whenShown("frmLabelKartFilter").result(mr::Cancel);
+    d.btnSelectDocs->click();
+    EXPECT_TRUE(d.GoodsFilter.Empty());
+    EXPECT_EQ(d.lblSelectdoc->caption(), "");
+    EXPECT_EQ(d.cmbAllLabel->itemIndex(), 0);
+    EXPECT_FALSE(d.btnSelectDocs->visible());
+    d.free();
+}
+
 TEST_F(PlanerSetTest, TheCustomerListKeepsOneLinePerCustomer) {
     exec("INSERT INTO Type_oper (Id, Name, Has_row, Type_spr, Status) VALUES (0, 'Без объекта', 0, 41, 0)");
     TfrmShopInvoicePlanerSet& d = dialog();
@@ -250,6 +302,32 @@ TEST_F(PlanerSetTest, TheCustomerListKeepsOneLinePerCustomer) {
         c.BtnOk1->click();
     });
     EXPECT_EQ(c.showModal(), mr::Ok);
+    d.free();
+}
+
+// Typing in the search edit finds the record by the start of its name; a
+// move through the list ends the search; the search edit follows the left
+// splitter.
+TEST_F(PlanerSetTest, TheCustomerSearchFindsByNameAndFollowsTheSplitter) {
+    TfrmShopInvoicePlanerSet& d = dialog();
+    section(d, 701);
+    TfrmShopInvoicePlanerSelectCustomer& c = *d.frmSelectCustomer;
+    c.TypeKontragents = &d.qTypeKontragent;
+    c.Preload({});
+    app().responder().whenShown("frmShopInvoicePlanerSelectCustomer").action([&](Form&) {
+        ASSERT_TRUE(d.qTypeKontragent.locate("Id", Value(42)));
+        c.edtSearch->setText("ООО Б");
+        EXPECT_EQ(c.qSpr.fieldByName("ID").asInteger(), 712);
+        c.setActiveControl(c.grdSpr);
+        c.pressKey(vk::Home);
+        EXPECT_EQ(c.edtSearch->text(), "");
+        const int before = c.Splitter1->left();
+        c.Splitter1->moveBy(40);
+        EXPECT_EQ(c.Splitter1->left(), before + 40);
+        EXPECT_EQ(c.edtSearch->left(), c.Splitter1->left() + c.Splitter1->width() + 2);
+        c.BtnCancel1->click();
+    });
+    EXPECT_EQ(c.showModal(), mr::Cancel);
     d.free();
 }
 
@@ -352,6 +430,53 @@ TEST_F(PlanerSetTest, SupplierPlanningRefusesACatalogueLineTheFileDoesNotFit) {
     EXPECT_EQ(s.Catalogue.Update, std::vector<std::string>{"NAME=FULLNAME"});
     EXPECT_EQ(s.Catalogue.PriceField, "PRICE");
     EXPECT_EQ(s.DbfFieldsToShow, std::vector<std::string>{"NAME"});
+    d->free();
+}
+
+// The supply dialog's extra page comes back for the user from the profile:
+// the catalogue, its lists line by line and the sections whose stock is shown.
+TEST_F(PlanerSetTest, SupplierPlanningRemembersItsCatalogueForTheUser) {
+    exec("INSERT INTO Moves (Id, Name, TypeMove, IsInvoice, IdTypeSection, Status, CorrOper) VALUES (63, 'Заказ "
+         "поставщику', '+', 1, 41, 0, ',43,')");
+    user.ProfilePath = temp.path().string();
+    const std::filesystem::path file = temp.path() / "catalogue.dbf";
+    WriteDbfFile(file, {{"ISBN", 'C', 13, 0}, {"NAME", 'C', 40, 0}, {"PRICE", 'N', 10, 2}},
+                 {{Variant("5170123456"), Variant("Книга"), Variant(12.5)}});
+    auto show = [this] {
+        auto* d = app().createForm<TfrmShopInvoicePlanerSet2>("frmShopInvoicePlanerSet2");
+        d->Layout->ProfilePath = temp.path().string();
+        d->FormShow();
+        return d;
+    };
+    {
+        TfrmShopInvoicePlanerSet2* d = show();
+        section(*d, 701);
+        d->Kontragents = {{711, 42, "ООО Альфа"}};
+        d->pnlSprIn->SetIdValue(712);
+        d->pnlSections->SetIdList(",701,702,");
+        d->chbOnlyDbf->setChecked(true);
+        d->chbOnlyDbfClick();
+        d->edtDbfFile->setText(" " + file.string() + " ");
+        d->memFieldsToCompare->setLines({" Isbn=BarCode ", "", "Name=FullName"});
+        d->memFieldsToShow->setLines({"Name"});
+        d->memFieldsToUpdate->setLines({});
+        d->edtCenaFromDBF->setText("Price");
+        d->BtnOk1Click();
+        ASSERT_EQ(d->modalResult(), mr::Ok) << (boxes.empty() ? "" : boxes[0]);
+        d->free();
+    }
+    std::string stored;
+    user.ReadProfileString("ShopInvoicePlaner", "FieldsToCompare", stored, "");
+    EXPECT_EQ(stored, "Isbn=BarCode;Name=FullName;");
+    TfrmShopInvoicePlanerSet2* d = show();
+    EXPECT_EQ(d->edtDbfFile->text(), file.string());
+    EXPECT_EQ(d->memFieldsToCompare->lines(), (std::vector<std::string>{"Isbn=BarCode", "Name=FullName"}));
+    EXPECT_EQ(d->memFieldsToShow->lines(), std::vector<std::string>{"Name"});
+    EXPECT_TRUE(d->memFieldsToUpdate->lines().empty());
+    EXPECT_EQ(d->edtCenaFromDBF->text(), "Price");
+    EXPECT_EQ(d->pnlSections->Ids(), (std::vector<int>{701, 702}));
+    EXPECT_EQ(d->pnlSprIn->IdValue(), 712);
+    EXPECT_EQ(d->pgc->activePage(), d->tsSettings);
     d->free();
 }
 

@@ -11,6 +11,8 @@
 #include "support/TempDir.h"
 #include "trade/TradeCoreInstalled.h"
 
+#include "ui/base/ProgressFormU.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -151,6 +153,8 @@ TEST_F(ShopInvoicePlanerTest, EveryCustomerStartsPlannedAtItsOpenOrderedQuantity
     EXPECT_EQ(r102.at("KolTek_3_22"), "0");
     EXPECT_EQ(r102.at("RecordColor_3_21"), "255");
     EXPECT_EQ(r102.at("RecordFont_3_22"), "F1");
+    EXPECT_EQ(r102.at("RecordFont"), "F1");
+    EXPECT_EQ(r102.at("RecordColor"), "255");
     EXPECT_EQ(r102.at("Code"), "C102");
     EXPECT_EQ(r102.at("FullName_IND"), "ТОВАР 102");
     EXPECT_EQ(r102.at("Id"), "102");
@@ -222,6 +226,10 @@ TEST_F(ShopInvoicePlanerTest, TheRunSetsTheReportVariablesAndShowsTheWindowOverT
     TShopInvoicePlaner p(*shop);
     EXPECT_TRUE(p.RunShipmentPlanning());
     EXPECT_EQ(seen, (std::vector<std::string>{"1 no reserve table"}));
+    // The progress counted the section's stock rows through to the end.
+    EXPECT_EQ(p.Progress().Msg, "Обработано %D из %D ");
+    EXPECT_GT(p.Progress().MaxValue(), 0);
+    EXPECT_EQ(p.Progress().Position(), p.Progress().MaxValue());
     EXPECT_EQ(ReportVariables().Get("ListIdCustomer").asString(), ",21,22,");
     EXPECT_EQ(ReportVariables().Get("IdMainSection").asInt64(), 7);
     EXPECT_EQ(ReportVariables().Get("IdSupplier").asInt64(), 0);
@@ -293,6 +301,56 @@ TEST_F(ShopInvoicePlanerTest, GoodsFieldsTheTableHasOfItsOwnComeOnce) {
     EXPECT_EQ(std::count(columns.begin(), columns.end(), "FullName"), 1);
     EXPECT_EQ(std::count(columns.begin(), columns.end(), "FULLNAME"), 0);
     EXPECT_EQ(rows.at(102).at("Code"), "C102");
+}
+
+TEST_F(ShopInvoicePlanerTest, TheGoodsFilterRestrictsTheGoodsAndAnEmptyOneTakesThemAll) {
+    struct Case {
+        TSqlCondition filter;
+        std::vector<int> items;
+    } cases[] = {
+        {{"L.Code = :Code", {{"Code", qx::db::Value("C102")}}}, {102}},
+        {{"LabelIn.IdSpr = :Supplier", {{"Supplier", qx::db::Value(41)}}}, {104}},
+        {{}, {102, 103, 104}},
+    };
+    exec("DELETE FROM LabelIn");
+    exec("INSERT INTO LabelIn (IdLabel, IdSpr) VALUES (104, 41)");
+    for (const Case& c : cases) {
+        TShopInvoicePlaner p(*shop);
+        TPlannerSettings s = settings();
+        s.AssortmentMode = 2;
+        s.GoodsFilter = c.filter;
+        p.TakeSettings(s);
+        ASSERT_TRUE(p.FillShipmentTable()) << c.filter.Text;
+        std::vector<int> items;
+        for (const auto& [id, row] : table(p)) items.push_back(id);
+        EXPECT_EQ(items, c.items) << c.filter.Text;
+    }
+    exec("DELETE FROM LabelIn");
+}
+
+TEST_F(ShopInvoicePlanerTest, TheAnalysedGoodsListIsLeftAloneWhenItsSettingIsOff) {
+    TradeCoreFixture::settings.ReadBool("ЗАКАЗ", "INSERTDOCININVOICEPLANER", true, "Добавлять записи по анализируемым ТМЦ в таблицy InsertDoc");
+    exec("UPDATE CommonSetting SET VarValue = '0' WHERE Section = 'ЗАКАЗ' AND VarName = 'INSERTDOCININVOICEPLANER'");
+    TShopInvoicePlaner p(*shop);
+    p.TakeSettings(settings());
+    ASSERT_TRUE(p.FillShipmentTable());
+    EXPECT_FALSE(p.InsertDocFlag);
+    EXPECT_EQ(insertDoc("PC1"), (std::vector<int>{999}));
+    exec("UPDATE CommonSetting SET VarValue = '1' WHERE Section = 'ЗАКАЗ' AND VarName = 'INSERTDOCININVOICEPLANER'");
+}
+
+TEST_F(ShopInvoicePlanerTest, AnOldTableThatCannotBeDeletedIsToldAndNothingIsMade) {
+    TShopInvoicePlaner p(*shop);
+    p.TakeSettings(settings());
+    // A folder full of files where the old table's file is: it cannot go.
+    const std::filesystem::path file = p.LocalDatabase().tableFile("Invoice_old");
+    std::filesystem::create_directories(file);
+    { std::ofstream(file / "x") << "x"; }
+    boxes.clear();
+    EXPECT_FALSE(p.CreateLocalTable("Invoice_old"));
+    EXPECT_EQ(boxes, std::vector<std::string>{"Ошибка при удалении файла '" +
+                                              (std::filesystem::path(shop->TempDir) / "Invoice_old.db").string() + "'"});
+    std::filesystem::remove_all(file);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // are refused, the line each open sets and the switch tables as commands.
 
 #include "platform/devices/PowerRelay.h"
+#include "platform/devices/SerialPort.h"
 
 #include "support/FakeSerialPort.h"
 #include "support/PtyPeer.h"
@@ -110,6 +111,23 @@ TEST(PowerRelayLine, APortAnotherHolderHasOpenIsRefusedWithoutAMessage) {
     }
     EXPECT_TRUE(pwr::open(peer.device(), 38400, 0));
     pwr::close();
+}
+
+} // namespace
+
+namespace {
+
+// A port name that leads to no serial line (here /dev/null) cannot have its
+// line state read: the open says so and leaves the port closed.
+TEST(PowerRelayLine, ADeviceThatIsNoSerialLineIsRefusedNamingTheStep) {
+    auto saved = pwr::setLineOpener([](const std::string& name) {
+        return std::unique_ptr<qx::devices::SerialLine>(std::make_unique<qx::devices::SerialPort>(name, "/dev/null"));
+    });
+    std::string error;
+    EXPECT_FALSE(pwr::open("COM5", 38400, 0, &error));
+    EXPECT_EQ(error, "Ошибка при открытии порта (GetCommState)");
+    EXPECT_FALSE(pwr::isOpen());
+    pwr::setLineOpener(saved);
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 
 #include "platform/ui/Form.h"
 
+#include <cmath>
+
 // The window of a form.
 
 namespace qx::ui::qt {
@@ -36,6 +38,8 @@ public:
         }
         if (f->formStyle() == FormStyle::StayOnTop) flags |= Qt::WindowStaysOnTopHint;
         static_cast<FormWidget*>(w)->setMenu(f->menu());
+        if (const double opacity = f->alphaBlendValue() / 255.0; std::abs(w->windowOpacity() - opacity) > 0.001)
+            w->setWindowOpacity(opacity);
         if (w->windowFlags() != flags) {
             bool wasVisible = w->isVisible();
             w->setWindowFlags(flags);

@@ -1100,3 +1100,19 @@ TEST_F(Screen, TheFirstWindowIsPaintedOnTheScreenBeforeAnyKey) {
 }
 
 }  // namespace
+
+namespace {
+
+// A translucent form is drawn so on the screen, and opaque again when told.
+TEST_F(Screen, AFormsAlphaBlendValueIsItsWindowsOpacity) {
+    form->setAlphaBlendValue(180);
+    form->show();
+    QWidget* w = presenter->widgetOf(*form);
+    ASSERT_NE(w, nullptr);
+    EXPECT_NEAR(w->windowOpacity(), 180 / 255.0, 0.005);
+    form->setAlphaBlendValue(255);
+    app().processMessages();
+    EXPECT_NEAR(w->windowOpacity(), 1.0, 0.005);
+}
+
+} // namespace
