@@ -88,6 +88,9 @@ TEST_F(RestaurantAccountsTest, EveryKeyInstallsOnceAndASecondRunChangesNothing) 
     EXPECT_EQ(definitionOf("RSTDISCARDS", "FilterText"), "(IdKindDoc = 1)");
     EXPECT_EQ(definitionOf("RSTDISCARDS", "IsStatusAsDocument"), "1");
     EXPECT_EQ(definitionOf("RSTDISCARDS", "Name"), "Ресторан. Списание блюд");
+    // A new record of either form is of its own kind.
+    EXPECT_EQ(aliasField("RSTACCOUNTS", "IDKINDDOC", "DefaultValue") + "|" + aliasField("RSTACCOUNTS", "IDKINDDOC", "ParentFieldSpr"), "0|");
+    EXPECT_EQ(aliasField("RSTDISCARDS", "IDKINDDOC", "DefaultValue") + "|" + aliasField("RSTDISCARDS", "IDKINDDOC", "ParentFieldSpr"), "1|");
     EXPECT_EQ(aliasField("RSTACCOUNTS", "DELIVERYPRIM", "AdditionTableName"), "RESTAURANT_DELIVERY");
     // Links to a table several definitions share go by the alias.
     EXPECT_EQ(aliasField("RSTACCOUNTS", "ORDERS", "FieldSpr"), "3," + definitionOf("RSORD", "Id"));
@@ -316,7 +319,9 @@ protected:
                               "RESTAURANTVIPCUSTOMERS", "RESTAURANTCARDS", "RESTAURANTBENEFITS", "RESTAURANTDISCARDREASONS",
                               "RESTAURANTACCOUNTLOGS", "RESTAURANTNOTES", "RESTAURANTPRICEGROUPS"})
             wanted.push_back(k);
-        // The analytic references' pick list the write-off's cost item is chosen from.
+        // The analytic references' pick list the write-off's cost item is
+        // chosen from (the suite's database keeps it from the test before).
+        exec("DELETE FROM DefineAnySpr WHERE Id = 900003");
         exec("INSERT INTO DefineAnySpr (Id, Name, TableName, FieldId, FieldName, FieldCode, CodeLength, IsQuery, FilterText, "
              "Status) VALUES (900003, 'Аналитический справочник', 'COMMONSPR', 'Id', 'Name', 'Code', 20, 1, '', 0)");
         TReferenceSetRun r(*shop, set());
