@@ -55,6 +55,10 @@
 using namespace qx::ui;
 
 namespace {
+bool storedOutputField(const std::string& Table, const std::string& Field, std::string& Kind);
+} // namespace
+
+namespace {
 
 // A scanner sends its characters closer together than this.
 constexpr double kScanGapMs = 20;
@@ -945,7 +949,10 @@ void TfrmAnyTableSprList::MakeColumns() {
         int type = -1;
         for (const TUserFieldDefinition& d : Model.Fields)
             if (UpperCaseRus(d.FieldName) == plain) type = d.FieldType;
-        if (type == 7) {
+        std::string outputKind;
+        // A stored report's bytes are no text for a memo: it keeps its column,
+        // where Enter shows the report itself.
+        if (type == 7 && !storedOutputField(Model.Def.TableName, plain, outputKind)) {
             // A memo below the grid, with a splitter on its top edge.
             auto* panel = add<Panel>("pnlMemo_" + field);
             panel->setAlign(Align::Bottom);
