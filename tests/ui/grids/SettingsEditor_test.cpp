@@ -79,6 +79,25 @@ protected:
     std::vector<std::string> boxes;
 };
 
+// A colour setting's value is shown in its colour; another setting's is not.
+TEST_F(SettingsEditorFormTest, AColourSettingsValueIsShownInItsColour) {
+    addRow(1, "ЦВЕТА", "A", 11, "255");
+    addRow(2, "ЦВЕТА", "B", 1, "255");
+    std::vector<qx::ui::Color> backgrounds;
+    inEditor("ЦВЕТА", 0, "", [&](TfrmModifySetting& f) {
+        f.grdSetting1Enter();
+        int col = -1;
+        for (int c = 0; c < f.grdSetting->columnCount(); ++c)
+            if (f.grdSetting->column(c)->fieldName() == "VARVALUE" || f.grdSetting->column(c)->fieldName() == "VarValue")
+                col = c;
+        ASSERT_GE(col, 0);
+        for (int r = 0; r < f.grdSetting->rowCount(); ++r) backgrounds.push_back(f.grdSetting->cellStyle(r, col).background);
+    });
+    ASSERT_EQ(backgrounds.size(), 2u);
+    EXPECT_EQ(backgrounds[0], qx::ui::Color(255));
+    EXPECT_NE(backgrounds[1], qx::ui::Color(255));
+}
+
 TEST_F(SettingsEditorFormTest, SectionsOfTheGroupAndTheirSettingsWithTheirShownValues) {
     addRow(1, "ПРАЙС", "A", 13, "enc1:whatever");
     addRow(2, "ПРАЙС", "B", 9, "", "l1\r\nl2\r\nl3");
