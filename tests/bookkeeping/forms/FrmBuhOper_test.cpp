@@ -11,7 +11,10 @@
 #include "core/data/AppHooks.h"
 #include "core/data/CommonUtil.h"
 #include "core/data/Module.h"
+#include "core/data/ReportVariables.h"
 #include "core/data/SelectRows.h"
+#include "core/report/Preview.h"
+#include "core/report/Report.h"
 #include "documents/DocumentsFixture.h"
 #include "documents/Reestr.h"
 #include "documents/ReestrCommands.h"
@@ -601,6 +604,38 @@ TEST_F(FrmBuhOperTest, AFilterFileThatCannotBeRemovedIsSaidAtClosing) {
     app().processMessages();
     EXPECT_EQ(boxes, std::vector<std::string>{"Ошибка при удалении файла \"" + file + "\""});
     std::filesystem::remove_all(file);
+}
+
+// The preview button shows the entries report with the book and the
+// current entry's accounts, id and document as its variables.
+TEST_F(FrmBuhOperTest, ThePreviewShowsTheEntriesReportOfTheCurrentEntry) {
+    ReportVariables().Set("ReportPath", profile.path().string());
+    {
+        qx::report::TfrReport t;
+        qx::report::TfrPage& p = t.AddPage();
+        auto* title = p.Add<qx::report::TfrBandView>("Title");
+        title->Type = qx::report::BandType::ReportTitle;
+        title->SetBounds(0, 0, p.Width, 20);
+        auto* memo = p.Add<qx::report::TfrMemoView>("Entry");
+        memo->SetBounds(40, 0, 600, 20);
+        memo->SetMemoText("Книга [IdBook] проводка [IdOper] документ [IdDocOper] Дт [DtSchet] Кт [KtSchet]");
+        t.SaveToFile((profile.path() / "entries.frf").string());
+    }
+    exec("DELETE FROM ListReports WHERE Id = 33");
+    exec("INSERT INTO ListReports (Id, Parent, Name, FileName) VALUES (33, 0, 'Проводки', 'entries.frf')");
+    TfrmBuhOper& w = openFromMenu();
+    toRow(w, 2);
+    w.dbNavigator->Buttons(nbPreview1)->click();
+    qx::report::TfrPreviewForm* shown = nullptr;
+    for (Form* f : app().forms())
+        if (auto* p = dynamic_cast<qx::report::TfrPreviewForm*>(f); p && p->visible()) shown = p;
+    ASSERT_NE(shown, nullptr) << (boxes.empty() ? "" : boxes.front());
+    EXPECT_NE(shown->Prepared().PageText(0).find("Книга 1 проводка 2 документ 70 Дт 41 Кт 60"), std::string::npos)
+        << shown->Prepared().PageText(0);
+    shown->close();
+    app().processMessages();
+    exec("DELETE FROM ListReports WHERE Id = 33");
+    ReportVariables().Remove("ReportPath");
 }
 
 // With the users' own grid layouts on, the columns the user set come back
