@@ -9,6 +9,9 @@
 #include "bookkeeping/csShopGenOper.h"
 #include "bookkeeping/forms/PlanSetting.h"
 #include "core/data/Module.h"
+#include "core/data/ReportVariables.h"
+#include "core/report/Preview.h"
+#include "core/report/Report.h"
 #include "core/data/SelectRows.h"
 #include "core/data/StrProc.h"
 #include "documents/DocumentsFixture.h"
@@ -525,6 +528,41 @@ TEST_F(SetOperTest, TheEditingButtonsFollowTheRightsOfTheSection) {
         w.close();
         app().processMessages();
     }
+}
+
+// The preview shows report 39 with the current operation and the marked ones.
+TEST_F(SetOperTest, ThePreviewShowsTheReportOfTheCurrentAndMarkedOperations) {
+    header(20, "Реализация", "SKL", "POKUP");
+    ReportVariables().Set("ReportPath", layoutDir.path().string());
+    {
+        qx::report::TfrReport t;
+        qx::report::TfrPage& p = t.AddPage();
+        auto* title = p.Add<qx::report::TfrBandView>("Title");
+        title->Type = qx::report::BandType::ReportTitle;
+        title->SetBounds(0, 0, p.Width, 20);
+        auto* memo = p.Add<qx::report::TfrMemoView>("Oper");
+        memo->SetBounds(40, 0, 600, 20);
+        memo->SetMemoText("Операция [IdOper]");
+        t.SaveToFile((layoutDir.path() / "codop.frf").string());
+    }
+    exec("DELETE FROM ListReports WHERE Id = 39");
+    exec("INSERT INTO ListReports (Id, Parent, Name, FileName) VALUES (39, 0, 'Типовые операции', 'codop.frf')");
+    TfrmSetOper& w = openFromMenu();
+    w.setActiveControl(w.grdHeaderOper);
+    ASSERT_TRUE(w.qHeader.locate("ID", qx::db::Value(20)));
+    w.pressKey(vk::Space, shift::None, U' ');
+    ASSERT_TRUE(w.qHeader.locate("ID", qx::db::Value(10)));
+    button(w, nbPreview1);
+    qx::report::TfrPreviewForm* shown = nullptr;
+    for (Form* f : app().forms())
+        if (auto* p = dynamic_cast<qx::report::TfrPreviewForm*>(f); p && p->visible()) shown = p;
+    ASSERT_NE(shown, nullptr) << (boxes.empty() ? "" : boxes.front());
+    EXPECT_NE(shown->Prepared().PageText(0).find("Операция 10"), std::string::npos) << shown->Prepared().PageText(0);
+    EXPECT_EQ(ReportVariables().Get("InsertRecordList").asString(), "20,");
+    shown->close();
+    app().processMessages();
+    exec("DELETE FROM ListReports WHERE Id = 39");
+    ReportVariables().Remove("ReportPath");
 }
 
 // The book chosen limits both accounts to its chart; an account with an
