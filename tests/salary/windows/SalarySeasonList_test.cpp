@@ -487,6 +487,53 @@ TEST_F(SalarySeasonListTest, TheChooserGivesThePeriodPickedOrMinusOne) {
 
 // Ctrl+F5: the time sheet of the period, editable under the period's lock
 // only while it is open; a closed archived one from the archive, read-only.
+TEST_F(SalarySeasonListTest, CtrlF2ShowsThePeriodsWorkTimeNormsToChooseFrom) {
+    TShopAnyTableSprInfo info(MainConnectionName, &gen);
+    info.Clear();
+    info.Name = "Содержимое графиков рабочего времени.";
+    info.SetTableName("sl_WTNormContents");
+    info.SetAliasName("SLWTNC");
+    info.SetFieldName("IdSeason");
+    const int norms = info.WriteTable();
+    info.Clear();
+    info.SetTableName("AnyTable");
+    info.SetIdTypeSpr(norms, "SL_WTNORMCONTENTS");
+    info.SetFieldName("IdSeason");
+    info.FieldNote = "IdSeason";
+    info.ShowInReestr = 1;
+    info.WriteField();
+    for (const auto& [id, season] : std::vector<std::pair<int, int>>{{1, 1}, {2, 1}, {3, 2}})
+        exec("INSERT INTO sl_WTNormContents (Id, IdSeason) VALUES (:Id, :S)", {{"Id", id}, {"S", season}});
+    InstallSalaryWindows();
+    struct Reset {
+        ~Reset() { SetSalaryScreen(nullptr); }
+    } reset;
+    TfrmAnyTableSprList* list = open();
+    ASSERT_TRUE(list);
+    go(*list, 1);
+    int rows = -1;
+    bool choice = false;
+    Variant during;
+    app().responder().whenShown("*").action([&](Form& F) {
+        auto* norm = dynamic_cast<TfrmAnyTableSprList*>(&F);
+        ASSERT_TRUE(norm);
+        rows = norm->qSpr.recordCount();
+        choice = norm->itemEnter && norm->itemEnter->visible() && norm->itemEnter->enabled();
+        during = shop->GetConst("IdSeason");
+    }).result(mr::Cancel);
+    boxes.clear();
+    list->pressKey(vk::F2, shift::Ctrl);
+    EXPECT_EQ(app().responder().pendingScripts(), 0u);
+    EXPECT_EQ(boxes, std::vector<std::string>{});
+    // Only the period's rows, in the choice mode, with the period known to
+    // the scripts while the list is open and forgotten afterwards.
+    EXPECT_EQ(rows, 2);
+    EXPECT_TRUE(choice);
+    EXPECT_EQ(during.toInt(), 1);
+    EXPECT_TRUE(shop->GetConst("IdSeason").isEmpty());
+    list->close();
+}
+
 TEST_F(SalarySeasonListTest, CtrlF5OpensThePeriodsTimeSheetReadOnlyUnlessItIsOpen) {
     struct Sheets : TSalaryAccountsScreen {
         std::vector<std::string> calls;
