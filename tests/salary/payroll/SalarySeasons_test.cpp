@@ -136,6 +136,23 @@ TEST_F(SalarySeasonsTest, ThePeriodOfADivisionIsTheOnlyOneFoundOrNone) {
     EXPECT_EQ(s.SelectSeason(0, false), -1);
 }
 
+TEST_F(SalarySeasonsTest, ScriptsReadThePeriodSettingsFromTheCacheWithoutAQuery) {
+    setting("LetInConsistentSeason", skBool, "0");
+    setting("sIdScriptBeforeClose", skTableValue, "9301");
+    seasons();
+    TShopSalary& salary = *ShopSalary(*shop);
+    // Changed in the store after the load: the cache answers what was read.
+    exec("UPDATE CommonSetting SET VarValue = '1' WHERE VarName = 'LETINCONSISTENTSEASON'");
+    exec("UPDATE CommonSetting SET VarValue = '9302' WHERE VarName = 'SIDSCRIPTBEFORECLOSE'");
+    EXPECT_EQ(salary.GetSettingValue("LetInConsistentSeason"), "0");
+    EXPECT_EQ(salary.GetSettingValue("sIdScriptBeforeClose"), "9301");
+    EXPECT_EQ(salary.GetSettingValue("sIdScriptAfterClear"), "0");
+    EXPECT_EQ(salary.GetSettingValue("FillSheetTimeInOpen"), "1");
+    // The two archive flags are the closing's own.
+    for (const char* own : {"WriteIOPrimToArchive", "CheckExistFieldInArc"})
+        EXPECT_EQ(salary.SettingsCache.GetString(own), "") << own;
+}
+
 TEST_F(SalarySeasonsTest, PeriodsAreOpenedInTheirOrderWhereTheSettingsSaySo) {
     setting("LetInConsistentSeason", skBool, "0");
     TSalarySeasons& s = seasons();

@@ -24,6 +24,7 @@
 #include "script/library/csScripter.h"
 #include "support/TempDir.h"
 #include "trade/TradeCoreInstalled.h"
+#include "ui/grids/SprControl.h"
 #include "users/User.h"
 
 #include <gtest/gtest.h>
@@ -476,6 +477,25 @@ TEST_F(SalarySeasonListTest, TheChooserGivesThePeriodPickedOrMinusOne) {
         };
         find(f);
         ASSERT_TRUE(grid);
+        // The period and its note, 200 wide each, in a window 450 wide with
+        // no search at hand.
+        EXPECT_EQ(f.width(), 450);
+        std::vector<std::string> columns;
+        for (int i = 0; i < grid->columnCount(); ++i)
+            columns.push_back(grid->column(i)->title() + "/" + std::to_string(grid->column(i)->width()));
+        EXPECT_EQ(columns, (std::vector<std::string>{"Период/200", "Примечание/200"}));
+        std::function<void(Control&)> noSearch = [&](Control& c) {
+            if (auto* search = dynamic_cast<TqxIncrementalSearch*>(&c)) {
+                EXPECT_FALSE(search->visible());
+            }
+            if (PopupMenu* menu = c.popupMenu())
+                for (MenuItem* item : menu->items().items())
+                    if (UpperCaseRus(item->caption()).find("ПОИСК") != std::string::npos) {
+                        EXPECT_FALSE(item->visible() || item->enabled()) << item->caption();
+                    }
+            for (Control* child : c.children()) noSearch(*child);
+        };
+        noSearch(f);
         grid->dataSource()->dataSet()->last();
     }).key(vk::Return);
     EXPECT_EQ(seasons->SelectSeason(0, true), 2);
