@@ -352,6 +352,59 @@ TEST_F(SalarySeasonListTest, TheDialogSaysWhatEachOperationWillDo) {
               "Удаление всех данных до " + day + " включительно. Процесс может занять значительное время!!! ");
 }
 
+TEST_F(SalarySeasonListTest, TheNotesNameTheScriptsAndTheStepsOfEachMode) {
+    exec("DELETE FROM ListScripts WHERE Id IN (9401, 9402)");
+    exec("INSERT INTO ListScripts (Id, IdParent, Name, Description, Script, Lang, IsMenu) VALUES (9401, 0, 'S1', "
+         "'Проверка табеля', 'begin end.', 0, 0)");
+    TSalarySeasons* seasons = SalarySeasonsOf(*ShopSalary(*shop));
+    ASSERT_TRUE(seasons);
+    // The opening's script is there, the reopening's is gone.
+    seasons->sIdScriptBeforeOpen = 9401;
+    seasons->sIdScriptAfterOpen2 = 9402;
+    seasons->FillSheetTimeInOpen = true;
+    struct Case {
+        int mode, isInArchive;
+        std::string caption;
+        std::vector<std::string> lines;
+    };
+    const std::vector<Case> cases = {
+        {1, 0, "Открытие периода Март",
+         {"В процессе открытия периода будут произведены следующие действия:",
+          "\t-  Выполнение скрипта <Проверка табеля>", "\t-  Расчет сальдо на начало периода",
+          "\t-  Формирование базы постоянных начислений/удержаний из базы исполнительных листов, алиментов",
+          "\t-  Создание картотеки на открываемый периода",
+          "\t-  Формирование базы начислений/удержаний из списка постоянных начислений/удержаний",
+          "\t-  Создание табеля рабочего времени "}},
+        {0, 1, "Открытие закрытого периода Март",
+         {"В процессе открытия закрытого периода будут произведены следующие действия:",
+          "\t-  Пересчет начального сальдо по всем открытым периодам с датой позднее 01.04.2024",
+          "\t-  Восстановление данных из архива. Процесс может занять значительное время!!! ",
+          "\t-  Выполнение скрипта <>"}},
+        {-1, 0, "Очистка периода Март",
+         {"Удаление всех данных по периоду. Процесс может занять значительное время!!! ",
+          "Данные будут удалены без возможности восстановления !!!"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        TfrmCloseSeasonWarning w;
+        w.Mode = c.mode;
+        w.SeasonData.Name = "Март";
+        w.SeasonData.DateEnd = TDateTime::fromDate(2024, 3, 31);
+        w.SeasonData.IsInArchive = c.isInArchive;
+        w.Prepare(*seasons);
+        EXPECT_EQ(w.caption(), c.caption);
+        EXPECT_EQ(w.mem->lines(), c.lines);
+        EXPECT_FALSE(w.chbISINARCHIVE->visible());
+    }
+    // Another date in the clearing's picker is named by its note.
+    TfrmCloseSeasonWarning clear;
+    clear.Mode = -2;
+    clear.Prepare(*seasons);
+    clear.dtpDateEnd->setText("30.06.2023");
+    EXPECT_EQ(clear.mem->lines().front(),
+              "Удаление всех данных до 30.06.2023 включительно. Процесс может занять значительное время!!! ");
+}
+
 // Closing from the register: Ctrl+F8 asks operation 5, the dialog then
 // closes the period without the archive; the closed period is reopened and
 // an open one cleared from their items; the clearing section asks its date.
