@@ -207,6 +207,60 @@ TEST_F(SalarySeasonsTest, OpeningRunsTheBuildersAndOpensThePeriodOnce) {
     EXPECT_EQ(last(), "Ошибка при открытии периода: Не найден указанный период (Id=0)");
 }
 
+TEST_F(SalarySeasonsTest, TheOpeningShowsItsStepsAndTheSchedulesSummaryOnlyForASheetKeptByDays) {
+    struct Lines : TSalaryScreen {
+        struct Window : TSalaryProgress {
+            explicit Window(std::vector<std::string>& Log) : log(Log) {}
+            void Line(const std::string& Text) override { log.push_back(Text); }
+            std::vector<std::string>& log;
+        };
+        explicit Lines(std::vector<std::string>& Log) : log(Log) {}
+        std::unique_ptr<TSalaryProgress> StartProgress(const std::string& Caption) override {
+            log.push_back("[" + Caption + "]");
+            return std::make_unique<Window>(log);
+        }
+        std::vector<std::string>& log;
+    };
+    std::vector<std::string> log;
+    std::unique_ptr<TSalaryScreen> previous = SetSalaryScreen(std::make_unique<Lines>(log));
+    struct Restore {
+        std::unique_ptr<TSalaryScreen>& previous;
+        ~Restore() { SetSalaryScreen(std::move(previous)); }
+    } restore{previous};
+    exec("INSERT INTO ListScripts (Id, IdParent, Name, Description, Script, Lang, IsMenu) VALUES (9302, 0, 'SEAS2', "
+         "'SEAS2', 'begin end.', 0, 0)");
+    setting("sIdScriptBeforeOpen", skTableValue, "9302");
+    setting("sIdScriptAfterOpen", skTableValue, "9302");
+    TSalarySeasons& s = seasons();
+    auto* sheet = ShopSalary(*shop)->Service<TSalaryTimeSheetService>(TSalaryServiceKind::WorkTimeSheet);
+    ASSERT_TRUE(sheet);
+    period(7, "01.07.2024", "31.07.2024", 0, "");
+    const std::string summary = "Вычисление сводных данных по графикам";
+    struct Case {
+        bool byDays;
+        TDateTime since;
+        bool summed;
+    };
+    for (const Case& c : {Case{false, TDateTime::fromDate(2023, 1, 1), false},
+                          Case{true, TDateTime::fromDate(2024, 7, 2), false},
+                          Case{true, TDateTime::fromDate(2024, 7, 1), true}}) {
+        SCOPED_TRACE(c.summed);
+        sheet->IsSheetByDays = c.byDays;
+        sheet->DatSaveSheetByDays = c.since;
+        log.clear();
+        s.IdSeason = 7;
+        ASSERT_TRUE(s.OpenSeason()) << last();
+        std::vector<std::string> expected = {"[Открытие периода]", "Чтение настроек",
+                                             "Выполнение скрипта <Перед открытием периода>"};
+        if (c.summed) expected.push_back(summary);
+        for (const char* line : {"Формирование постоянных начислений/удержаний из обязательств по платежам",
+                                 "Создание картотеки по открываемому периоду", "Запись информации по Н/У из буфера",
+                                 "Выполнение скрипта <После открытия периода>", "Обновление статуса периода"})
+            expected.push_back(line);
+        EXPECT_EQ(log, expected);
+    }
+}
+
 TEST_F(SalarySeasonsTest, AFailingBuilderOrScriptLeavesThePeriodAsItWas) {
     exec("INSERT INTO ListScripts (Id, IdParent, Name, Description, Script, Lang, IsMenu) VALUES (9301, 0, 'SEAS1', "
          "'SEAS1', :T, 0, 0)",
