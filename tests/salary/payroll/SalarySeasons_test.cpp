@@ -395,8 +395,16 @@ TEST_F(SalarySeasonsCloseTest, ClosingCarriesTheBalancesForwardAndReopeningCarri
         TSalarySeasons& s = seasons();
         s.IdSeason = 1;
         s.ToArchive = false;
-        ASSERT_TRUE(s.CloseSeason()) << last();
+        auto screen = std::make_unique<SeasonStepsScreen>();
+        SeasonStepsScreen* recorded = screen.get();
+        auto previousScreen = SetSalaryScreen(std::move(screen));
+        const bool closed = s.CloseSeason();
+        const std::unique_ptr<TSalaryScreen> used = SetSalaryScreen(std::move(previousScreen));
+        ASSERT_TRUE(closed) << last();
         EXPECT_EQ(last(), "Период закрыт !!!");
+        // The carry-over counts January's two cards, then the three later ones.
+        EXPECT_EQ(recorded->steps["Закрытие периода: Пересчет сальдо по более поздним периодам"],
+                  (std::vector<std::pair<int, int>>{{2, 2}, {3, 3}}));
         EXPECT_EQ(state(1), 2);
         EXPECT_EQ(one("SELECT IsInArchive FROM sl_SeasonList WHERE Id = 1").asInt64(), 0);
         EXPECT_EQ(count("sl_EmpKartBySeason", "IdSeason = 1"), 2);
