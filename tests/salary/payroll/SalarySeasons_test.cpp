@@ -528,6 +528,26 @@ TEST_F(SalarySeasonsCloseTest, ArchivedAndRestoredAPeriodKeepsItsLinks) {
     EXPECT_EQ(money("SELECT SUM(BalanceEnd) FROM sl_EmpKartBySeason WHERE IdSeason = 1"), Currency(300));
 }
 
+// A working card index that holds rows of an archived period keeps the
+// period from coming back: it stays closed with its data in the archive.
+TEST_F(SalarySeasonsCloseTest, AnArchivedPeriodIsNotRestoredOverRowsOfItInTheWorkingTables) {
+    period(1, "01.01.2024", "31.01.2024", 1, "");
+    card(11, 1, 101, 0, 100, 0, 0, 100, 1);
+    TSalarySeasons& s = seasons();
+    s.IdSeason = 1;
+    s.ToArchive = true;
+    ASSERT_TRUE(s.CloseSeason()) << last();
+    ASSERT_EQ(count("sl_ArcEmpKartBySeason", "IdSeason = 1"), 1);
+    card(12, 1, 102, 0, 0, 0, 0, 0, 1);
+    EXPECT_FALSE(s.ReopenSeason());
+    EXPECT_EQ(last(), "Ошибка при открытием закрытого периода: Нарушена целостность данных !!! В sl_EmpKartBySeason "
+                      "найдены записи по закрываемому периоду. Обратитесь к администратору системы");
+    EXPECT_EQ(state(1), 2);
+    EXPECT_EQ(one("SELECT IsInArchive FROM sl_SeasonList WHERE Id = 1").asInt64(), 1);
+    EXPECT_EQ(count("sl_ArcEmpKartBySeason", "IdSeason = 1"), 1);
+    EXPECT_EQ(count("sl_EmpKartBySeason", "IdSeason = 1"), 1);
+}
+
 // An archive that holds rows of the period already, and an account row
 // whose document is missing (found when the third group is copied): the
 // closing stops with its text and both sides stay as they were.
