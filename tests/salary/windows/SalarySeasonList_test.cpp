@@ -207,6 +207,71 @@ TEST_F(SalarySeasonListTest, ThePeriodIsOpenedAfterTheDialogWithTheRightToOpen) 
     list->close();
 }
 
+// The register's own block of items with its separators, the day sheet's
+// item only where the sheet is kept by days, and the operations' items
+// enabled by their rights.
+TEST_F(SalarySeasonListTest, TheItemsStandInTheirBlocksAndTheOperationsFollowTheRights) {
+    auto* sheet = ShopSalary(*shop)->Service<TSalaryTimeSheetService>(TSalaryServiceKind::WorkTimeSheet);
+    ASSERT_TRUE(sheet);
+    auto block = [](TfrmAnyTableSprList& L) {
+        std::vector<std::string> out;
+        const auto& items = L.ppp->items().items();
+        size_t from = 0;
+        while (from < items.size() && items[from]->caption() != "Графики рабочего времени") ++from;
+        if (from == 0 || from >= items.size()) return out;
+        for (size_t i = from - 1; i < items.size() && out.size() < 20; ++i) {
+            const std::string key = shortCutToText(items[i]->shortCut());
+            out.push_back(items[i]->caption() + (key.empty() ? "" : " " + key));
+            if (items[i]->caption() == "-" && out.size() > 1 && out[out.size() - 2].starts_with("Расчет ЗП")) break;
+        }
+        return out;
+    };
+    auto item = [](TfrmAnyTableSprList& L, const std::string& Caption) -> MenuItem* {
+        for (MenuItem* i : L.ppp->items().items())
+            if (i->caption() == Caption) return i;
+        return nullptr;
+    };
+    for (const bool byDays : {false, true}) {
+        SCOPED_TRACE(byDays);
+        sheet->IsSheetByDays = byDays;
+        sheet->DatSaveSheetByDays = TDateTime::fromDate(2024, 4, 1);
+        TfrmAnyTableSprList* list = open();
+        ASSERT_TRUE(list);
+        std::vector<std::string> expected = {"-", "Графики рабочего времени Ctrl+F2"};
+        if (sheet->HasBatchScheduleInput()) expected.push_back("Пакетный ввод графиков рабочего времени Shift+F2");
+        for (const char* i : {"Реестр лицевых счетов Ctrl+F4", "Табель рабочего времени Ctrl+F5"}) expected.push_back(i);
+        if (byDays) expected.push_back("Табель рабочего времени по дням Shift+F5");
+        for (const char* i : {"Документы на Н/У Ctrl+F7", "-", "Открыть период Ctrl+F3", "Закрыть период Ctrl+F8",
+                              "Открыть закрытый период (восстановить)", "Очистить период", "-",
+                              "Расчет заработной платы Ctrl+F10"})
+            expected.push_back(i);
+        std::vector<std::string> shown = block(*list);
+        shown.resize(std::min(shown.size(), expected.size()));
+        EXPECT_EQ(shown, expected);
+        if (byDays) {
+            // March is before the day sheet's first day.
+            go(*list, 1);
+            boxes.clear();
+            list->pressKey(vk::F5, shift::Shift);
+            EXPECT_EQ(boxes, std::vector<std::string>{"Табель в разрезе дней ведется с 01.04.2024"});
+        }
+        list->close();
+    }
+    sheet->IsSheetByDays = false;
+    // Reopening and clearing without closing; opening by right 4.
+    grant("1,2,3,4,24,");
+    TfrmAnyTableSprList* list = open();
+    ASSERT_TRUE(list);
+    for (const auto& [caption, enabled] : std::vector<std::pair<std::string, bool>>{
+             {"Открыть период", true}, {"Закрыть период", false},
+             {"Открыть закрытый период (восстановить)", true}, {"Очистить период", true}}) {
+        MenuItem* i = item(*list, caption);
+        ASSERT_TRUE(i) << caption;
+        EXPECT_EQ(i->enabled(), enabled) << caption;
+    }
+    list->close();
+}
+
 // The postings ask their operation of the register; Ctrl+R calculates the
 // period and posts what the calculation gave.
 TEST_F(SalarySeasonListTest, ThePostingsAskTheirOperationAndFollowTheCalculation) {
