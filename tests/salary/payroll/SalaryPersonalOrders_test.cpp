@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -139,6 +140,44 @@ TEST_F(SalaryPersonalOrdersTest, TheServiceReadsItsSettingsAndNamesTheOrders) {
     o.SetIdDocument(0);
     EXPECT_FALSE(o.Prepared());
     EXPECT_EQ(o.GetDocumentInfo(), "");
+}
+
+TEST_F(SalaryPersonalOrdersTest, TheHeaderIsReadAndWrittenOnlyWhereItCanBeAndSaysWhyNot) {
+    orders();
+    header(12, 0, 1, "12", "05.03.2024");
+    TSalaryPersonalOrder& o = order(12);
+    const std::string get = "TSalaryPersonalOrder.GetHeaderValue (Получение значений заголовка документа): ";
+    const std::string set = "TSalaryPersonalOrder.SetHeaderValue (Изменение заголовка документа): ";
+    struct Case {
+        const char* what;
+        std::function<void()> use;
+        std::string box;
+    };
+    const std::vector<Case> cases = {
+        {"no such field", [&] { EXPECT_EQ(o.GetHeaderValue("Nothing").toInt(), 0); },
+         get + "Поле <sl_PersonalOrderList.NOTHING> не найдено"},
+        {"no name", [&] { o.GetHeaderValue(""); }, get + "Поле <sl_PersonalOrderList.> не найдено"},
+        {"browsed only", [&] { o.SetHeaderValue("Prim", Variant("x")); }, set + "Документ не в состоянии изменения данных"},
+        {"edited, no such field",
+         [&] {
+             o.Q_Header().edit();
+             o.SetHeaderValue("Nothing", Variant(1));
+             o.Q_Header().cancel();
+         },
+         set + "Поле <sl_PersonalOrderList.NOTHING> не найдено"},
+        {"no order",
+         [&] {
+             o.SetIdDocument(0);
+             EXPECT_EQ(o.GetHeaderValue("NDoc").toInt(), 0);
+         },
+         get + "Документ не подготовлен для отображения данных"},
+    };
+    for (const Case& c : cases) {
+        boxes.clear();
+        c.use();
+        EXPECT_EQ(boxes, std::vector<std::string>{c.box}) << c.what;
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM sl_PersonalOrderList WHERE Id = 12 AND Prim = 'Кадры'"), 1);
 }
 
 TEST_F(SalaryPersonalOrdersTest, TheNextPersonnelNumberTakesTheLargestNumberAfterThePrefixAndItsDot) {
