@@ -287,6 +287,35 @@ TEST_F(SalaryOrderRegistersTest, OneOrderIsEditedOnlyAsADraftAndDeletedAfterItsQ
     list->close();
 }
 
+// The orders of past periods are only listed: no commands of the orders,
+// a division's entry with its own caption; the other orders' division
+// entry names its register.
+TEST_F(SalaryOrderRegistersTest, PastOrdersAreListedWithoutTheOrdersCommands) {
+    exec("DELETE FROM sl_POrder0");
+    definition("sl_POrder0", {"NDoc", "OrderType"}, "SLPO0");
+    for (const auto& [id, division] : std::vector<std::pair<int, int>>{{1, 3}, {2, 5}})
+        exec("INSERT INTO sl_POrder0 (Id, NDoc, DateDoc, OrderType, IdDivision) VALUES (:Id, :N, '01.03.2020', 1, :D)",
+             {{"Id", id}, {"N", std::to_string(id)}, {"D", division}});
+    user.Rights.SetText("4510=,1,2,3,\r\n4510003=,1,2,3,\r\n4505003=,1,2,3,4,5,6,\r\n4505=,1,2,3,4,5,6,\r\n");
+    TfrmAnyTableSprList* past = open(4510);
+    ASSERT_TRUE(past);
+    EXPECT_EQ(past->Model.TaskId, 4510);
+    EXPECT_TRUE(past->CommandItems.empty());
+    EXPECT_EQ(past->qSpr.recordCount(), 2);
+    past->close();
+    exec("INSERT INTO TreeTask (Id, Name, Parent, TypeOper, Id1) VALUES (4510003, 'Администрация', 4510, 4510003, 3)");
+    past = open(4510003, 3);
+    ASSERT_TRUE(past);
+    EXPECT_EQ(past->qSpr.recordCount(), 1);
+    EXPECT_EQ(past->Model.CaptionOverride, "Реестр кадровых приказов прошлого периода. Администрация");
+    past->close();
+    exec("INSERT INTO TreeTask (Id, Name, Parent, TypeOper, Id1) VALUES (4505003, 'Администрация', 4505, 4505003, 3)");
+    TfrmAnyTableSprList* other = open(4505003, 3);
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->Model.CaptionOverride, "Реестр прочих кадровых приказов. Администрация");
+    other->close();
+}
+
 TEST_F(SalaryOrderRegistersTest, SplitAndMergeRunFromTheMenuAfterTheirQuestions) {
     exec("INSERT INTO sl_PersonalOrder (Id, IdDoc, IdEmployee) VALUES (11, 1, 0)");
     exec("INSERT INTO sl_PersonalOrder (Id, IdDoc, IdEmployee) VALUES (12, 1, 0)");
