@@ -676,6 +676,26 @@ TEST_F(SalaryOrderKartIndexTest, AChangeOfTheCardAndADismissalAreTakenBackFieldB
     EXPECT_EQ(ends(), "- 31.01.2024 ");
 }
 
+TEST_F(SalaryOrderKartIndexTest, AChangeWithoutChangeableFieldsStillLogsEachCardAndAMissingCardStopsIt) {
+    EXPECT_EQ(orders().ChangedFieldList, "");
+    kart(60, 1, "125");
+    header(42, 0, 4, "42");
+    exec("INSERT INTO sl_PersonalOrder (Id, IdDoc, IdEmployee, IdEmployeeKart, SummaRate) VALUES (421, 42, 1, 60, 99)");
+    TSalaryPersonalOrder& o = orders().Order();
+    o.SetIsOtherOrder(false);
+    o.SetIdDocument(42);
+    ASSERT_TRUE(o.UpdateEmployeeKartByDoc()) << o.ErrorMessage;
+    EXPECT_EQ(value("SELECT SummaRate FROM sl_EmployeeKart WHERE Id = 60").asDouble(), 42000);
+    const TSelectedRows log = SelectRows(MainConnectionName, "SELECT Prim FROM DocAction WHERE IdDoc = 60 AND IdAction = 18 "
+                                                             "AND TableName = 'SL_EMPLOYEEKART'");
+    ASSERT_EQ(log.Rows.size(), 1u);
+    EXPECT_EQ(Trim(log.Rows[0][0].asString()), "Приказ № 42 от 01.03.2024.");
+    exec("UPDATE sl_PersonalOrder SET IdEmployeeKart = 99 WHERE Id = 421");
+    o.SetIdDocument(42);
+    EXPECT_FALSE(o.UpdateEmployeeKartByDoc());
+    EXPECT_EQ(o.ErrorMessage, "В картотеке не найдена запись (ID=99)");
+}
+
 TEST_F(SalaryOrderKartIndexTest, ANameChangeAndItsTakeBack) {
     exec("INSERT INTO sl_POtherOrderList (Id, NDoc, DateDoc, OrderType, Status) VALUES (50, '50', '01.03.2024', 5, 0)");
     exec("INSERT INTO sl_POtherOrder (Id, IdDoc, IdEmployee) VALUES (501, 50, 1)");
