@@ -238,6 +238,40 @@ TEST_F(SalaryCalculationTest, OnlyAnOpenPeriodUnclaimedIsCalculatedAndAFailureLe
     EXPECT_DOUBLE_EQ(money("SELECT SumIn FROM sl_EmpKartBySeason WHERE Id = 101"), 0);
 }
 
+// A script may not change the time of a row bound to a time-sheet column
+// unless the time sheet lets it: the row keeps its time and is marked not
+// calculated, and the card with it. A period that is not there is refused.
+TEST_F(SalaryCalculationTest, AScriptChangingTheSheetTimeIsRefusedUnlessTheSheetLetsIt) {
+    exec("INSERT INTO sl_SheetColumnList (Id, Code, Name, TypeOfSheet, Status) VALUES (20, 'Д1', 'Дни', 1, 0)");
+    exec("UPDATE sl_PersonalAccount SET IdSheetColumn = 20, SheetTime = 5, SheetTypeTime = 1 WHERE Id = 1003");
+    script(9204, "SalaryCalculation.DayCount := 7;\n  SalaryCalculation.EndSum := 1;");
+    exec("UPDATE sl_InOutList SET IdScript = 9204 WHERE Id = 4");
+    for (const bool let : {false, true}) {
+        SCOPED_TRACE(let);
+        TSalaryCalculation& c = calc();
+        auto* sheet = ShopSalary(*shop)->Service<TSalaryTimeSheetService>(TSalaryServiceKind::WorkTimeSheet);
+        ASSERT_TRUE(sheet);
+        sheet->LetChangeTimeInCalc = let;
+        ASSERT_TRUE(c.CalculateSeasonAll(1));
+        EXPECT_EQ(value("SELECT SheetTime FROM sl_PersonalAccount WHERE Id = 1003").toMoney().toDouble(), let ? 7 : 5);
+        EXPECT_EQ(value("SELECT Status FROM sl_PersonalAccount WHERE Id = 1003").asInt64(), let ? 1 : 0);
+        EXPECT_EQ(value("SELECT Status FROM sl_EmpKartBySeason WHERE Id = 100").asInt64(), let ? 1 : 0);
+        if (!let) {
+            ASSERT_EQ(c.Errors.size(), 1u);
+            EXPECT_NE(c.Errors[0].find("Текст ошибки   Запрещено изменять время в алгоритме расчета по Н/У, привязанному "
+                                       "к колонке табеля"),
+                      std::string::npos)
+                << c.Errors[0];
+        } else {
+            EXPECT_TRUE(c.Errors.empty());
+        }
+    }
+    shown.clear();
+    EXPECT_FALSE(calc().CalculateSeasonAll(99));
+    ASSERT_FALSE(shown.empty());
+    EXPECT_TRUE(shown.back().starts_with("Не найден период (IdSeason=99")) << shown.back();
+}
+
 // The process SALARYCALC runs the same calculation under the register's
 // operation of the payroll.
 TEST_F(SalaryCalculationTest, TheProcessCalculatesTheSameRowsWithItsOperation) {
