@@ -499,6 +499,18 @@ TEST_F(SalaryIncomeTaxTest, PreviousWorkIncomeCountsOnlyForThePrivilegeBounds) {
     EXPECT_DOUBLE_EQ(run([](TSalaryCalculation& c) { c.IsOnlyDoxodLastWork = false; }).Tax, 9360);
 }
 
+TEST_F(SalaryIncomeTaxTest, PreviousWorkOfAnotherYearOrNotIncomeIsLeftOut) {
+    const Result before = run();
+    // Income of last year, and a privilege's row of this year.
+    exec("INSERT INTO sl_EmployeeTaxData (Id, IdEmployeeKart, IdSeason, IsLastWork, NYear, TaxType, TypeRecord1, "
+         "IdTaxData, Summa, SummaInTax, Status) VALUES (902, 10, 0, 1, 2023, 1, 1, 30, 30000, 30000, 0)");
+    exec("INSERT INTO sl_EmployeeTaxData (Id, IdEmployeeKart, IdSeason, IsLastWork, NYear, TaxType, TypeRecord1, "
+         "IdTaxData, Summa, SummaInTax, Status) VALUES (903, 10, 0, 1, 2024, 1, 3, 32, 30000, 30000, 0)");
+    const Result r = run();
+    EXPECT_DOUBLE_EQ(r.Tax, before.Tax);
+    EXPECT_EQ(r.Lines, before.Lines);
+}
+
 TEST_F(SalaryIncomeTaxTest, ADeductionLowersOnlyTheIncomeOfTypeOne) {
     exec("DELETE FROM sl_EmployeePrivilege");
     // A deduction of 2000 from base 2, and an income of type 2 of 1000 from
