@@ -538,6 +538,30 @@ TEST_F(SalaryIncomeTaxTest, ADeductionLowersOnlyTheIncomeOfTypeOne) {
     EXPECT_TRUE(std::find(r.Lines.begin(), r.Lines.end(), "Сумма налога итого\t\t5300.00") != r.Lines.end());
 }
 
+// With the privileges judged on the pay of all the employee's cards in the
+// firm, another card's income counts against the bound, and the text names
+// the personnel numbers the tax was computed over.
+TEST_F(SalaryIncomeTaxTest, ThePrivilegeBoundCountsEveryCardOfTheFirmAndTheTextNamesTheirNumbers) {
+    exec("UPDATE sl_TaxDataList SET Income2 = 45000 WHERE Id = 32");
+    exec("INSERT INTO sl_EmployeeKart (Id, IdEmployee, TNum, IdDivision, Status) VALUES (14, 1, '0014', 1, 0)");
+    exec("INSERT INTO sl_EmpKartBySeason (Id, IdSeason, IdEmployeeKart, Status) VALUES (102, 1, 14, 0)");
+    exec("INSERT INTO sl_PersonalAccount (Id, IdEmpKartBySeason, IdSeason, IdInOut, EndSum, Status) VALUES (1200, 102, 1, "
+         "1, 8000, 2)");
+    const Result r = run([](TSalaryCalculation& c) {
+        c.UsePrioritetDivision = false;
+        c.IsCommonPrivilegeFOT = true;
+    });
+    const std::vector<std::string> privileges = privilegeLines(r);
+    EXPECT_NE(std::find(privileges.begin(), privileges.end(), "\t\tМарт      \t\t0.00 (Доход 50000.00)"), privileges.end());
+    ASSERT_GE(r.Lines.size(), 2u);
+    EXPECT_EQ(r.Lines[r.Lines.size() - 2], "----------------------------------------------");
+    const std::string& numbers = r.Lines.back();
+    EXPECT_TRUE(numbers.starts_with("Подоходный налог рассчитан по табельным номерам: ")) << numbers;
+    EXPECT_NE(numbers.find("0010"), std::string::npos) << numbers;
+    EXPECT_NE(numbers.find("0014"), std::string::npos) << numbers;
+    EXPECT_FALSE(numbers.ends_with(",")) << numbers;
+}
+
 TEST_F(SalaryIncomeTaxTest, IncomeAndTaxOfADivisionOfHigherPriorityCountHere) {
     exec("DELETE FROM sl_EmployeePrivilege");
     exec("INSERT INTO sl_DivisionList (Id, Code, Name, IdFirm, nPrioritet, Status) VALUES (2, '2', 'Д2', 5, 0, 0)");
