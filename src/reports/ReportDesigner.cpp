@@ -11,6 +11,7 @@
 #include "reports/ReportHighlightEditor.h"
 #include "reports/ReportVariablesEditor.h"
 #include "ui/base/MsgEditFormula.h"
+#include "ui/base/SourceFormatter.h"
 #include "platform/image/Picture.h"
 #include "platform/os/TextCase.h"
 #include "platform/ui/Application.h"
@@ -481,6 +482,15 @@ void TfrmReportDesigner::buildScriptPage() {
     cmbScriptEvent = bar->add<ComboBox>("cmbScriptEvent");
     cmbScriptEvent->setStyle(ComboBox::Style::DropDownList);
     cmbScriptEvent->setBounds(230, 4, 160, 22);
+    bntFormatter = bar->add<Button>("bntFormatter");
+    bntFormatter->setCaption("");
+    bntFormatter->setGlyph("PP_FORMATTER");
+    bntFormatter->setHint("Форматировать текст");
+    bntFormatter->setShowHint(true);
+    bntFormatter->setBounds(396, 3, 24, 24);
+    // The formatter comes with the script editor; without it the button is not offered.
+    bntFormatter->setVisible(HasSourceFormatter());
+    bntFormatter->OnClick = [this](Component*) { bntFormatterClick(); };
     auto* host = pnlCode->add<Panel>("pnlScriptMemo");
     host->setAlign(Align::Client);
     host->setCaption("");
@@ -489,6 +499,20 @@ void TfrmReportDesigner::buildScriptPage() {
 }
 
 bool TfrmReportDesigner::ScriptPageShown() const { return scriptShown_; }
+
+void TfrmReportDesigner::bntFormatterClick() {
+    if (!scriptShown_ || memScript->readOnly() || !HasSourceFormatter()) return;
+    std::string formatted;
+    try {
+        formatted = FormatWithSourceFormatter(memScript->text());
+    } catch (const std::exception&) {
+        // A text the formatter cannot read stays as it is.
+        return;
+    }
+    if (formatted == memScript->text()) return;
+    memScript->setText(formatted);
+    TakeScriptText();
+}
 
 void TfrmReportDesigner::fillScriptObjects() {
     const bool was = refreshing_;

@@ -143,6 +143,9 @@ public:
     qx::ui::ComboBox* cmbScriptObject = nullptr;
     qx::ui::ComboBox* cmbScriptEvent = nullptr;
     qx::ui::Memo* memScript = nullptr;
+    // "Форматировать текст": the script through the source formatter.
+    qx::ui::Button* bntFormatter = nullptr;
+    void bntFormatterClick();
 
 private:
     void buildMenus();
