@@ -809,6 +809,8 @@ bool TSalarySeasons::RecalcLaterBalances(int Sign, std::string& ErrorText) {
         }
         if (!periods.empty()) later = readLater();
         for (size_t i = 0; i < later.Rows.size(); ++i) {
+            // Every row read counts, also one that is left alone.
+            if ((i + 1) % kPacket == 0 || i + 1 == later.Rows.size()) p.Step(int(i + 1), int(later.Rows.size()));
             // The cards of employees the period has no card of keep their
             // own balances.
             const auto it = carried.find(intOf(later.Field(i, "IdEmployeeKart")));
@@ -819,7 +821,6 @@ bool TSalarySeasons::RecalcLaterBalances(int Sign, std::string& ErrorText) {
                 update.Set(0, Value(c)).Set(1, later.Field(i, "Id")).Run();
             it->second = c + money(later.Field(i, "SumIn")) - money(later.Field(i, "SumOut")) -
                          money(later.Field(i, "SumGiven"));
-            if ((i + 1) % kPacket == 0 || i + 1 == later.Rows.size()) p.Step(int(i + 1), int(later.Rows.size()));
         }
         tx.commit();
         return true;

@@ -202,6 +202,23 @@ TEST_F(SalaryStaffOrdersTest, AnOrderMakesOneUnitForTwoRowsAndTakesItBackWhenNot
     EXPECT_EQ(units(), "000124/Администрация Бухгалтер/1/1/42000 ");
 }
 
+TEST_F(SalaryStaffOrdersTest, ARowKeepsAMatchingUnitAndIsRelinkedFromOneThatNoLongerMatches) {
+    fields({"IdDivision", "IdPost"}, {"SummaRate"}, {"SummaRate"});
+    exec("INSERT INTO sl_PostList (Id, Code, Name) VALUES (5, '02', 'Кассир')");
+    unit(7, 1, 1);
+    exec("INSERT INTO sl_StaffList (Id, Code, Name, Status, IdDivision, IdPost, StaffCount, VacancyCount, SummaRate) "
+         "VALUES (8, '8', 'Кассир', 0, 3, 5, 0, 0, 0)");
+    header(1, 0, 1);
+    row(11, 1, 2, 7);
+    // Linked to the cashier's unit, but the row is a bookkeeper's now.
+    row(12, 1, 1, 8);
+    shop->RebuildSprConstraints();
+    ASSERT_TRUE(order(1).CreateStaffByDoc()) << order(1).ErrorMessage;
+    EXPECT_EQ(units(), "7/Бухгалтер/4/4/42000 ");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM sl_StaffOrder WHERE IdStaff = 7").asInt64(), 2);
+    EXPECT_EQ(log("sl_StaffList", 8).back(), "4506/3/");
+}
+
 TEST_F(SalaryStaffOrdersTest, ClosingPositionsIsGivenBackAndNoCountFallsBelowZero) {
     unit(7, 3, 2);
     header(1, 0, 2);

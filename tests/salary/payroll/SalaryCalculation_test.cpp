@@ -238,6 +238,71 @@ TEST_F(SalaryCalculationTest, OnlyAnOpenPeriodUnclaimedIsCalculatedAndAFailureLe
     EXPECT_DOUBLE_EQ(money("SELECT SumIn FROM sl_EmpKartBySeason WHERE Id = 101"), 0);
 }
 
+// What a script sees of the card so far: sums by code and by accrual base,
+// the accrued, deducted and paid-out totals of the rows before it and the
+// opening balance; a code that is not there is said and counts nothing.
+TEST_F(SalaryCalculationTest, AScriptReadsTheTotalsSoFarByCodeAndByBase) {
+    exec("DELETE FROM sl_IOTableInList");
+    exec("DELETE FROM sl_IOTableInContents");
+    exec("INSERT INTO sl_IOTableInList (Id, Code, Name, Type_IO, Status) VALUES (30, 'Б1', 'Удержания', '-', 0)");
+    for (const auto& [id, kind] : {std::pair{31, 2}, std::pair{32, 3}})
+        exec("INSERT INTO sl_IOTableInContents (Id, IdIOTableIn, IdInOut) VALUES (:Id, 30, :K)", {{"Id", id}, {"K", kind}});
+    // A deduction outside the totals, calculated after all the others.
+    exec("INSERT INTO sl_InOutList (Id, Code, Name, Type_IO, IsSummary, NPosition, NRound, IdScript, Status) VALUES (6, "
+         "'K6', 'Вид 6', '-', 0, 9, 2, 9205, 0)");
+    exec("INSERT INTO sl_PersonalAccount (Id, IdEmpKartBySeason, IdInOut, Summa, Status, EndSum) VALUES (1008, 100, 6, 0, "
+         "0, 0)");
+    exec("UPDATE sl_EmpKartBySeason SET Balance0 = 5 WHERE Id = 100");
+    script(9205, "SalaryCalculation.S_IOPrim.Add(FloatToStr(SalaryCalculation.GetSumByIOCode('k2')));\n"
+                 "  SalaryCalculation.S_IOPrim.Add(FloatToStr(SalaryCalculation.GetSumByIOCode('нет')));\n"
+                 "  SalaryCalculation.S_IOPrim.Add(FloatToStr(SalaryCalculation.GetSumByIOColumnCode('б1')));\n"
+                 "  SalaryCalculation.S_IOPrim.Add(FloatToStr(SalaryCalculation.GetSumByIOColumn(30)));\n"
+                 "  SalaryCalculation.S_IOPrim.Add(FloatToStr(Round(SalaryCalculation.GetSumIn * 10000)));\n"
+                 "  SalaryCalculation.S_IOPrim.Add(FloatToStr(SalaryCalculation.GetSumOut));\n"
+                 "  SalaryCalculation.S_IOPrim.Add(FloatToStr(SalaryCalculation.GetSumGiven));\n"
+                 "  SalaryCalculation.S_IOPrim.Add(FloatToStr(SalaryCalculation.GetBalance0));");
+    TSalaryCalculation& c = calc();
+    shown.clear();
+    ASSERT_TRUE(c.CalculateSeasonAll(1));
+    EXPECT_TRUE(c.Errors.empty()) << c.Errors[0];
+    EXPECT_EQ(prim(1008), "30\n0\n80\n80\n2070002\n30\n50\n5");
+    EXPECT_EQ(shown, std::vector<std::string>{"Не найдено начисление/удержание с кодом  \"НЕТ\""});
+}
+
+// A script may not change the time of a row bound to a time-sheet column
+// unless the time sheet lets it: the row keeps its time and is marked not
+// calculated, and the card with it. A period that is not there is refused.
+TEST_F(SalaryCalculationTest, AScriptChangingTheSheetTimeIsRefusedUnlessTheSheetLetsIt) {
+    exec("INSERT INTO sl_SheetColumnList (Id, Code, Name, TypeOfSheet, Status) VALUES (20, 'Д1', 'Дни', 1, 0)");
+    exec("UPDATE sl_PersonalAccount SET IdSheetColumn = 20, SheetTime = 5, SheetTypeTime = 1 WHERE Id = 1003");
+    script(9204, "SalaryCalculation.DayCount := 7;\n  SalaryCalculation.EndSum := 1;");
+    exec("UPDATE sl_InOutList SET IdScript = 9204 WHERE Id = 4");
+    for (const bool let : {false, true}) {
+        SCOPED_TRACE(let);
+        TSalaryCalculation& c = calc();
+        auto* sheet = ShopSalary(*shop)->Service<TSalaryTimeSheetService>(TSalaryServiceKind::WorkTimeSheet);
+        ASSERT_TRUE(sheet);
+        sheet->LetChangeTimeInCalc = let;
+        ASSERT_TRUE(c.CalculateSeasonAll(1));
+        EXPECT_EQ(value("SELECT SheetTime FROM sl_PersonalAccount WHERE Id = 1003").toMoney().toDouble(), let ? 7 : 5);
+        EXPECT_EQ(value("SELECT Status FROM sl_PersonalAccount WHERE Id = 1003").asInt64(), let ? 1 : 0);
+        EXPECT_EQ(value("SELECT Status FROM sl_EmpKartBySeason WHERE Id = 100").asInt64(), let ? 1 : 0);
+        if (!let) {
+            ASSERT_EQ(c.Errors.size(), 1u);
+            EXPECT_NE(c.Errors[0].find("Текст ошибки   Запрещено изменять время в алгоритме расчета по Н/У, привязанному "
+                                       "к колонке табеля"),
+                      std::string::npos)
+                << c.Errors[0];
+        } else {
+            EXPECT_TRUE(c.Errors.empty());
+        }
+    }
+    shown.clear();
+    EXPECT_FALSE(calc().CalculateSeasonAll(99));
+    ASSERT_FALSE(shown.empty());
+    EXPECT_TRUE(shown.back().starts_with("Не найден период (IdSeason=99")) << shown.back();
+}
+
 // The process SALARYCALC runs the same calculation under the register's
 // operation of the payroll.
 TEST_F(SalaryCalculationTest, TheProcessCalculatesTheSameRowsWithItsOperation) {

@@ -248,4 +248,57 @@ TEST_F(SalaryGenOperTest, APeriodNotAtWorkIsRefusedWithoutTheClosedItem) {
     EXPECT_EQ(count("BuhOper"), 0);
 }
 
+TEST_F(SalaryGenOperTest, TheProgressAdvancesByStepAndEveryGenerationLeavesItsProtocol) {
+    struct Recording : TSalaryScreen {
+        struct Progress : TSalaryProgress {
+            explicit Progress(std::vector<std::string>& Log) : log(Log) {}
+            void Line(const std::string& Text) override { log.push_back(Text); }
+            void Step(int Done, int Total, const std::string&) override {
+                log.push_back(std::to_string(Done) + "/" + std::to_string(Total));
+            }
+            std::vector<std::string>& log;
+        };
+        explicit Recording(std::vector<std::string>& Log) : log(Log) {}
+        std::unique_ptr<TSalaryProgress> StartProgress(const std::string& Caption) override {
+            log.push_back(Caption);
+            return std::make_unique<Progress>(log);
+        }
+        std::vector<std::string>& log;
+    };
+    std::vector<std::string> log;
+    std::unique_ptr<TSalaryScreen> previous = SetSalaryScreen(std::make_unique<Recording>(log));
+    struct Restore {
+        std::unique_ptr<TSalaryScreen>& previous;
+        ~Restore() { SetSalaryScreen(std::move(previous)); }
+    } restore{previous};
+    // The action log is written where the common settings say so.
+    auto logged = [this]() -> TSalaryGenOper& {
+        TSalaryGenOper& g = gen();
+        shop->DoWriteTextProtokolToBase = true;
+        return g;
+    };
+    ASSERT_TRUE(logged().GenOper(true));
+    // The second generation first removes the two entries of the first.
+    log.clear();
+    ASSERT_TRUE(logged().GenOper(true));
+    EXPECT_EQ(log, (std::vector<std::string>{"Генерация проводок за период 01.03.2024 - 31.03.2024",
+                                             "Генерация проводок", "Удаленние ранее сформированных проводок",
+                                             "Удаление \"старых\" проводок", "1/2", "2/2", "Чтение проводок за период",
+                                             "Расчет сумм проводок", "1/4", "2/4", "3/4", "4/4",
+                                             "Проверка правильности проводок", "Запись проводок", "1/2", "2/2"}));
+    // A refused period shows no progress and still leaves its protocol.
+    exec("UPDATE sl_SeasonList SET SeasonState = 2");
+    log.clear();
+    EXPECT_FALSE(logged().GenOper(true));
+    EXPECT_TRUE(log.empty());
+    const TSelectedRows rows =
+        SelectRows(MainConnectionName, "SELECT IdAction, IdRecord, Prim FROM BaseAction ORDER BY Id");
+    ASSERT_EQ(rows.Rows.size(), 3u);
+    for (const auto& r : rows.Rows) {
+        EXPECT_EQ(r[0].asInt64(), 4203);
+        EXPECT_EQ(r[1].asInt64(), 1);
+        EXPECT_EQ(Trim(r[2].asString()), "Генерация проводок за период Март");
+    }
+}
+
 } // namespace

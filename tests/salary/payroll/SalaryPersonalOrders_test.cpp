@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -139,6 +140,44 @@ TEST_F(SalaryPersonalOrdersTest, TheServiceReadsItsSettingsAndNamesTheOrders) {
     o.SetIdDocument(0);
     EXPECT_FALSE(o.Prepared());
     EXPECT_EQ(o.GetDocumentInfo(), "");
+}
+
+TEST_F(SalaryPersonalOrdersTest, TheHeaderIsReadAndWrittenOnlyWhereItCanBeAndSaysWhyNot) {
+    orders();
+    header(12, 0, 1, "12", "05.03.2024");
+    TSalaryPersonalOrder& o = order(12);
+    const std::string get = "TSalaryPersonalOrder.GetHeaderValue (Получение значений заголовка документа): ";
+    const std::string set = "TSalaryPersonalOrder.SetHeaderValue (Изменение заголовка документа): ";
+    struct Case {
+        const char* what;
+        std::function<void()> use;
+        std::string box;
+    };
+    const std::vector<Case> cases = {
+        {"no such field", [&] { EXPECT_EQ(o.GetHeaderValue("Nothing").toInt(), 0); },
+         get + "Поле <sl_PersonalOrderList.NOTHING> не найдено"},
+        {"no name", [&] { o.GetHeaderValue(""); }, get + "Поле <sl_PersonalOrderList.> не найдено"},
+        {"browsed only", [&] { o.SetHeaderValue("Prim", Variant("x")); }, set + "Документ не в состоянии изменения данных"},
+        {"edited, no such field",
+         [&] {
+             o.Q_Header().edit();
+             o.SetHeaderValue("Nothing", Variant(1));
+             o.Q_Header().cancel();
+         },
+         set + "Поле <sl_PersonalOrderList.NOTHING> не найдено"},
+        {"no order",
+         [&] {
+             o.SetIdDocument(0);
+             EXPECT_EQ(o.GetHeaderValue("NDoc").toInt(), 0);
+         },
+         get + "Документ не подготовлен для отображения данных"},
+    };
+    for (const Case& c : cases) {
+        boxes.clear();
+        c.use();
+        EXPECT_EQ(boxes, std::vector<std::string>{c.box}) << c.what;
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM sl_PersonalOrderList WHERE Id = 12 AND Prim = 'Кадры'"), 1);
 }
 
 TEST_F(SalaryPersonalOrdersTest, TheNextPersonnelNumberTakesTheLargestNumberAfterThePrefixAndItsDot) {
@@ -635,6 +674,26 @@ TEST_F(SalaryOrderKartIndexTest, AChangeOfTheCardAndADismissalAreTakenBackFieldB
     TSalaryPersonalOrder& change = quiet(40);
     EXPECT_TRUE(change.UpdatePrivilegeDateEndByDoc(true));
     EXPECT_EQ(ends(), "- 31.01.2024 ");
+}
+
+TEST_F(SalaryOrderKartIndexTest, AChangeWithoutChangeableFieldsStillLogsEachCardAndAMissingCardStopsIt) {
+    EXPECT_EQ(orders().ChangedFieldList, "");
+    kart(60, 1, "125");
+    header(42, 0, 4, "42");
+    exec("INSERT INTO sl_PersonalOrder (Id, IdDoc, IdEmployee, IdEmployeeKart, SummaRate) VALUES (421, 42, 1, 60, 99)");
+    TSalaryPersonalOrder& o = orders().Order();
+    o.SetIsOtherOrder(false);
+    o.SetIdDocument(42);
+    ASSERT_TRUE(o.UpdateEmployeeKartByDoc()) << o.ErrorMessage;
+    EXPECT_EQ(value("SELECT SummaRate FROM sl_EmployeeKart WHERE Id = 60").asDouble(), 42000);
+    const TSelectedRows log = SelectRows(MainConnectionName, "SELECT Prim FROM DocAction WHERE IdDoc = 60 AND IdAction = 18 "
+                                                             "AND TableName = 'SL_EMPLOYEEKART'");
+    ASSERT_EQ(log.Rows.size(), 1u);
+    EXPECT_EQ(Trim(log.Rows[0][0].asString()), "Приказ № 42 от 01.03.2024.");
+    exec("UPDATE sl_PersonalOrder SET IdEmployeeKart = 99 WHERE Id = 421");
+    o.SetIdDocument(42);
+    EXPECT_FALSE(o.UpdateEmployeeKartByDoc());
+    EXPECT_EQ(o.ErrorMessage, "В картотеке не найдена запись (ID=99)");
 }
 
 TEST_F(SalaryOrderKartIndexTest, ANameChangeAndItsTakeBack) {

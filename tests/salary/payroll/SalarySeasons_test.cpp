@@ -136,6 +136,23 @@ TEST_F(SalarySeasonsTest, ThePeriodOfADivisionIsTheOnlyOneFoundOrNone) {
     EXPECT_EQ(s.SelectSeason(0, false), -1);
 }
 
+TEST_F(SalarySeasonsTest, ScriptsReadThePeriodSettingsFromTheCacheWithoutAQuery) {
+    setting("LetInConsistentSeason", skBool, "0");
+    setting("sIdScriptBeforeClose", skTableValue, "9301");
+    seasons();
+    TShopSalary& salary = *ShopSalary(*shop);
+    // Changed in the store after the load: the cache answers what was read.
+    exec("UPDATE CommonSetting SET VarValue = '1' WHERE VarName = 'LETINCONSISTENTSEASON'");
+    exec("UPDATE CommonSetting SET VarValue = '9302' WHERE VarName = 'SIDSCRIPTBEFORECLOSE'");
+    EXPECT_EQ(salary.GetSettingValue("LetInConsistentSeason"), "0");
+    EXPECT_EQ(salary.GetSettingValue("sIdScriptBeforeClose"), "9301");
+    EXPECT_EQ(salary.GetSettingValue("sIdScriptAfterClear"), "0");
+    EXPECT_EQ(salary.GetSettingValue("FillSheetTimeInOpen"), "1");
+    // The two archive flags are the closing's own.
+    for (const char* own : {"WriteIOPrimToArchive", "CheckExistFieldInArc"})
+        EXPECT_EQ(salary.SettingsCache.GetString(own), "") << own;
+}
+
 TEST_F(SalarySeasonsTest, PeriodsAreOpenedInTheirOrderWhereTheSettingsSaySo) {
     setting("LetInConsistentSeason", skBool, "0");
     TSalarySeasons& s = seasons();
@@ -188,6 +205,60 @@ TEST_F(SalarySeasonsTest, OpeningRunsTheBuildersAndOpensThePeriodOnce) {
     s.IdSeason = 0;
     EXPECT_FALSE(s.OpenSeason());
     EXPECT_EQ(last(), "Ошибка при открытии периода: Не найден указанный период (Id=0)");
+}
+
+TEST_F(SalarySeasonsTest, TheOpeningShowsItsStepsAndTheSchedulesSummaryOnlyForASheetKeptByDays) {
+    struct Lines : TSalaryScreen {
+        struct Window : TSalaryProgress {
+            explicit Window(std::vector<std::string>& Log) : log(Log) {}
+            void Line(const std::string& Text) override { log.push_back(Text); }
+            std::vector<std::string>& log;
+        };
+        explicit Lines(std::vector<std::string>& Log) : log(Log) {}
+        std::unique_ptr<TSalaryProgress> StartProgress(const std::string& Caption) override {
+            log.push_back("[" + Caption + "]");
+            return std::make_unique<Window>(log);
+        }
+        std::vector<std::string>& log;
+    };
+    std::vector<std::string> log;
+    std::unique_ptr<TSalaryScreen> previous = SetSalaryScreen(std::make_unique<Lines>(log));
+    struct Restore {
+        std::unique_ptr<TSalaryScreen>& previous;
+        ~Restore() { SetSalaryScreen(std::move(previous)); }
+    } restore{previous};
+    exec("INSERT INTO ListScripts (Id, IdParent, Name, Description, Script, Lang, IsMenu) VALUES (9302, 0, 'SEAS2', "
+         "'SEAS2', 'begin end.', 0, 0)");
+    setting("sIdScriptBeforeOpen", skTableValue, "9302");
+    setting("sIdScriptAfterOpen", skTableValue, "9302");
+    TSalarySeasons& s = seasons();
+    auto* sheet = ShopSalary(*shop)->Service<TSalaryTimeSheetService>(TSalaryServiceKind::WorkTimeSheet);
+    ASSERT_TRUE(sheet);
+    period(7, "01.07.2024", "31.07.2024", 0, "");
+    const std::string summary = "Вычисление сводных данных по графикам";
+    struct Case {
+        bool byDays;
+        TDateTime since;
+        bool summed;
+    };
+    for (const Case& c : {Case{false, TDateTime::fromDate(2023, 1, 1), false},
+                          Case{true, TDateTime::fromDate(2024, 7, 2), false},
+                          Case{true, TDateTime::fromDate(2024, 7, 1), true}}) {
+        SCOPED_TRACE(c.summed);
+        sheet->IsSheetByDays = c.byDays;
+        sheet->DatSaveSheetByDays = c.since;
+        log.clear();
+        s.IdSeason = 7;
+        ASSERT_TRUE(s.OpenSeason()) << last();
+        std::vector<std::string> expected = {"[Открытие периода]", "Чтение настроек",
+                                             "Выполнение скрипта <Перед открытием периода>"};
+        if (c.summed) expected.push_back(summary);
+        for (const char* line : {"Формирование постоянных начислений/удержаний из обязательств по платежам",
+                                 "Создание картотеки по открываемому периоду", "Запись информации по Н/У из буфера",
+                                 "Выполнение скрипта <После открытия периода>", "Обновление статуса периода"})
+            expected.push_back(line);
+        EXPECT_EQ(log, expected);
+    }
 }
 
 TEST_F(SalarySeasonsTest, AFailingBuilderOrScriptLeavesThePeriodAsItWas) {
@@ -324,8 +395,16 @@ TEST_F(SalarySeasonsCloseTest, ClosingCarriesTheBalancesForwardAndReopeningCarri
         TSalarySeasons& s = seasons();
         s.IdSeason = 1;
         s.ToArchive = false;
-        ASSERT_TRUE(s.CloseSeason()) << last();
+        auto screen = std::make_unique<SeasonStepsScreen>();
+        SeasonStepsScreen* recorded = screen.get();
+        auto previousScreen = SetSalaryScreen(std::move(screen));
+        const bool closed = s.CloseSeason();
+        const std::unique_ptr<TSalaryScreen> used = SetSalaryScreen(std::move(previousScreen));
+        ASSERT_TRUE(closed) << last();
         EXPECT_EQ(last(), "Период закрыт !!!");
+        // The carry-over counts January's two cards, then the three later ones.
+        EXPECT_EQ(recorded->steps["Закрытие периода: Пересчет сальдо по более поздним периодам"],
+                  (std::vector<std::pair<int, int>>{{2, 2}, {3, 3}}));
         EXPECT_EQ(state(1), 2);
         EXPECT_EQ(one("SELECT IsInArchive FROM sl_SeasonList WHERE Id = 1").asInt64(), 0);
         EXPECT_EQ(count("sl_EmpKartBySeason", "IdSeason = 1"), 2);
@@ -447,6 +526,26 @@ TEST_F(SalarySeasonsCloseTest, ArchivedAndRestoredAPeriodKeepsItsLinks) {
                     "pa.Summa = 150 AND pa.IdRecordSource = 1 AND ps.IsInArchive = 0"),
               1);
     EXPECT_EQ(money("SELECT SUM(BalanceEnd) FROM sl_EmpKartBySeason WHERE IdSeason = 1"), Currency(300));
+}
+
+// A working card index that holds rows of an archived period keeps the
+// period from coming back: it stays closed with its data in the archive.
+TEST_F(SalarySeasonsCloseTest, AnArchivedPeriodIsNotRestoredOverRowsOfItInTheWorkingTables) {
+    period(1, "01.01.2024", "31.01.2024", 1, "");
+    card(11, 1, 101, 0, 100, 0, 0, 100, 1);
+    TSalarySeasons& s = seasons();
+    s.IdSeason = 1;
+    s.ToArchive = true;
+    ASSERT_TRUE(s.CloseSeason()) << last();
+    ASSERT_EQ(count("sl_ArcEmpKartBySeason", "IdSeason = 1"), 1);
+    card(12, 1, 102, 0, 0, 0, 0, 0, 1);
+    EXPECT_FALSE(s.ReopenSeason());
+    EXPECT_EQ(last(), "Ошибка при открытием закрытого периода: Нарушена целостность данных !!! В sl_EmpKartBySeason "
+                      "найдены записи по закрываемому периоду. Обратитесь к администратору системы");
+    EXPECT_EQ(state(1), 2);
+    EXPECT_EQ(one("SELECT IsInArchive FROM sl_SeasonList WHERE Id = 1").asInt64(), 1);
+    EXPECT_EQ(count("sl_ArcEmpKartBySeason", "IdSeason = 1"), 1);
+    EXPECT_EQ(count("sl_EmpKartBySeason", "IdSeason = 1"), 1);
 }
 
 // An archive that holds rows of the period already, and an account row

@@ -499,6 +499,18 @@ TEST_F(SalaryIncomeTaxTest, PreviousWorkIncomeCountsOnlyForThePrivilegeBounds) {
     EXPECT_DOUBLE_EQ(run([](TSalaryCalculation& c) { c.IsOnlyDoxodLastWork = false; }).Tax, 9360);
 }
 
+TEST_F(SalaryIncomeTaxTest, PreviousWorkOfAnotherYearOrNotIncomeIsLeftOut) {
+    const Result before = run();
+    // Income of last year, and a privilege's row of this year.
+    exec("INSERT INTO sl_EmployeeTaxData (Id, IdEmployeeKart, IdSeason, IsLastWork, NYear, TaxType, TypeRecord1, "
+         "IdTaxData, Summa, SummaInTax, Status) VALUES (902, 10, 0, 1, 2023, 1, 1, 30, 30000, 30000, 0)");
+    exec("INSERT INTO sl_EmployeeTaxData (Id, IdEmployeeKart, IdSeason, IsLastWork, NYear, TaxType, TypeRecord1, "
+         "IdTaxData, Summa, SummaInTax, Status) VALUES (903, 10, 0, 1, 2024, 1, 3, 32, 30000, 30000, 0)");
+    const Result r = run();
+    EXPECT_DOUBLE_EQ(r.Tax, before.Tax);
+    EXPECT_EQ(r.Lines, before.Lines);
+}
+
 TEST_F(SalaryIncomeTaxTest, ADeductionLowersOnlyTheIncomeOfTypeOne) {
     exec("DELETE FROM sl_EmployeePrivilege");
     // A deduction of 2000 from base 2, and an income of type 2 of 1000 from
@@ -524,6 +536,30 @@ TEST_F(SalaryIncomeTaxTest, ADeductionLowersOnlyTheIncomeOfTypeOne) {
     EXPECT_DOUBLE_EQ(r.Tax, 5300);
     EXPECT_TRUE(std::find(r.Lines.begin(), r.Lines.end(), "\t4\t\t\t2000.00") != r.Lines.end());
     EXPECT_TRUE(std::find(r.Lines.begin(), r.Lines.end(), "Сумма налога итого\t\t5300.00") != r.Lines.end());
+}
+
+// With the privileges judged on the pay of all the employee's cards in the
+// firm, another card's income counts against the bound, and the text names
+// the personnel numbers the tax was computed over.
+TEST_F(SalaryIncomeTaxTest, ThePrivilegeBoundCountsEveryCardOfTheFirmAndTheTextNamesTheirNumbers) {
+    exec("UPDATE sl_TaxDataList SET Income2 = 45000 WHERE Id = 32");
+    exec("INSERT INTO sl_EmployeeKart (Id, IdEmployee, TNum, IdDivision, Status) VALUES (14, 1, '0014', 1, 0)");
+    exec("INSERT INTO sl_EmpKartBySeason (Id, IdSeason, IdEmployeeKart, Status) VALUES (102, 1, 14, 0)");
+    exec("INSERT INTO sl_PersonalAccount (Id, IdEmpKartBySeason, IdSeason, IdInOut, EndSum, Status) VALUES (1200, 102, 1, "
+         "1, 8000, 2)");
+    const Result r = run([](TSalaryCalculation& c) {
+        c.UsePrioritetDivision = false;
+        c.IsCommonPrivilegeFOT = true;
+    });
+    const std::vector<std::string> privileges = privilegeLines(r);
+    EXPECT_NE(std::find(privileges.begin(), privileges.end(), "\t\tМарт      \t\t0.00 (Доход 50000.00)"), privileges.end());
+    ASSERT_GE(r.Lines.size(), 2u);
+    EXPECT_EQ(r.Lines[r.Lines.size() - 2], "----------------------------------------------");
+    const std::string& numbers = r.Lines.back();
+    EXPECT_TRUE(numbers.starts_with("Подоходный налог рассчитан по табельным номерам: ")) << numbers;
+    EXPECT_NE(numbers.find("0010"), std::string::npos) << numbers;
+    EXPECT_NE(numbers.find("0014"), std::string::npos) << numbers;
+    EXPECT_FALSE(numbers.ends_with(",")) << numbers;
 }
 
 TEST_F(SalaryIncomeTaxTest, IncomeAndTaxOfADivisionOfHigherPriorityCountHere) {

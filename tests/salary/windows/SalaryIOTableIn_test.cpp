@@ -9,14 +9,20 @@
 #include "core/data/Module.h"
 #include "core/data/SelectRows.h"
 #include "core/data/StrProc.h"
+#include "core/report/ReportPrint.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Menus.h"
+#include "platform/ui/Printing.h"
 #include "salary/payroll/ShopSalary.h"
+#include "support/TempDir.h"
 #include "trade/TradeCoreInstalled.h"
 #include "ui/grids/BDBGrid.h"
+#include "ui/grids/DBToolBar.h"
+#include "ui/grids/csStatusBar.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <set>
 #include <string>
@@ -210,6 +216,52 @@ TEST_F(SalaryIOTableInTest, ARowAddedMeanwhileStaysAndAFailedSaveChangesNothing)
         w.pressKey(vk::Escape);
     });
     EXPECT_EQ(pairs(), before);
+}
+
+TEST_F(SalaryIOTableInTest, TheNavigatorPrintsAndExitsAndATypeWithoutBasesHasNothingToMark) {
+    std::vector<std::string> printed;
+    qx::test::TempDir folder;
+    auto backend = qx::report::SetPrintBackend(qx::report::MakeFolderBackend(folder.path().string(), {"Офис"}));
+    const qx::ui::PrintDialogRunner previous = setPrintDialogRunner([&printed](PrintDialogRequest& R) {
+        printed.push_back(R.title);
+        return false;
+    });
+    open(4201, [](TfrmIOTableIn& w) {
+        for (TNavigateBtn1 b : {nbFirst1, nbPrior1, nbNext1, nbLast1, nbPrint1, nbExit1, nbExcel1})
+            EXPECT_TRUE(w.DBNavigator11->Buttons(int(b))->visible()) << int(b);
+        for (TNavigateBtn1 b : {nbInsert1, nbDelete1, nbEdit1})
+            EXPECT_FALSE(w.DBNavigator11->Buttons(int(b))->visible()) << int(b);
+        // A base column is not sorted by its title; the hot-key bar lists Space.
+        EXPECT_EQ(w.grdIO->NotSortFieldNames, (std::vector<std::string>{"C_10", "C_11"}));
+        std::vector<std::string> panels;
+        for (const auto& p : w.csStatusBar1->panels()) panels.push_back(p.text);
+        EXPECT_NE(std::find_if(panels.begin(), panels.end(),
+                               [](const std::string& T) { return T.find("Снять/ поставить галочку") != std::string::npos; }),
+                  panels.end());
+        w.DBNavigator11->Buttons(int(nbPrint1))->click();
+        w.pressKey(vk::Space);
+        // The exit button is Cancel: the mark is not saved.
+        w.DBNavigator11->Buttons(int(nbExit1))->click();
+        EXPECT_EQ(w.modalResult(), mr::Cancel);
+    });
+    setPrintDialogRunner(previous);
+    qx::report::SetPrintBackend(backend);
+    EXPECT_EQ(printed, std::vector<std::string>{"Таблица входимостей Н/У"});
+    EXPECT_EQ(value("SELECT COUNT(*) FROM sl_IOTableInContents WHERE IdIOTableIn = 10").asInt64(), 2);
+
+    // Deductions without a base: code and name only, and the toggles do nothing.
+    exec("UPDATE sl_IOTableInList SET Status = -1 WHERE Id = 20");
+    open(4202, [](TfrmIOTableIn& w) {
+        EXPECT_EQ(w.grdIO->columnCount(), 2);
+        for (ShiftState s : {shift::None, shift::Ctrl, shift::Shift}) {
+            w.pressKey(vk::Space, s);
+            EXPECT_TRUE(w.Marks.empty()) << int(s);
+            EXPECT_EQ(name(w), "Налог");
+        }
+        w.pressKey(vk::Return, shift::Ctrl);
+        EXPECT_EQ(w.modalResult(), mr::Ok);
+    });
+    EXPECT_EQ(value("SELECT COUNT(*) FROM sl_IOTableInContents WHERE Id = 4").asInt64(), 1);
 }
 
 } // namespace

@@ -287,6 +287,35 @@ TEST_F(SalaryOrderRegistersTest, OneOrderIsEditedOnlyAsADraftAndDeletedAfterItsQ
     list->close();
 }
 
+// The orders of past periods are only listed: no commands of the orders,
+// a division's entry with its own caption; the other orders' division
+// entry names its register.
+TEST_F(SalaryOrderRegistersTest, PastOrdersAreListedWithoutTheOrdersCommands) {
+    exec("DELETE FROM sl_POrder0");
+    definition("sl_POrder0", {"NDoc", "OrderType"}, "SLPO0");
+    for (const auto& [id, division] : std::vector<std::pair<int, int>>{{1, 3}, {2, 5}})
+        exec("INSERT INTO sl_POrder0 (Id, NDoc, DateDoc, OrderType, IdDivision) VALUES (:Id, :N, '01.03.2020', 1, :D)",
+             {{"Id", id}, {"N", std::to_string(id)}, {"D", division}});
+    user.Rights.SetText("4510=,1,2,3,\r\n4510003=,1,2,3,\r\n4505003=,1,2,3,4,5,6,\r\n4505=,1,2,3,4,5,6,\r\n");
+    TfrmAnyTableSprList* past = open(4510);
+    ASSERT_TRUE(past);
+    EXPECT_EQ(past->Model.TaskId, 4510);
+    EXPECT_TRUE(past->CommandItems.empty());
+    EXPECT_EQ(past->qSpr.recordCount(), 2);
+    past->close();
+    exec("INSERT INTO TreeTask (Id, Name, Parent, TypeOper, Id1) VALUES (4510003, 'Администрация', 4510, 4510003, 3)");
+    past = open(4510003, 3);
+    ASSERT_TRUE(past);
+    EXPECT_EQ(past->qSpr.recordCount(), 1);
+    EXPECT_EQ(past->Model.CaptionOverride, "Реестр кадровых приказов прошлого периода. Администрация");
+    past->close();
+    exec("INSERT INTO TreeTask (Id, Name, Parent, TypeOper, Id1) VALUES (4505003, 'Администрация', 4505, 4505003, 3)");
+    TfrmAnyTableSprList* other = open(4505003, 3);
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->Model.CaptionOverride, "Реестр прочих кадровых приказов. Администрация");
+    other->close();
+}
+
 TEST_F(SalaryOrderRegistersTest, SplitAndMergeRunFromTheMenuAfterTheirQuestions) {
     exec("INSERT INTO sl_PersonalOrder (Id, IdDoc, IdEmployee) VALUES (11, 1, 0)");
     exec("INSERT INTO sl_PersonalOrder (Id, IdDoc, IdEmployee) VALUES (12, 1, 0)");
@@ -408,6 +437,47 @@ TEST_F(SalaryStaffListsTest, TheListsOpenFromTheirSectionsAndADraftIsPostedByIts
     EXPECT_EQ(value("SELECT IdReestr || '/' || IdAction FROM DocAction WHERE Upper(TableName) = 'SL_STAFFORDERLIST'")
                   .asString(),
               "4506/18");
+    orders->close();
+}
+
+// A division's staff orders from its menu entry; the batch deletion asks
+// about the marked drafts and takes them with the staff unit a row made.
+TEST_F(SalaryStaffListsTest, ADivisionsStaffOrdersAreDeletedInABatchAfterTheQuestion) {
+    EXPECT_EQ(open(4506), nullptr);
+    useStaffOrders(2);
+    exec("INSERT INTO sl_StaffOrderList (Id, NDoc, DateDoc, OrderType, Status, IdDivision) "
+         "VALUES (2, '2', '02.03.2024', 1, 0, 3)");
+    exec("INSERT INTO sl_StaffOrderList (Id, NDoc, DateDoc, OrderType, Status, IdDivision) "
+         "VALUES (3, '3', '03.03.2024', 1, 0, 4)");
+    exec("INSERT INTO sl_StaffList (Id, Code, Name, Status, IdDivision, StaffCount) VALUES (40, '40', 'Кассир', 0, 3, 1)");
+    // The unit order 2 made; the one order 1 only changes is the schedule's.
+    exec("INSERT INTO sl_StaffList (Id, Code, Name, Status, IdDivision, StaffCount) VALUES (41, '41', 'Бухгалтер', 0, 3, 1)");
+    exec("INSERT INTO sl_StaffOrder (Id, IdDoc, IdStaff, StaffCount, IdDivision, IsNewStaff) VALUES (21, 2, 40, 1, 3, 1)");
+    exec("INSERT INTO sl_StaffOrder (Id, IdDoc, IdStaff, StaffCount, IdDivision, IsNewStaff) VALUES (22, 1, 41, 1, 3, 0)");
+    boxes.clear();
+    TfrmAnyTableSprList* orders = open(4506001, 3);
+    ASSERT_TRUE(orders) << (boxes.empty() ? "" : boxes.back());
+    EXPECT_EQ(orders->Model.CaptionOverride, "Приказы по штатному расписанию. Администрация");
+    EXPECT_EQ(orders->qSpr.recordCount(), 2);
+    boxes.clear();
+    orders->pressKey(vk::Delete, shift::Ctrl);
+    EXPECT_EQ(boxes, std::vector<std::string>{"Не найдено отмеченных документов для удаления"});
+    for (int id : {1, 2}) orders->InsertRecord->MarkRecord(id);
+    boxes.clear();
+    answer = 2;  // "Нет"
+    orders->pressKey(vk::Delete, shift::Ctrl);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("Удалить 2 документов?"), std::string::npos) << boxes[0];
+    EXPECT_EQ(value("SELECT COUNT(*) FROM sl_StaffOrderList").asInt64(), 3);
+    answer = 1;
+    memos.clear();
+    orders->pressKey(vk::Delete, shift::Ctrl);
+    EXPECT_TRUE(memos.empty());
+    EXPECT_EQ(value("SELECT COUNT(*) FROM sl_StaffOrderList").asInt64(), 1);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM sl_StaffList WHERE Id = 40").asInt64(), 0);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM sl_StaffList WHERE Id = 41").asInt64(), 1);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM sl_StaffOrder").asInt64(), 0);
+    EXPECT_EQ(orders->InsertRecord->GetMarkedCount(), 0);
     orders->close();
 }
 

@@ -24,6 +24,7 @@
 #include "script/library/csScripter.h"
 #include "support/TempDir.h"
 #include "trade/TradeCoreInstalled.h"
+#include "ui/grids/SprControl.h"
 #include "users/User.h"
 
 #include <gtest/gtest.h>
@@ -206,6 +207,71 @@ TEST_F(SalarySeasonListTest, ThePeriodIsOpenedAfterTheDialogWithTheRightToOpen) 
     list->close();
 }
 
+// The register's own block of items with its separators, the day sheet's
+// item only where the sheet is kept by days, and the operations' items
+// enabled by their rights.
+TEST_F(SalarySeasonListTest, TheItemsStandInTheirBlocksAndTheOperationsFollowTheRights) {
+    auto* sheet = ShopSalary(*shop)->Service<TSalaryTimeSheetService>(TSalaryServiceKind::WorkTimeSheet);
+    ASSERT_TRUE(sheet);
+    auto block = [](TfrmAnyTableSprList& L) {
+        std::vector<std::string> out;
+        const auto& items = L.ppp->items().items();
+        size_t from = 0;
+        while (from < items.size() && items[from]->caption() != "Графики рабочего времени") ++from;
+        if (from == 0 || from >= items.size()) return out;
+        for (size_t i = from - 1; i < items.size() && out.size() < 20; ++i) {
+            const std::string key = shortCutToText(items[i]->shortCut());
+            out.push_back(items[i]->caption() + (key.empty() ? "" : " " + key));
+            if (items[i]->caption() == "-" && out.size() > 1 && out[out.size() - 2].starts_with("Расчет ЗП")) break;
+        }
+        return out;
+    };
+    auto item = [](TfrmAnyTableSprList& L, const std::string& Caption) -> MenuItem* {
+        for (MenuItem* i : L.ppp->items().items())
+            if (i->caption() == Caption) return i;
+        return nullptr;
+    };
+    for (const bool byDays : {false, true}) {
+        SCOPED_TRACE(byDays);
+        sheet->IsSheetByDays = byDays;
+        sheet->DatSaveSheetByDays = TDateTime::fromDate(2024, 4, 1);
+        TfrmAnyTableSprList* list = open();
+        ASSERT_TRUE(list);
+        std::vector<std::string> expected = {"-", "Графики рабочего времени Ctrl+F2"};
+        if (sheet->HasBatchScheduleInput()) expected.push_back("Пакетный ввод графиков рабочего времени Shift+F2");
+        for (const char* i : {"Реестр лицевых счетов Ctrl+F4", "Табель рабочего времени Ctrl+F5"}) expected.push_back(i);
+        if (byDays) expected.push_back("Табель рабочего времени по дням Shift+F5");
+        for (const char* i : {"Документы на Н/У Ctrl+F7", "-", "Открыть период Ctrl+F3", "Закрыть период Ctrl+F8",
+                              "Открыть закрытый период (восстановить)", "Очистить период", "-",
+                              "Расчет заработной платы Ctrl+F10"})
+            expected.push_back(i);
+        std::vector<std::string> shown = block(*list);
+        shown.resize(std::min(shown.size(), expected.size()));
+        EXPECT_EQ(shown, expected);
+        if (byDays) {
+            // March is before the day sheet's first day.
+            go(*list, 1);
+            boxes.clear();
+            list->pressKey(vk::F5, shift::Shift);
+            EXPECT_EQ(boxes, std::vector<std::string>{"Табель в разрезе дней ведется с 01.04.2024"});
+        }
+        list->close();
+    }
+    sheet->IsSheetByDays = false;
+    // Reopening and clearing without closing; opening by right 4.
+    grant("1,2,3,4,24,");
+    TfrmAnyTableSprList* list = open();
+    ASSERT_TRUE(list);
+    for (const auto& [caption, enabled] : std::vector<std::pair<std::string, bool>>{
+             {"Открыть период", true}, {"Закрыть период", false},
+             {"Открыть закрытый период (восстановить)", true}, {"Очистить период", true}}) {
+        MenuItem* i = item(*list, caption);
+        ASSERT_TRUE(i) << caption;
+        EXPECT_EQ(i->enabled(), enabled) << caption;
+    }
+    list->close();
+}
+
 // The postings ask their operation of the register; Ctrl+R calculates the
 // period and posts what the calculation gave.
 TEST_F(SalarySeasonListTest, ThePostingsAskTheirOperationAndFollowTheCalculation) {
@@ -351,6 +417,59 @@ TEST_F(SalarySeasonListTest, TheDialogSaysWhatEachOperationWillDo) {
               "Удаление всех данных до " + day + " включительно. Процесс может занять значительное время!!! ");
 }
 
+TEST_F(SalarySeasonListTest, TheNotesNameTheScriptsAndTheStepsOfEachMode) {
+    exec("DELETE FROM ListScripts WHERE Id IN (9401, 9402)");
+    exec("INSERT INTO ListScripts (Id, IdParent, Name, Description, Script, Lang, IsMenu) VALUES (9401, 0, 'S1', "
+         "'Проверка табеля', 'begin end.', 0, 0)");
+    TSalarySeasons* seasons = SalarySeasonsOf(*ShopSalary(*shop));
+    ASSERT_TRUE(seasons);
+    // The opening's script is there, the reopening's is gone.
+    seasons->sIdScriptBeforeOpen = 9401;
+    seasons->sIdScriptAfterOpen2 = 9402;
+    seasons->FillSheetTimeInOpen = true;
+    struct Case {
+        int mode, isInArchive;
+        std::string caption;
+        std::vector<std::string> lines;
+    };
+    const std::vector<Case> cases = {
+        {1, 0, "Открытие периода Март",
+         {"В процессе открытия периода будут произведены следующие действия:",
+          "\t-  Выполнение скрипта <Проверка табеля>", "\t-  Расчет сальдо на начало периода",
+          "\t-  Формирование базы постоянных начислений/удержаний из базы исполнительных листов, алиментов",
+          "\t-  Создание картотеки на открываемый периода",
+          "\t-  Формирование базы начислений/удержаний из списка постоянных начислений/удержаний",
+          "\t-  Создание табеля рабочего времени "}},
+        {0, 1, "Открытие закрытого периода Март",
+         {"В процессе открытия закрытого периода будут произведены следующие действия:",
+          "\t-  Пересчет начального сальдо по всем открытым периодам с датой позднее 01.04.2024",
+          "\t-  Восстановление данных из архива. Процесс может занять значительное время!!! ",
+          "\t-  Выполнение скрипта <>"}},
+        {-1, 0, "Очистка периода Март",
+         {"Удаление всех данных по периоду. Процесс может занять значительное время!!! ",
+          "Данные будут удалены без возможности восстановления !!!"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        TfrmCloseSeasonWarning w;
+        w.Mode = c.mode;
+        w.SeasonData.Name = "Март";
+        w.SeasonData.DateEnd = TDateTime::fromDate(2024, 3, 31);
+        w.SeasonData.IsInArchive = c.isInArchive;
+        w.Prepare(*seasons);
+        EXPECT_EQ(w.caption(), c.caption);
+        EXPECT_EQ(w.mem->lines(), c.lines);
+        EXPECT_FALSE(w.chbISINARCHIVE->visible());
+    }
+    // Another date in the clearing's picker is named by its note.
+    TfrmCloseSeasonWarning clear;
+    clear.Mode = -2;
+    clear.Prepare(*seasons);
+    clear.dtpDateEnd->setText("30.06.2023");
+    EXPECT_EQ(clear.mem->lines().front(),
+              "Удаление всех данных до 30.06.2023 включительно. Процесс может занять значительное время!!! ");
+}
+
 // Closing from the register: Ctrl+F8 asks operation 5, the dialog then
 // closes the period without the archive; the closed period is reopened and
 // an open one cleared from their items; the clearing section asks its date.
@@ -476,6 +595,25 @@ TEST_F(SalarySeasonListTest, TheChooserGivesThePeriodPickedOrMinusOne) {
         };
         find(f);
         ASSERT_TRUE(grid);
+        // The period and its note, 200 wide each, in a window 450 wide with
+        // no search at hand.
+        EXPECT_EQ(f.width(), 450);
+        std::vector<std::string> columns;
+        for (int i = 0; i < grid->columnCount(); ++i)
+            columns.push_back(grid->column(i)->title() + "/" + std::to_string(grid->column(i)->width()));
+        EXPECT_EQ(columns, (std::vector<std::string>{"Период/200", "Примечание/200"}));
+        std::function<void(Control&)> noSearch = [&](Control& c) {
+            if (auto* search = dynamic_cast<TqxIncrementalSearch*>(&c)) {
+                EXPECT_FALSE(search->visible());
+            }
+            if (PopupMenu* menu = c.popupMenu())
+                for (MenuItem* item : menu->items().items())
+                    if (UpperCaseRus(item->caption()).find("ПОИСК") != std::string::npos) {
+                        EXPECT_FALSE(item->visible() || item->enabled()) << item->caption();
+                    }
+            for (Control* child : c.children()) noSearch(*child);
+        };
+        noSearch(f);
         grid->dataSource()->dataSet()->last();
     }).key(vk::Return);
     EXPECT_EQ(seasons->SelectSeason(0, true), 2);
@@ -487,6 +625,53 @@ TEST_F(SalarySeasonListTest, TheChooserGivesThePeriodPickedOrMinusOne) {
 
 // Ctrl+F5: the time sheet of the period, editable under the period's lock
 // only while it is open; a closed archived one from the archive, read-only.
+TEST_F(SalarySeasonListTest, CtrlF2ShowsThePeriodsWorkTimeNormsToChooseFrom) {
+    TShopAnyTableSprInfo info(MainConnectionName, &gen);
+    info.Clear();
+    info.Name = "Содержимое графиков рабочего времени.";
+    info.SetTableName("sl_WTNormContents");
+    info.SetAliasName("SLWTNC");
+    info.SetFieldName("IdSeason");
+    const int norms = info.WriteTable();
+    info.Clear();
+    info.SetTableName("AnyTable");
+    info.SetIdTypeSpr(norms, "SL_WTNORMCONTENTS");
+    info.SetFieldName("IdSeason");
+    info.FieldNote = "IdSeason";
+    info.ShowInReestr = 1;
+    info.WriteField();
+    for (const auto& [id, season] : std::vector<std::pair<int, int>>{{1, 1}, {2, 1}, {3, 2}})
+        exec("INSERT INTO sl_WTNormContents (Id, IdSeason) VALUES (:Id, :S)", {{"Id", id}, {"S", season}});
+    InstallSalaryWindows();
+    struct Reset {
+        ~Reset() { SetSalaryScreen(nullptr); }
+    } reset;
+    TfrmAnyTableSprList* list = open();
+    ASSERT_TRUE(list);
+    go(*list, 1);
+    int rows = -1;
+    bool choice = false;
+    Variant during;
+    app().responder().whenShown("*").action([&](Form& F) {
+        auto* norm = dynamic_cast<TfrmAnyTableSprList*>(&F);
+        ASSERT_TRUE(norm);
+        rows = norm->qSpr.recordCount();
+        choice = norm->itemEnter && norm->itemEnter->visible() && norm->itemEnter->enabled();
+        during = shop->GetConst("IdSeason");
+    }).result(mr::Cancel);
+    boxes.clear();
+    list->pressKey(vk::F2, shift::Ctrl);
+    EXPECT_EQ(app().responder().pendingScripts(), 0u);
+    EXPECT_EQ(boxes, std::vector<std::string>{});
+    // Only the period's rows, in the choice mode, with the period known to
+    // the scripts while the list is open and forgotten afterwards.
+    EXPECT_EQ(rows, 2);
+    EXPECT_TRUE(choice);
+    EXPECT_EQ(during.toInt(), 1);
+    EXPECT_TRUE(shop->GetConst("IdSeason").isEmpty());
+    list->close();
+}
+
 TEST_F(SalarySeasonListTest, CtrlF5OpensThePeriodsTimeSheetReadOnlyUnlessItIsOpen) {
     struct Sheets : TSalaryAccountsScreen {
         std::vector<std::string> calls;
