@@ -2,7 +2,7 @@
 
 // The progress windows a long run opens, as the run sets them up and moves
 // them: caption, message, refresh thresholds, maximum, every position set,
-// whether it was closed. The screen installed before goes on showing them
+// the lines shown, whether it was closed. The screen installed before goes on showing them
 // (the recorder hands each progress on), and comes back when the recorder
 // goes.
 //
@@ -25,7 +25,11 @@ public:
     struct Seen {
         TShopProgressSetup Setup;
         int MaxValue = 0;
+        // Every maximum set, in order (a run of several passes sets one each).
+        std::vector<int> MaxValues;
         std::vector<int> Positions;
+        // The lines of every SetLines, in order.
+        std::vector<std::string> Lines;
         bool Closed = false;
     };
 
@@ -58,9 +62,14 @@ private:
         void SetMaxValue(int Value) override {
             TShopProgress::SetMaxValue(Value);
             owner_.Shown[index_].MaxValue = Value;
+            owner_.Shown[index_].MaxValues.push_back(Value);
             inner_->SetMaxValue(Value);
         }
-        void SetLines(const std::vector<std::string>& Lines) override { inner_->SetLines(Lines); }
+        void SetLines(const std::vector<std::string>& Lines) override {
+            std::vector<std::string>& seen = owner_.Shown[index_].Lines;
+            seen.insert(seen.end(), Lines.begin(), Lines.end());
+            inner_->SetLines(Lines);
+        }
         void UpdateText() override { inner_->UpdateText(); }
         void Close() override {
             owner_.Shown[index_].Closed = true;
