@@ -204,22 +204,34 @@ TEST_F(GoodsDiagnosticsTest, FullNamesFollowTheCategoryFormula) {
     EXPECT_EQ(value("SELECT COUNT(*) FROM DocAction").asInt64(), 1);
 }
 
-// Both goods passes under one progress window each: its caption, "%D из %D "
-// with the time, repainted every 100 rows or 3 time units, the rows as its
-// maximum, each row's index as its position, closed at the end.
+// The goods passes under one progress window each: its caption, "%D из %D "
+// with the time, repainted every 100 rows or 3 time units, the lines of its
+// steps, the rows as its maximum, each row's index as its position, closed
+// at the end.
 TEST_F(GoodsDiagnosticsTest, TheGoodsPassesShowTheirRowsInAProgressWindow) {
     exec("INSERT INTO LabelCategory (Id, Name, FullNameFormula) VALUES (5, 'Мыло', '[ARTIKUL] мыло')");
     label(1, "c1", "Старое", 1, 5, "Дегтярное");
     label(2, "c2", "Мыло", 1);
     for (int s : {10, 11, 12}) kart(s, 1, s, "Мыло старое", 1);
+    exec("INSERT INTO LabelCena (IdLabel, IdShop, Id_p0) VALUES (1, 1, 7)");
+    exec("INSERT INTO LabelCena (IdLabel, IdShop, Id_p0) VALUES (2, 1, NULL)");
     struct Case {
         const char* Box;
         const char* Caption;
         int Rows;
+        Lines Shown;
     };
-    for (const Case& c : {Case{"chbReNameKart", "Восстановление наименований ТМЦ в картотеке", 3},
-                          Case{"chbReNameLabel",
-                               "Восстановление полного наименования ТМЦ в номенклатурном справочнике", 2}}) {
+    const Case cases[] = {
+        {"chbReNameKart", "Восстановление наименований ТМЦ в картотеке", 3, {}},
+        {"chbReNameLabel", "Восстановление полного наименования ТМЦ в номенклатурном справочнике", 2, {}},
+        // The price rows that name a supplier are the maximum.
+        {"chbReLabelIn",
+         "Восстановление сводной базы приходов",
+         1,
+         {"Очистка базы приходов", "Восстановление базы приходов", "Обработка данных на начало периода",
+          "Обработка данных на начало периода | Обработка базы документов"}},
+    };
+    for (const Case& c : cases) {
         qx::test::ProgressRecorder seen;
         runWindow(c.Box);
         const qx::test::ProgressRecorder::Seen* p = seen.Find(c.Caption);
@@ -229,6 +241,7 @@ TEST_F(GoodsDiagnosticsTest, TheGoodsPassesShowTheirRowsInAProgressWindow) {
         EXPECT_EQ(p->Setup.StepTimeRefresh, 3) << c.Box;
         EXPECT_EQ(p->Setup.StepPositionRefresh, 100) << c.Box;
         EXPECT_TRUE(p->Setup.Lines.empty()) << c.Box;
+        EXPECT_EQ(p->Lines, c.Shown) << c.Box;
         EXPECT_EQ(p->MaxValue, c.Rows) << c.Box;
         std::vector<int> positions(c.Rows);
         for (int i = 0; i < c.Rows; ++i) positions[i] = i;

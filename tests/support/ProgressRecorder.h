@@ -28,7 +28,8 @@ public:
         // Every maximum set, in order (a run of several passes sets one each).
         std::vector<int> MaxValues;
         std::vector<int> Positions;
-        // The lines of every SetLines, in order.
+        // The lines of every SetLines that gave some, in order, each call's
+        // lines joined by " | ".
         std::vector<std::string> Lines;
         bool Closed = false;
     };
@@ -66,8 +67,11 @@ private:
             inner_->SetMaxValue(Value);
         }
         void SetLines(const std::vector<std::string>& Lines) override {
-            std::vector<std::string>& seen = owner_.Shown[index_].Lines;
-            seen.insert(seen.end(), Lines.begin(), Lines.end());
+            if (!Lines.empty()) {
+                std::string shown;
+                for (const std::string& line : Lines) shown += (shown.empty() ? "" : " | ") + line;
+                owner_.Shown[index_].Lines.push_back(shown);
+            }
             inner_->SetLines(Lines);
         }
         void UpdateText() override { inner_->UpdateText(); }
