@@ -31,6 +31,9 @@ public:
         // The lines of every SetLines that gave some, in order, each call's
         // lines joined by " | ".
         std::vector<std::string> Lines;
+        // The captions and repaint steps set after it was opened, in order.
+        std::vector<std::string> Captions;
+        std::vector<double> Steps;
         bool Closed = false;
     };
 
@@ -73,6 +76,14 @@ private:
                 owner_.Shown[index_].Lines.push_back(shown);
             }
             inner_->SetLines(Lines);
+        }
+        void SetCaption(const std::string& Caption) override {
+            owner_.Shown[index_].Captions.push_back(Caption);
+            inner_->SetCaption(Caption);
+        }
+        void SetStepPositionRefresh(double Value) override {
+            owner_.Shown[index_].Steps.push_back(Value);
+            inner_->SetStepPositionRefresh(Value);
         }
         void UpdateText() override { inner_->UpdateText(); }
         void Close() override {
