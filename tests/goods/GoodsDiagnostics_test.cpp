@@ -205,7 +205,8 @@ TEST_F(GoodsDiagnosticsTest, FullNamesFollowTheCategoryFormula) {
 }
 
 // The goods passes under one progress window each: its caption, "%D из %D "
-// with the time, repainted every 100 rows or 3 time units, the lines of its
+// with the time, repainted every 100 rows (1000 goods items for the last
+// purchase prices) or 3 time units, the lines of its
 // steps, the rows as its maximum, each row's index as its position, closed
 // at the end.
 TEST_F(GoodsDiagnosticsTest, TheGoodsPassesShowTheirRowsInAProgressWindow) {
@@ -220,6 +221,9 @@ TEST_F(GoodsDiagnosticsTest, TheGoodsPassesShowTheirRowsInAProgressWindow) {
         const char* Caption;
         int Rows;
         Lines Shown;
+        double Step = 100;
+        // The position of the first row.
+        int First = 0;
     };
     const Case cases[] = {
         {"chbReNameKart", "Восстановление наименований ТМЦ в картотеке", 3, {}},
@@ -230,6 +234,8 @@ TEST_F(GoodsDiagnosticsTest, TheGoodsPassesShowTheirRowsInAProgressWindow) {
          1,
          {"Очистка базы приходов", "Восстановление базы приходов", "Обработка данных на начало периода",
           "Обработка данных на начало периода | Обработка базы документов"}},
+        // The goods items are the maximum, each one's ordinal its position.
+        {"chbReLastCena_P", "Восстановление цены последнего прихода", 2, {}, 1000, 1},
     };
     for (const Case& c : cases) {
         qx::test::ProgressRecorder seen;
@@ -239,12 +245,12 @@ TEST_F(GoodsDiagnosticsTest, TheGoodsPassesShowTheirRowsInAProgressWindow) {
         EXPECT_EQ(p->Setup.Msg, "%D из %D ") << c.Box;
         EXPECT_TRUE(p->Setup.ShowTime) << c.Box;
         EXPECT_EQ(p->Setup.StepTimeRefresh, 3) << c.Box;
-        EXPECT_EQ(p->Setup.StepPositionRefresh, 100) << c.Box;
+        EXPECT_EQ(p->Setup.StepPositionRefresh, c.Step) << c.Box;
         EXPECT_TRUE(p->Setup.Lines.empty()) << c.Box;
         EXPECT_EQ(p->Lines, c.Shown) << c.Box;
         EXPECT_EQ(p->MaxValue, c.Rows) << c.Box;
         std::vector<int> positions(c.Rows);
-        for (int i = 0; i < c.Rows; ++i) positions[i] = i;
+        for (int i = 0; i < c.Rows; ++i) positions[i] = c.First + i;
         std::vector<int> seenPositions = p->Positions;
         seenPositions.erase(std::unique(seenPositions.begin(), seenPositions.end()), seenPositions.end());
         EXPECT_EQ(seenPositions, positions) << c.Box;
