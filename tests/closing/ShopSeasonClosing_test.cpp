@@ -3,6 +3,7 @@
 // real run with its claim, and the move of the period start.
 
 #include "closing/SeasonClosingFixture.h"
+#include "closing/SeasonClosingSchema.h"
 #include "core/data/Module.h"
 #include "documents/ShopDocPost.h"
 #include "stock/ShopTempKart.h"
@@ -165,6 +166,33 @@ TEST_F(ShopSeasonClosingTest, SettingsAreWrittenAndReadBack) {
     EXPECT_EQ(again->AdditionSebFields, (Lines{"+ SUMIN - SUMOUT", "", "KOLX"}));
     ASSERT_TRUE(again->TakeSettingsFromWindow());
     EXPECT_EQ(again->SebFieldsIn, (Lines{"SUMIN", "KOLX"}));
+}
+
+// Set to delete by the server's procedure in a database that lacks it: the
+// closing says so and deletes by its statements; the setting stays on.
+TEST_F(ShopSeasonClosingTest, WithoutTheDeleteProcedureThisClosingDeletesByItsStatements) {
+    std::string ddl;
+    for (const schema::Object& o : schema::seasonClosingSchema().objects)
+        if (o.name == "SEASONCLOSEDELETEDOC") ddl = o.ddl;
+    ASSERT_FALSE(ddl.empty());
+    exec("DROP PROCEDURE SEASONCLOSEDELETEDOC");
+    auto c = closing(true);
+    {
+        // The body's own variables are no parameters of a statement.
+        qx::db::Transaction tx(conn->Attachment());
+        conn->Attachment().executeImmediate(tx, ddl);
+        tx.commit();
+    }
+    EXPECT_TRUE(has(boxes, "ОПС указано, что для закрытия периода требуется процедура SEASONCLOSEDELETEDOC, но эта "
+                           "процедура отсутствует в базе"));
+    EXPECT_FALSE(c->UseProcedureForDelete);
+    EXPECT_EQ(value("SELECT VarValue FROM CommonSetting WHERE Section = 'ЗАКРЫТИЕ_ПЕРИОДА' AND VarName = "
+                    "'USEPROCEDUREFORDELETE'")
+                  .asString(),
+              "Да");
+    boxes.clear();
+    EXPECT_TRUE(closing(true)->UseProcedureForDelete);
+    EXPECT_TRUE(boxes.empty());
 }
 
 TEST_F(ShopSeasonClosingTest, ARealRunIsRefusedUntilItsStepsAreThere) {
