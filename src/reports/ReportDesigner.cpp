@@ -11,6 +11,7 @@
 #include "reports/ReportHighlightEditor.h"
 #include "reports/ReportVariablesEditor.h"
 #include "ui/base/MsgEditFormula.h"
+#include "ui/base/SourceFormatter.h"
 #include "platform/image/Picture.h"
 #include "platform/os/TextCase.h"
 #include "platform/ui/Application.h"
@@ -481,6 +482,15 @@ void TfrmReportDesigner::buildScriptPage() {
     cmbScriptEvent = bar->add<ComboBox>("cmbScriptEvent");
     cmbScriptEvent->setStyle(ComboBox::Style::DropDownList);
     cmbScriptEvent->setBounds(230, 4, 160, 22);
+    // The source formatter for the script, where the program has one.
+    bntFormatter = bar->add<Button>("bntFormatter");
+    bntFormatter->setGlyph("PP_FORMATTER");
+    bntFormatter->setHint("Форматировать текст");
+    bntFormatter->setShowHint(true);
+    bntFormatter->setBounds(396, 4, 24, 22);
+    bntFormatter->setTabStop(false);
+    bntFormatter->setVisible(HasSourceFormatter());
+    bntFormatter->OnClick = [this](Component*) { FormatScript(); };
     auto* host = pnlCode->add<Panel>("pnlScriptMemo");
     host->setAlign(Align::Client);
     host->setCaption("");
@@ -489,6 +499,23 @@ void TfrmReportDesigner::buildScriptPage() {
 }
 
 bool TfrmReportDesigner::ScriptPageShown() const { return scriptShown_; }
+
+void TfrmReportDesigner::FormatScript() {
+    // Only the script being edited; a text the formatter cannot read stays
+    // as it is, and the caret stays on its line.
+    if (!scriptShown_ || activeControl() != memScript || memScript->readOnly() || !HasSourceFormatter()) return;
+    std::string formatted;
+    try {
+        formatted = FormatWithSourceFormatter(memScript->text());
+    } catch (const std::exception&) {
+        return;
+    }
+    if (formatted == memScript->text()) return;
+    const int line = memScript->caretY();
+    memScript->setText(formatted);
+    SetCodeMemoCaret(*memScript, line + 1, 1);
+    TakeScriptText();
+}
 
 void TfrmReportDesigner::fillScriptObjects() {
     const bool was = refreshing_;

@@ -25,7 +25,9 @@
 #include "reports/objects/frBDEQueryCache.h"
 #include "reports/objects/frQueryBuilder.h"
 #include "script/editor/csSyntaxMemo.h"
+#include "script/editor/qxPascalParser.h"
 #include "support/BuildPaths.h"
+#include "ui/base/SourceFormatter.h"
 #include "support/MainConnectionDatabase.h"
 
 #include <gtest/gtest.h>
@@ -372,6 +374,44 @@ TEST_F(DesignerDataTest, AHandlerMadeFromTheInspectorRunsAtPreviewAndAFaultyOneI
     EXPECT_EQ(d->memScript->caretY(), 2);
     d->Model().MarkSaved();
     d->free();
+}
+
+// The script page's format button: the script being edited is indented by
+// the program's formatter and taken into its object; with the focus
+// elsewhere, or a text the formatter cannot read, the script stays.
+TEST_F(DesignerDataTest, TheFormatButtonIndentsTheScriptBeingEdited) {
+    const SourceFormatter previous = SetSourceFormatter({});
+    InstallEditorFormatter();
+    rp::TfrReport report;
+    auto* d = app().createForm<TfrmReportDesigner>("frmReportDesigner", report);
+    d->show();
+    addBand(*d, rp::BandType::ReportTitle);
+    choosePaletteTool(*d, "TfrMemoView");
+    clickPagePoint(*d, 40, 44);
+    runInspectorEditor(*d, "OnBeforePrint");
+    ASSERT_TRUE(d->ScriptPageShown());
+    EXPECT_TRUE(d->bntFormatter->visible());
+    EXPECT_EQ(d->bntFormatter->hint(), "Форматировать текст");
+    d->memScript->setText("begin\nif 1 = 1 then\nbegin\nMemo1.Memo := 'Стало';\nend;\nend");
+    // The focus on the event list: nothing happens.
+    d->setActiveControl(d->cmbScriptEvent);
+    d->bntFormatter->click();
+    EXPECT_EQ(d->memScript->text(), "begin\nif 1 = 1 then\nbegin\nMemo1.Memo := 'Стало';\nend;\nend");
+    d->setActiveControl(d->memScript);
+    d->bntFormatter->click();
+    EXPECT_EQ(d->memScript->text(), "begin\n  if 1 = 1 then\n  begin\n    Memo1.Memo := 'Стало';\n  end;\nend");
+    EXPECT_EQ(report.FindObject("Memo1")->Script,
+              (std::vector<std::string>{"begin", "  if 1 = 1 then", "  begin", "    Memo1.Memo := 'Стало';", "  end;",
+                                        "end"}));
+    // A text that does not read stays, and nothing is shown.
+    const size_t before = boxes.size();
+    d->memScript->setText("begin\n'открыто\nend");
+    d->bntFormatter->click();
+    EXPECT_EQ(d->memScript->text(), "begin\n'открыто\nend");
+    EXPECT_EQ(boxes.size(), before);
+    d->Model().MarkSaved();
+    d->free();
+    SetSourceFormatter(previous);
 }
 
 TEST_F(DesignerDataTest, ADialogPageWithADateAndALookupIsFilledByKeysBeforeThePreview) {
