@@ -134,6 +134,43 @@ TEST_F(FunctionLibraryFilesTest, FilesAndFoldersAsTemplatesNameThem) {
     EXPECT_TRUE(boxes.empty()) << boxes.front();
 }
 
+// The code-page byte of a dBASE header goes to zero, the rest stays; a file
+// packs into its archive, whose name comes back; the folder the person
+// chose, empty when cancelled.
+TEST_F(FunctionLibraryFilesTest, CodePageByteArchiveAndFolderChoice) {
+    const fs::path dbf = dir / "goods.dbf";
+    std::string header(32, '\x01');
+    header[29] = '\x65';
+    writeFile(dbf, header);
+    EXPECT_EQ(calc("DBFCPZERO(" + quoted(dbf) + ")"), Variant(0));
+    std::string expected(32, '\x01');
+    expected[29] = '\0';
+    EXPECT_EQ(readFile(dbf), expected);
+
+    const fs::path file = dir / "report.txt";
+    writeFile(file, "строка");
+    const Variant archive = calc("PACKFILE(" + quoted(file) + ", " + quoted(dir / "report") + ", '')");
+    ASSERT_FALSE(archive.toString().empty());
+    EXPECT_TRUE(fs::exists(archive.toString())) << archive.toString();
+
+    std::vector<qx::ui::FileDialogRequest> asked;
+    bool choose = false;
+    auto previous = qx::ui::setFileDialogRunner([&](qx::ui::FileDialogRequest& r) {
+        asked.push_back(r);
+        if (!choose) return false;
+        r.fileName = "/tmp/out";
+        return true;
+    });
+    EXPECT_EQ(calc("SELECTDIR('Куда', '/tmp')"), Variant(""));
+    choose = true;
+    EXPECT_EQ(calc("SELECTDIR('Куда', '/tmp')"), Variant("/tmp/out"));
+    qx::ui::setFileDialogRunner(previous);
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0].title, "Куда");
+    EXPECT_EQ(asked[0].kind, qx::ui::FileDialogRequest::Kind::Folder);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+}
+
 // The person's choices: cancelled gives an empty text, several files one a line.
 TEST_F(FunctionLibraryFilesTest, FileChoicesGiveWhatThePersonChose) {
     std::vector<qx::ui::FileDialogRequest> asked;
