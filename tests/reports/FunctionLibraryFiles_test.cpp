@@ -8,6 +8,7 @@
 #include "core/report/ReportMail.h"
 #include "platform/os/Folders.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/EditControls.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/Form.h"
 #include "reports/TcsFunctionLibrary.h"
@@ -249,6 +250,36 @@ TEST_F(FunctionLibraryFilesTest, SendFileFollowsItsFlags) {
     EXPECT_EQ(calc("SENDFILE('boss@example.com', " + quoted(file) + ", 'HIDEERROR')"), Variant(false));
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(calc("SENDFILE('boss@example.com', '', '')"), Variant(false));
+}
+
+// Without an address anywhere the person addresses the message, the file
+// attached: cancelled it says so and gives False, addressed it is sent.
+TEST_F(FunctionLibraryFilesTest, SendFileWithoutAnAddressLetsThePersonAddressIt) {
+    const fs::path file = dir / "Остатки.txt";
+    writeFile(file, "строка\r\n");
+    ReportVariables().Remove("MAIL_ADDRESS");
+    {
+        qx::test::SmtpSink sink;
+        mailTo(sink);
+        app().responder().whenShown("frmSendFile").result(qx::ui::mr::Cancel);
+        EXPECT_EQ(calc("SENDFILE('', " + quoted(file) + ", '')"), Variant(false));
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0], "Отправка письма отменена пользователем");
+    }
+    boxes.clear();
+    {
+        qx::test::SmtpSink sink;
+        mailTo(sink);
+        std::string subject;
+        app().responder().whenShown("frmSendFile").action([&](qx::ui::Form& f) {
+            subject = f.find<qx::ui::Edit>("edtSubject")->text();
+            f.find<qx::ui::Edit>("edtTo")->setText("clerk@example.com");
+        }).result(qx::ui::mr::Ok);
+        EXPECT_EQ(calc("SENDFILE('', " + quoted(file) + ", '')"), Variant(true));
+        EXPECT_EQ(subject, "Остатки.txt");
+        EXPECT_NE(sink.commands.find("RCPT TO:<clerk@example.com>"), std::string::npos) << sink.commands;
+        EXPECT_TRUE(boxes.empty()) << boxes.front();
+    }
 }
 
 // UNPACKFILE empties only the FILES folder of the program's temporary
