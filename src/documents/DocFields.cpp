@@ -86,6 +86,8 @@ bool TfrmDocFields::Prepare() {
     q.close();
     Controls->ApplyFieldRights(FieldDefs, sbFields, false);
     setCaption("Дополнительная информация по документу № " + number);
+    // The register's activation script sees the document's values.
+    Controls->RunActivateScript();
     return true;
 }
 
@@ -95,12 +97,18 @@ bool TfrmDocFields::BtnOkClick() {
         if (bad->visible()) bad->setFocus();
         return false;
     }
+    // The write script sees the values as entered and may change them.
+    Controls->RunWriteDataScript();
     TRecordStrings values;
     Controls->WriteData(FieldDefs, sbFields, false, false, values);
     try {
-        // The header's columns and the addition tables in one write.
+        // The header's columns and the addition tables in one write; the row
+        // notes whose register of additional information it carries.
         OwnGlobalTransaction tx(MainShop->Connection());
         WriteAnyTableRecord(*MainShop, docFieldsTable(Mode), IdReestrFields, IdDoc, FieldDefs, values);
+        ExecStatement(MainConnectionName,
+                      std::string("UPDATE ") + docFieldsTable(Mode) + " SET IdReestrFields = :R WHERE Id = :Id",
+                      {{"R", qx::db::Value(IdReestrFields)}, {"Id", qx::db::Value(IdDoc)}});
         tx.commit();
     } catch (const std::exception& e) {
         ShowError(e.what());

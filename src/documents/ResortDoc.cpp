@@ -8,6 +8,7 @@
 #include "core/data/GenId.h"
 #include "core/data/SelectRows.h"
 #include "core/data/ShopTransaction.h"
+#include "core/data/StatementRetry.h"
 #include "core/data/StrProc.h"
 #include "core/data/csViewQuery.h"
 #include "documents/ShopDoc.h"
@@ -438,7 +439,9 @@ bool TResortService::Delete(int Id, std::string& ErrorText) {
         q.SetSQLConnection(&shop_.Connection());
         q.SetSQL("DELETE FROM ResortHeader WHERE Id = :Id AND Status = 0");
         q.ParamByName("Id") = db::Value(Id);
-        if (q.ExecSQL() != 1) throw ResortFailed("Удалять можно только документ со статусом <Черновик>");
+        if (RetryOnLockConflict(shop_.Connection().Attachment(), DocHeaderRow(Id, "ResortHeader"),
+                                [&] { return q.ExecSQL(); }) != 1)
+            throw ResortFailed("Удалять можно только документ со статусом <Черновик>");
         tx.commit();
         return true;
     } catch (const std::exception& e) {
@@ -704,13 +707,16 @@ bool TResortService::MakeStatus1(int IdDoc, std::string& ErrorText) {
         if (h.Status != 0) throw ResortFailed("Данный режим предназначен только для документов в статусе <Черновик>");
         // The status moves first, in one statement with the old one: the row
         // stays locked, and a second workstation posting the same draft
-        // waits here and then fails.
+        // waits here and then fails (a workstation that died holding it is
+        // waited for once).
         {
             TcsViewQuery q;
             q.SetSQLConnection(&shop_.Connection());
             q.SetSQL("UPDATE ResortHeader SET Status = 1 WHERE Id = :Id AND Status = 0");
             q.ParamByName("Id") = db::Value(IdDoc);
-            if (q.ExecSQL() != 1) throw ResortFailed(kDocStatusChangedElsewhere);
+            if (RetryOnLockConflict(shop_.Connection().Attachment(), DocHeaderRow(IdDoc, "ResortHeader"),
+                                    [&] { return q.ExecSQL(); }) != 1)
+                throw ResortFailed(kDocStatusChangedElsewhere);
         }
         const TShopResort& s = Settings();
         std::string typeName;
@@ -775,7 +781,10 @@ void TResortService::unpostDocument(int D, const TResortHeader& H, bool Receipt)
     const TSelectedRows r =
         SelectRows(dbName, "SELECT Status, IdMoves FROM Main WHERE Id = :Id", {{"Id", db::Value(D)}});
     if (!r.Empty() && intOf(r, 0, "STATUS") > 0) {
-        ExecStatement(dbName, "UPDATE Main SET Status = 1 WHERE Id = :Id", {{"Id", db::Value(D)}});
+        RetryOnLockConflict(shop_.Connection().Attachment(), DocHeaderRow(D), [&] {
+            ExecStatement(dbName, "UPDATE Main SET Status = 1 WHERE Id = :Id", {{"Id", db::Value(D)}});
+            return true;
+        });
         Moves move;
         shop_.ReadMoves(intOf(r, 0, "IDMOVES"), move);
         std::string error;
@@ -808,7 +817,9 @@ bool TResortService::MakeStatus0(int IdDoc, std::string& ErrorText) {
             q.SetSQLConnection(&shop_.Connection());
             q.SetSQL("UPDATE ResortHeader SET Status = 0, IdDocIn = 0, IdDocOut = 0 WHERE Id = :Id AND Status = 1");
             q.ParamByName("Id") = db::Value(IdDoc);
-            if (q.ExecSQL() != 1) throw ResortFailed(kDocStatusChangedElsewhere);
+            if (RetryOnLockConflict(shop_.Connection().Attachment(), DocHeaderRow(IdDoc, "ResortHeader"),
+                                    [&] { return q.ExecSQL(); }) != 1)
+                throw ResortFailed(kDocStatusChangedElsewhere);
         }
         if (h.IdDocIn > 0) unpostDocument(h.IdDocIn, h, true);
         if (h.IdDocOut > 0) unpostDocument(h.IdDocOut, h, false);

@@ -72,7 +72,8 @@ void TShopDoc::CloseDoc(int IdDoc, int IdReestr, bool Lock, const std::string& N
         {
             OwnGlobalTransaction tx(shop_.Connection());
             int64_t moved = 0;
-            if (!exec("UPDATE Main SET Status = 2 WHERE Id = :Id AND Status = 1", {{"Id", IdDoc}}, &moved)) {
+            const THeldRow header = DocHeaderRow(IdDoc);
+            if (!exec("UPDATE Main SET Status = 2 WHERE Id = :Id AND Status = 1", {{"Id", IdDoc}}, &moved, &header)) {
                 ErrorText = IsChangedElsewhereError(LastError)
                                 ? std::string(kDocStatusChangedElsewhere)
                                 : "Ошибка при выполнении запроса по изменению статуса в БД: \r" + LastError;
@@ -118,7 +119,8 @@ void TShopDoc::ReopenDoc(int IdDoc, int IdReestr, bool Lock, const std::string& 
         }
         OwnGlobalTransaction tx(shop_.Connection());
         int64_t moved = 0;
-        if (!exec("UPDATE Main SET Status = 1 WHERE Id = :Id AND Status = 2", {{"Id", IdDoc}}, &moved)) {
+        const THeldRow header = DocHeaderRow(IdDoc);
+        if (!exec("UPDATE Main SET Status = 1 WHERE Id = :Id AND Status = 2", {{"Id", IdDoc}}, &moved, &header)) {
             ErrorText = IsChangedElsewhereError(LastError) ? std::string(kDocStatusChangedElsewhere)
                                                  : caption + ":" + "\r" +
                                                        "Ошибка при выполнении запроса по изменению статуса в БД: " +
@@ -250,7 +252,8 @@ bool TShopDoc::DeleteDoc(int IdDoc, int IdReestr, const std::string& Note, std::
         // The header is locked first while it is a draft: a posting or a
         // deletion on another workstation now waits, or this one does.
         int64_t locked = 0;
-        if (!exec("UPDATE Main SET Status = Status WHERE Id = :Id AND Status = 0", {{"Id", IdDoc}}, &locked)) {
+        const THeldRow header = DocHeaderRow(IdDoc);
+        if (!exec("UPDATE Main SET Status = Status WHERE Id = :Id AND Status = 0", {{"Id", IdDoc}}, &locked, &header)) {
             if (IsChangedElsewhereError(LastError)) throw DeleteRefused(kDocStatusChangedElsewhere);
             throw std::runtime_error(LastError);
         }

@@ -256,10 +256,12 @@ bool TShopDoc::statusSteps(int IdDoc, int IdReestr, Moves& Move, const std::stri
     try {
         // The first statement moves the status and locks the header row: a
         // second workstation changing the same document waits here and then
-        // finds the status moved.
+        // finds the status moved; a header held by a workstation that died
+        // is waited for once and then free.
         int64_t moved = 0;
+        const THeldRow header = DocHeaderRow(IdDoc);
         if (!exec("UPDATE Main SET Status = :New WHERE Id = :Id AND Status = :Old",
-                  {{"New", Post ? 1 : 0}, {"Id", IdDoc}, {"Old", Post ? 0 : 1}}, &moved)) {
+                  {{"New", Post ? 1 : 0}, {"Id", IdDoc}, {"Old", Post ? 0 : 1}}, &moved, &header)) {
             ErrorText = IsChangedElsewhereError(LastError) ? std::string(kDocStatusChangedElsewhere) : LastError;
             return false;
         }
@@ -423,6 +425,12 @@ bool HasModuleDocumentSteps(qx::modules::DocumentOperation Operation, bool Befor
     for (const qx::modules::DocumentStep* s : qx::modules::ModuleDocumentSteps(Operation))
         if ((s->Order < kDocumentOwnStepsOrder) == BeforeOwnWork && s->Run) return true;
     return false;
+}
+
+THeldRow DocHeaderRow(int IdDoc, const char* Table) {
+    THeldRow row{std::string("SELECT Id FROM ") + Table + " WHERE Id = :Id WITH LOCK", {{"Id", qx::db::Value(IdDoc)}}};
+    row.AttemptsAfterTheWait = 1;
+    return row;
 }
 
 bool IsChangedElsewhereError(const std::string& Text) {

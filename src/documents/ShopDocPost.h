@@ -13,6 +13,8 @@
 //   doc.ChangeStatus(IdDoc, IdReestr, move, "", error, true);   // draft <-> posted, one transaction
 //   if (!error.empty()) ShowError(error);
 
+#include "core/data/StatementRetry.h"
+
 #include <functional>
 #include <string>
 #include <string_view>
@@ -106,3 +108,11 @@ inline constexpr const char* kStatusChangeLostConnection =
 // Whether a database error says another workstation changed or holds the
 // same rows (an update or lock conflict, a deadlock).
 bool IsChangedElsewhereError(const std::string& Text);
+// The header row of a document (Main, or another header table with an Id)
+// that a status write waits for once when another workstation holds it: a
+// workstation that died holding it lets it go only to a request that waits.
+// The write's own condition reads the status again, so one attempt after
+// the wait is enough.
+//
+//   RetryOnLockConflict(att, DocHeaderRow(IdDoc), [&] { return update.ExecSQL(); });
+THeldRow DocHeaderRow(int IdDoc, const char* Table = "Main");

@@ -57,14 +57,16 @@ void orderProbe(std::string_view Step) {
 }
 
 // Runs a statement in the global transaction; a failure raises with Prefix
-// before the database's message.
+// before the database's message. Given the row it locks, a row another
+// workstation holds is waited for once (StatementRetry.h).
 int64_t orderExec(TqxSqlConnection& Conn, const std::string& Sql, const OrderParams& Params,
-                  const std::string& Prefix) {
+                  const std::string& Prefix, const THeldRow* Held = nullptr) {
     try {
         TcsViewQuery q;
         q.SetSQLConnection(&Conn);
         q.SetSQL(Sql);
         for (const auto& [name, value] : Params) q.ParamByName(name) = value;
+        if (Held) return RetryOnLockConflict(Conn.Attachment(), *Held, [&] { return q.ExecSQL(); });
         return q.ExecSQL();
     } catch (const std::exception& e) {
         throw OrderStepFailed(Prefix + e.what());
@@ -82,8 +84,9 @@ struct LockedOrder {
 // closing or reopening the same order waits here and then fails, so the
 // two never interleave) and reads it again. False when the order is gone.
 bool lockOrderRow(TqxSqlConnection& Conn, int IdDoc, LockedOrder& Order) {
+    const THeldRow header = DocHeaderRow(IdDoc);
     if (orderExec(Conn, "UPDATE Main SET KolNoActual = KolNoActual WHERE Id = :IdDoc", {{"IdDoc", IdDoc}},
-                  "Ошибка при попытке обновить информацию по документу ") == 0)
+                  "Ошибка при попытке обновить информацию по документу ", &header) == 0)
         return false;
     TcsViewQuery h;
     h.SetSQLConnection(&Conn);

@@ -152,11 +152,17 @@ void TBarCodeScaner::log(const std::string& What) {
     f << FormatDateTime("dd.mm.yyyy hh.nn.ss", TDateTime::now()) << ' ' << What << "\r\n";
 }
 
+std::vector<std::string> BarCodeLineErrorTexts(const qx::devices::SerialLineErrors& E) {
+    std::vector<std::string> out;
+    if (E.framing) out.push_back("The hardware detected a framing error.");
+    if (E.overrun) out.push_back("A charachter buffer overrun has occured.\r\nThe next charachter is lost.");
+    if (E.parity) out.push_back("The hardware detected a parity error.");
+    if (E.breakSeen) out.push_back("The hardware detected a break condition.");
+    if (E.inputOverflow) out.push_back("An input buffer overflow has occured.");
+    return out;
+}
+
 void TBarCodeScaner::showLineErrors() {
     if (!port_) return;
-    const qx::devices::SerialLineErrors e = port_->takeLineErrors();
-    if (e.framing) ShowMessageCaption("The hardware detected a framing error.", "Ошибка", 0);
-    if (e.overrun) ShowMessageCaption("A charachter buffer overrun has occured.\r\nThe next charachter is lost.", "Ошибка", 0);
-    if (e.parity) ShowMessageCaption("The hardware detected a parity error.", "Ошибка", 0);
-    if (e.breakSeen) ShowMessageCaption("The hardware detected a break condition.", "Ошибка", 0);
+    for (const std::string& text : BarCodeLineErrorTexts(port_->takeLineErrors())) ShowMessageCaption(text, "Ошибка", 0);
 }

@@ -12,10 +12,12 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace qx::devices {
 class SerialPort;
 class SerialReader;
+struct SerialLineErrors;
 } // namespace qx::devices
 
 // A scanned code, changeable by the handler.
@@ -74,3 +76,6 @@ private:
     // and nothing once it is gone.
     std::shared_ptr<TBarCodeScaner*> self_;
 };
+
+// The boxes of the line's faults, one per fault, in the order they are told.
+std::vector<std::string> BarCodeLineErrorTexts(const qx::devices::SerialLineErrors& E);

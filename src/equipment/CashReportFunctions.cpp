@@ -89,8 +89,8 @@ void CashReportFunctions::DoFunction(const std::string& name, std::vector<Varian
         const Currency sum = args.empty() ? Currency() : args[0].toMoney();
         const int kind = args.size() > 1 ? static_cast<int>(args[1].asIntOr(0)) : 0;
         if (kind != 1 && kind != 2) {
-            ShowError(name == "KKMSHOWPAYFORM" ? std::string("KKMSHOWPAYFORM: Не определен вид чека")
-                                               : name + ": Не определен вид чека");
+            // Both names say it under the first one's name.
+            ShowError("KKMSHOWPAYFORM: Не определен вид чека");
             value = Variant(false);
             return;
         }

@@ -313,19 +313,21 @@ bool TShop_KKM::amcReceipt(int IdDoc, int KindCheck, const Moves& DocMove) {
         pay.KindCheck = 1;
         return pay.Execute() ? pay.SummaMoney.toDouble() : -1.0;
     };
-    // The register's numbers, or the error, go into the document's header.
-    const TAmcWriteBack writeBack = [this](int Id, bool Printed, const TAmcNumbers& N, const std::string& Text) {
+    // The receipt is written back as every receipt is: the action log, the
+    // register's numbers in the header and, when the kind keeps them, the
+    // payments; the text stays in the header's system remark as well.
+    const TAmcWriteBack writeBack = [this, &DocMove](int Id, bool Printed, const TAmcNumbers& N,
+                                                     const std::string& Text) {
+        const bool payList = DocMove.KKM_WritePayListByDoc || AlwaysWritePayList;
         if (Printed)
-            writeMain(shop_, Id,
-                      "UPDATE Main SET IsKKM = 1, DateTime_KKM = CURRENT_TIMESTAMP, KKM_NKkm = :NKkm, KKM_Kl = :NKl, "
-                      "KKM_Pok = :Number, SystemPrim = :Text WHERE Id = :Id",
-                      {{"NKkm", qx::db::Value(std::to_string(N.KkmNumber))},
-                       {"NKl", qx::db::Value(std::to_string(N.KlNumber))},
-                       {"Number", qx::db::Value(std::to_string(N.SaleNumber))},
-                       {"Text", qx::db::Value(cutChars(Text, 100))}});
+            WriteKkmInfoToDoc(Id, true, payList, std::to_string(N.SaleNumber), std::to_string(N.KlNumber),
+                              std::to_string(N.KkmNumber), Text);
         else
-            writeMain(shop_, Id, "UPDATE Main SET DateTime_KKM = NULL, SystemPrim = :Text WHERE Id = :Id",
-                      {{"Text", qx::db::Value(cutChars(Text, 100))}});
+            WriteKkmInfoToDoc(Id, false, payList, "", "", "", Text);
+        writeMain(shop_, Id,
+                  Printed ? "UPDATE Main SET SystemPrim = :Text WHERE Id = :Id"
+                          : "UPDATE Main SET DateTime_KKM = NULL, SystemPrim = :Text WHERE Id = :Id",
+                  {{"Text", qx::db::Value(cutChars(Text, 100))}});
         LastError = Printed ? std::string() : Text;
     };
     return KindCheck == 2 ? AmcPrintReturnCheckByDoc(shop_.DatabaseName(), IdDoc, s, writeBack)

@@ -25,8 +25,10 @@ void TcsBarCode::Parse(const std::string& Text) {
         IsWeightCode = true;
         Code = t.substr(0, 7);
         Kind = 2;
-        // Five characters from the eighth are the weight in thousandths.
-        const std::string w = Text.size() > 7 ? Text.substr(7, 5) : std::string();
+        // Five characters from the eighth are the weight in thousandths,
+        // counted in the code as read without the line's control characters
+        // around it, as the prefix was.
+        const std::string w = t.size() > 7 ? t.substr(7, 5) : std::string();
         int grams = 0;
         bool number = !w.empty();
         for (char c : w) {
@@ -37,10 +39,10 @@ void TcsBarCode::Parse(const std::string& Text) {
         return;
     }
     IsWeightCode = false;
-    Code = Text;
+    Code = t;
     Weight = 0;
-    const int n = int(Text.size());
-    if (startsWith(Text, PrefLocal)) Kind = 3;
+    const int n = int(t.size());
+    if (startsWith(t, PrefLocal)) Kind = 3;
     else if (n == LengthEAN13) Kind = 0;
     else if (n == LengthEAN8) Kind = 1;
     else if (n == LenShortCode) Kind = 4;

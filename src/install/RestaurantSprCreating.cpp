@@ -546,10 +546,13 @@ int AddHotelUserTask(TReferenceSetWork& W, THotelTaskRows& Rows, int Module, int
     if (idTask <= 0) return added;
     for (const auto& [code, name] : functions) {
         if (Rows.HasFunction(idTask, code)) continue;
+        // The right's own name may begin with a blank; its full name joins
+        // the task's and the right's with one.
+        const std::string bare = name.substr(name.find_first_not_of(' '));
         ExecInstallerRows(W, "INSERT INTO HOTEL_USERTASKFUNCTIONS (ID, IDOWNER, IDINOWNER, STATUS, NAME, CODE, IDTASK, FUNCTIONNAME) "
                              "VALUES (gen_id(HOTEL_USERTASKFUNCTIONS, 1), 0, 0, 0, :Name, :F, :T, :FunctionName)",
                           {{"Name", qx::db::Value(name)}, {"F", qx::db::Value(code)}, {"T", qx::db::Value(idTask)},
-                           {"FunctionName", qx::db::Value(prefix + Name + ". " + name)}});
+                           {"FunctionName", qx::db::Value(prefix + Name + ". " + bare)}});
         Rows.AddedFunction(idTask, code);
         ++added;
     }

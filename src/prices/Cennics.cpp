@@ -196,6 +196,14 @@ TfrmCennics::TfrmCennics(Component* owner) : Form(owner) {
     edtSearchCennic->setHint("При поиске по частям слова можно использовать символ: <*>. Н-р: <Ква*ксел>");
     edtSearchCennic->SearchField = "FULLNAME";
     edtSearchCennic->OnEnter = [this](Component*) { searchEntered(); };
+    // And by a fragment of the name, shown on demand.
+    edtContextSearchCennc = bottom->add<TqxContextSearch>("edtContextSearchCennc");
+    edtContextSearchCennc->setBounds(810, 4, 180, 22);
+    edtContextSearchCennc->setVisible(false);
+    edtContextSearchCennc->FieldName = "FullName";
+    edtContextSearchCennc->HideOnExit = true;
+    edtContextSearchCennc->OnEnter = [this](Component*) { searchEntered(); };
+    edtContextSearchCennc->SetCurrentControl(grdCennic);
     nf = make<TNumberForm>("nf");
     TimerCena = make<Timer>("TimerCena");
     TimerCena->setInterval(200);
@@ -311,6 +319,7 @@ void TfrmCennics::FormShow() {
     grdLabel->addColumn("LABEL_FULLNAME", "Наименование", 300);
     if (!CenaFieldName.empty()) grdLabel->addColumn("CENAPRICE", "Цена", 80);
     if (IsKart) grdLabel->addColumn("LABEL_KOLTEK", "Остаток", 70);
+    for (int i = 0; i < grdLabel->columnCount(); ++i) grdLabel->column(i)->setTitleAlignment(Alignment::Center);
     // Sorted by name until the user sorts otherwise.
     if (grdLabel->SortFieldList.empty()) grdLabel->SetSortFieldNameFew("LABEL_FULLNAME");
     for (const std::string& f : grdLabel->SortFieldList)
@@ -340,6 +349,7 @@ void TfrmCennics::FormShow() {
     AddReportHotKeys(s, SprPopup1, "", 22, false, host);
     edtSearchCennic->TableForSearch = tblCennic.get();
     edtSearchCennic->SetCurrentControl(grdCennic);
+    edtContextSearchCennc->TableForSearch = tblCennic.get();
     setWindowState(WindowState::Maximized);
     setActiveControl(grdLabel);
     gridEntered(grdLabel);

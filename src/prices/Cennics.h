@@ -70,8 +70,9 @@ public:
     qx::ui::Edit* edtIncrementalSearch = nullptr;
     // Hidden until "Поиск по фрагменту": a part of the name anywhere in it.
     TqxContextSearch* edtContextSearch = nullptr;
-    // The search over the tag list.
+    // The searches over the tag list: by name, and by a fragment of it.
     TqxIncrementalSearch* edtSearchCennic = nullptr;
+    TqxContextSearch* edtContextSearchCennc = nullptr;
     qx::ui::MenuItem* itemOrder2 = nullptr;
     // The popup's keys of the grid entered; the search hint in a search edit.
     TcsStatusBar* StatusBar = nullptr;

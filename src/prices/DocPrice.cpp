@@ -5,6 +5,7 @@
 #include "core/data/csDialog.h"
 #include "documents/ShopNumDoc.h"
 #include "goods/ShopLabel.h"
+#include "goods/ShopSprPanelCode.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/Containers.h"
@@ -76,10 +77,19 @@ TfrmDocPrice::TfrmDocPrice(Component* owner) : Form(owner) {
         if (isModal()) setModalResult(mr::Cancel);
         else close();
     };
-    lblLegend = buttons->add<Label>("lblLegend");
-    lblLegend->setCaption("Понижение цены / Повышение цены");
+    lblLegend = buttons->add<Panel>("pnlLegend");
     lblLegend->setHint("Легенда");
-    lblLegend->setBounds(10, 12, 300, 18);
+    lblLegend->setBevelOuter(Bevel::None);
+    lblLegend->setBounds(10, 8, 300, 24);
+    int legendLeft = 0;
+    for (auto [caption, color] : {std::pair{"Понижение цены", kLowered}, std::pair{"Повышение цены", kRaised}}) {
+        auto* box = lblLegend->add<Label>("");
+        box->setCaption(caption);
+        box->setColor(color);
+        box->setHint("Легенда");
+        box->setBounds(legendLeft, 2, 140, 20);
+        legendLeft += 150;
+    }
 
     pcDoc = add<PageControl>("pcDoc");
     pcDoc->setAlign(Align::Client);
@@ -141,8 +151,12 @@ TfrmDocPrice::TfrmDocPrice(Component* owner) : Form(owner) {
         if (Docs && (mode_ == 1 || mode_ == 2)) Docs->CurrentLockGoods = chbLockGoods->checked();
     };
     label("Примечание", 185);
-    edtPrim = pnlHeader->add<Edit>("edtPrim");
-    edtPrim->setBounds(220, 185, 400, 22);
+    pnlPrim = pnlHeader->add<TShopSprPrimPanelCode>("pnlPrim");
+    pnlPrim->SetTypePrim(13);
+    pnlPrim->setBounds(220, 185, 400, 24);
+    // After the size: sizing gives a code panel its default hint.
+    pnlPrim->setHint("   F2 - вызов справочника");
+    if (pnlPrim->CodeEdit()) pnlPrim->CodeEdit()->setHint(pnlPrim->hint());
     label("Дата вступления в силу", 215);
     dtpDateApply = pnlHeader->add<DateTimeEdit>("dtpDateApply");
     dtpDateApply->setHint("Дата вступления в силу");
@@ -306,7 +320,7 @@ void TfrmDocPrice::headerToControls() {
     chbAutoLock->setChecked(h.IsAutoLockGoods);
     chbLockGoods->setChecked(h.IsLockGoods || h.IsAutoLockGoods);
     chbLockGoods->setEnabled(!h.IsAutoLockGoods);
-    edtPrim->setText(h.Prim);
+    pnlPrim->SetCodeText(h.Prim);
     const bool applied = h.Status == 2;
     dtpDateFact->setVisible(applied);
     dtpTimeFact->setVisible(applied);
@@ -325,7 +339,7 @@ void TfrmDocPrice::controlsToHeader() {
     h.ListIdShops = pfcShops->GetIdList();
     h.IsAutoLockGoods = chbAutoLock->checked();
     h.IsLockGoods = chbLockGoods->checked();
-    h.Prim = edtPrim->text();
+    h.Prim = Trim(pnlPrim->CodeText());
 }
 
 void TfrmDocPrice::buildColumns() {
@@ -349,6 +363,7 @@ void TfrmDocPrice::buildColumns() {
             old->setVisible(false);
     }
     grdRows->addColumn("PRIM", "Примечание", 10);
+    for (int i = 0; i < grdRows->columnCount(); ++i) grdRows->column(i)->setTitleAlignment(Alignment::Center);
 }
 
 void TfrmDocPrice::RefreshRows() {
@@ -442,6 +457,8 @@ void TfrmDocPrice::FormShow() {
     if (mode_ == 0) pnlHeader->setEnabled(false);
     pcDoc->setActivePage(mode_ == 1 ? tsHeader : tsGoods);
     lblLegend->setVisible(pcDoc->activePage() == tsGoods);
+    // On the rows the grid has the focus.
+    if (mode_ != 1 && grdRows->canFocus()) setActiveControl(grdRows);
     // The reports of the document's list with a hot key; no marks left over.
     csInsertRecord1->UnmarkAll();
     TReportHotKeyHost host;
@@ -489,7 +506,9 @@ void TfrmDocPrice::BtnOk1Click() {
         const std::string refusal = Docs->CheckHeader();
         if (!refusal.empty()) {
             ShowInfo(refusal);
-            setActiveControl(refusal.rfind("Укажите", 0) == 0 ? static_cast<Control*>(pfcShops) : cmbVid_doc);
+            // Without groups the groups are asked for at once.
+            if (refusal.rfind("Укажите", 0) == 0) pfcShops->ChooseDialog();
+            else setActiveControl(cmbVid_doc);
             return;
         }
         if (!Docs->SaveHeader()) return;

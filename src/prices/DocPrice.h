@@ -21,6 +21,7 @@ class TfrmDocPriceEdit;
 class TqxDBGrid;
 class TqxInsertRecord;
 class TcsStatusBar;
+class TShopSprPrimPanelCode;
 namespace qx::ui {
 class Button;
 class CheckBox;
@@ -56,8 +57,9 @@ public:
                          *dtpTimeFact = nullptr;
     TcsPanelFewCode* pfcShops = nullptr;
     qx::ui::CheckBox *chbAutoLock = nullptr, *chbLockGoods = nullptr;
-    qx::ui::Edit* edtPrim = nullptr;
-    qx::ui::Label* lblLegend = nullptr;
+    TShopSprPrimPanelCode* pnlPrim = nullptr;
+    // The two coloured boxes of the price cells, shown on "Товары".
+    qx::ui::Panel* lblLegend = nullptr;
     qx::ui::Button *BtnOk1 = nullptr, *BtnCancel1 = nullptr;
     qx::ui::ToolBar* tbNavigator = nullptr;
     qx::ui::ToolButton *nbInsert = nullptr, *nbEdit = nullptr, *nbDelete = nullptr, *nbRefresh = nullptr,

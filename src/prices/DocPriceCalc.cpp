@@ -8,7 +8,7 @@ void TDocPriceCalc::Start(const std::vector<::Currency>& Prices) {
     values_.assign(n, ::Currency());
     markups_.assign(n, 0.0);
     working_.assign(n, std::string());
-    if (LastCurrency > 0) {
+    if (foreignCurrency(LastCurrency)) {
         const double rate = LastRate;
         base_ = ::Currency::fromDouble(rate == 0 ? 0.0
                                        : ToBaseSum ? ToBaseSum(LastCurrency, LastPrice.toDouble(), rate)
@@ -26,7 +26,7 @@ void TDocPriceCalc::Start(const std::vector<::Currency>& Prices) {
 
 bool TDocPriceCalc::sameCurrency(int N) const { return Columns.at(static_cast<size_t>(N - 1)).Currency == LastCurrency; }
 
-bool TDocPriceCalc::foreign(int N) const { return Columns.at(static_cast<size_t>(N - 1)).Currency > 0; }
+bool TDocPriceCalc::foreign(int N) const { return foreignCurrency(Columns.at(static_cast<size_t>(N - 1)).Currency); }
 
 double TDocPriceCalc::toBase(int N, double V) const {
     if (!foreign(N)) return V;

@@ -36,6 +36,8 @@ public:
     Currency LastPrice;
     int LastCurrency = 0;
     double LastRate = 0;
+    // The base currency's id: a column or a purchase kept in it needs no rate.
+    int BaseCurrency = 0;
     // Columns 1..N at index 0..N-1.
     std::vector<TDocPriceCalcColumn> Columns;
     // A column's formula with the values put in, evaluated and rounded for
@@ -51,6 +53,8 @@ public:
 
     int Count() const { return static_cast<int>(Columns.size()); }
     ::Currency BasePrice() const { return base_; }
+    // Whether the last purchase was in another currency than the base one.
+    bool LastForeign() const { return foreignCurrency(LastCurrency); }
     ::Currency Price(int N) const { return values_.at(static_cast<size_t>(N - 1)); }
     double Markup(int N) const { return markups_.at(static_cast<size_t>(N - 1)); }
 
@@ -71,6 +75,7 @@ public:
 private:
     bool sameCurrency(int N) const;
     bool foreign(int N) const;
+    bool foreignCurrency(int IdCurrency) const { return IdCurrency > 0 && IdCurrency != BaseCurrency; }
     double toBase(int N, double V) const;
     double markupOf(int N, ::Currency V) const;
     void recomputeAfter(int N);

@@ -7,11 +7,12 @@
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
 #include "goods/ShopLabel.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/ButtonControls.h"
+#include "platform/ui/HelpContext.h"
 #include "platform/ui/Containers.h"
 #include "platform/ui/DisplayControls.h"
 #include "platform/ui/StdControls.h"
-#include "platform/ui/HelpContext.h"
 #include "prices/csDocPrice.h"
 #include "references/csCurrency.h"
 #include "trade/core/Shop.h"
@@ -19,6 +20,7 @@
 #include "ui/base/WindowHelpers.h"
 #include "users/User.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 using namespace qx::ui;
@@ -34,8 +36,8 @@ TfrmDocPriceEdit::TfrmDocPriceEdit(Component* owner) : TFormKart(owner) {
     setCaption("Цена");
     setBorderStyle(BorderStyle::Dialog);
     setPosition(FormPosition::ScreenCenter);
-    setClientSize(ScaleToScreen(360), ScaleToScreen(150));
     setHelpContext(*this, 304);
+    setClientSize(ScaleToScreen(360), ScaleToScreen(150));
     auto* top = add<Panel>("pnlTop");
     top->setAlign(Align::Top);
     top->setHeight(ScaleToScreen(28));
@@ -121,13 +123,22 @@ void TfrmDocPriceEdit::buildLines() {
         price->OnExit = [this, n](Component*) { OnExitCena(n); };
         lines_.insert(lines_.end(), {l, markup, price});
     }
-    setClientSize(ScaleToScreen(360), ScaleToScreen(columns_ * 25 + 140));
+    // Every line on the screen while it fits, centred from top to bottom.
+    const int screenHeight = app().screen().height;
+    setHeight(std::min(ScaleToScreen(columns_ * 25 + 140), screenHeight - 70));
+    setTop((screenHeight - height()) / 2);
     builtFor_ = IdShop;
 }
 
 void TfrmDocPriceEdit::FormShow() {
     TShop& s = shop();
     TShopLabel& goods = *s.ShopLabel;
+    // The user's store first: the lines then size the dialog over a stored place.
+    if (!layout_) {
+        layout_ = make<TFormLayout>("FormLayout");
+        if (MainShop && MainShop->User) layout_->ProfilePath = MainShop->User->ProfilePath;
+        layout_->SetLayoutName("frmDocPriceEdit");
+    }
     s.ReadPriceSetting(IdShop);
     Shops group;
     s.ReadShops(IdShop, group);
@@ -146,7 +157,15 @@ void TfrmDocPriceEdit::FormShow() {
     calc_.LastPrice = last.isEmpty() ? Currency() : Currency::fromDouble(last.asDouble());
     const qx::db::Value lastCurrency = storedValue("IDLASTCURRENCY");
     calc_.LastCurrency = lastCurrency.isEmpty() ? 0 : static_cast<int>(lastCurrency.asInt64());
-    if (calc_.LastCurrency > 0) calc_.LastRate = goods.CurrencyRate(calc_.LastCurrency, TDateTime::today());
+    if (TcsCurrency* currencies = s.csCurrency) {
+        // Sums go to and from the base currency by each currency's own formula.
+        calc_.BaseCurrency = currencies->IdMainCurrency;
+        calc_.ToBaseSum = [currencies](int Id, double Sum, double Rate) { return currencies->ToBaseSum(Id, Sum, Rate); };
+        calc_.ToCurrencySum = [currencies](int Id, double Sum, double Rate) {
+            return currencies->ToCurrencySum(Id, Sum, Rate);
+        };
+    }
+    if (calc_.LastForeign()) calc_.LastRate = goods.CurrencyRate(calc_.LastCurrency, TDateTime::today());
     calc_.Columns.clear();
     for (int n = 1; n <= columns_; ++n) {
         TDocPriceCalcColumn c;
@@ -157,15 +176,8 @@ void TfrmDocPriceEdit::FormShow() {
             c.Formula = goods.SubstituteCurrencyRates(text, false, TDateTime::today());
         }
         c.Currency = setting.GetPriceColumnCurrency(n);
-        if (c.Currency > 0) c.Rate = goods.CurrencyRate(c.Currency, TDateTime::today());
+        if (c.Currency > 0 && c.Currency != calc_.BaseCurrency) c.Rate = goods.CurrencyRate(c.Currency, TDateTime::today());
         calc_.Columns.push_back(c);
-    }
-    // Sums change currency by each currency's own formula.
-    if (TcsCurrency* currencies = s.csCurrency) {
-        calc_.ToBaseSum = [currencies](int Id, double Sum, double Rate) { return currencies->ToBaseSum(Id, Sum, Rate); };
-        calc_.ToCurrencySum = [currencies](int Id, double Sum, double Rate) {
-            return currencies->ToCurrencySum(Id, Sum, Rate);
-        };
     }
     calc_.Evaluate = [this, &goods](int Column, const std::string& Formula) {
         return goods.RoundPrice(Column, goods.CalcPriceByFormula(IdShop, IdLabel, PriceFormulaLines(Formula), TDateTime::today()));
@@ -183,36 +195,29 @@ void TfrmDocPriceEdit::FormShow() {
     }
     calc_.Start(prices);
 
-    // The last purchase price with its currency's name, and for a foreign
-    // currency its rate and the price in the base currency.
     std::string currencyName;
     if (calc_.LastCurrency > 0) {
-        const qx::db::Value name = SelectOneValue(s.DatabaseName(), "SELECT Name FROM CurrencyList WHERE Id = :Id",
-                                                  {{"Id", qx::db::Value(calc_.LastCurrency)}});
-        currencyName = name.isNull() ? std::string() : Trim(name.asString());
+        const TSelectedRows c = SelectRows(s.DatabaseName(), "SELECT Name FROM CurrencyList WHERE Id = :Id",
+                                           {{"Id", qx::db::Value(calc_.LastCurrency)}});
+        if (!c.Empty() && !c.Field(0, "NAME").isNull()) currencyName = Trim(c.Field(0, "NAME").asString());
     }
-    const bool foreign = calc_.LastCurrency > 0 && !(s.csCurrency && s.csCurrency->IdMainCurrency == calc_.LastCurrency);
-    std::string caption = "Цена последнего прихода: " + FormatNumberByFormat("0.00###", calc_.LastPrice.toDouble()) + " " +
-                          currencyName;
-    if (foreign)
+    std::string caption = "Цена последнего прихода: " + FormatNumberByFormat("0.00###", calc_.LastPrice.toDouble()) +
+                          " " + currencyName;
+    if (calc_.LastForeign())
         caption += " (по курсу " + FormatNumberByFormat("0.00###", calc_.LastRate) + " цена " +
                    FormatNumberByFormat("0.00###", calc_.BasePrice().toDouble()) + ") ";
     pnlLastCena_P->setCaption(caption);
     // The boxes as the user left them (a stored value that is no Boolean turns a box on).
-    if (!layout_) {
-        layout_ = make<TFormLayout>("FormLayout");
-        if (MainShop && MainShop->User) layout_->ProfilePath = MainShop->User->ProfilePath;
-        layout_->SetLayoutName("frmDocPriceEdit");
-    }
     for (CheckBox* box : {chbNacenka, chbCena}) {
         const std::string stored = Trim(layout_->ReadControlValue(box->name()));
         if (!stored.empty()) box->setChecked(stored != "0" && UpperCaseRus(stored) != "FALSE");
     }
     showValues();
     applyChecks();
-    for (int n = 1; n <= columns_; ++n)
-        if (TEditNumber* e = PriceEdit(n); e->visible() && e->enabled()) {
-            setActiveControl(e);
+    // The first edit of the lines that takes the focus (a markup before its price).
+    for (Control* c : tabOrderList())
+        if (c->parent() == sbPrices && c->canFocus()) {
+            setActiveControl(c);
             break;
         }
 }

@@ -674,6 +674,8 @@ void TcsDocPrice::applyRows(const std::vector<int>& Shops, TProgressForm& Progre
     Progress.SetMaxValue(int(rows.Rows.size()));
     Progress.Msg = "%D позиций из %D ";
     Progress.SetStepPositionRefresh(10);
+    Progress.StepTimeRefresh = 3;
+    Progress.ShowTime = true;
     Progress.SetLines({"Обновление цен прайса"});
     Progress.Show();
     const std::string remark =

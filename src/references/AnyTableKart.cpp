@@ -69,6 +69,9 @@ void TfrmAnyTableSprKart::SetIsEditKart(int Mode) {
 void TfrmAnyTableSprKart::BeforeFormShow() {
     CanShow = true;
     ReturnedValues.clear();
+    // Reports printed from the card, and its scripts, see which table it shows.
+    ReportVariables().Set("IdTypeSpr", ::Variant(IdTypeSpr));
+    ReportVariables().Set("TABLENAME", ::Variant(TableName));
     const TSelectedRows def =
         SelectRows(MainConnectionName, "SELECT * FROM DefineSprInAnyTable WHERE Id = :Id", {{"Id", IdTypeSpr}});
     if (def.Empty()) {

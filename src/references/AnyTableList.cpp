@@ -27,6 +27,9 @@
 #include "platform/ui/ListControls.h"
 #include "platform/ui/Menus.h"
 #include "reports/ReportUserFunctions.h"
+#include "reports/csInterpretator.h"
+#include "reports/csReport.h"
+#include "core/data/AppHooks.h"
 #include "trade/forms/ReportHotKeys.h"
 #include "trade/core/Shop.h"
 #include "equipment/csScaner.h"
@@ -39,6 +42,7 @@
 #include "ui/grids/csStatusBar.h"
 #include "ui/grids/SprControl.h"
 #include "ui/grids/qxDbGrid.h"
+#include "ui/grids/GridSettingStore.h"
 #include "userfields/csControlsFromBase.h"
 #include "users/User.h"
 #include "core/data/AppExceptionHandler.h"
@@ -49,6 +53,10 @@
 #include <stdexcept>
 
 using namespace qx::ui;
+
+namespace {
+bool storedOutputField(const std::string& Table, const std::string& Field, std::string& Kind);
+} // namespace
 
 namespace {
 
@@ -207,6 +215,7 @@ bool ReadAnyTableDefinition(int IdTypeSpr, TAnyTableDefinition& D) {
     D.CodeField = plainName(rowText(r, "FIELDCODE"), "поле кода");
     D.FilterText = Trim(rowText(r, "FILTERTEXT"));
     D.ReportForms = Trim(rowText(r, "REPORTFORMS"));
+    D.OnShowReestrScript = rowText(r, "ONSHOWREESTRSCRIPT");
     D.IdTreeTask = rowInt(r, "IDTREETASK");
     D.IdAfterSaveScript = rowInt(r, "IDAFTERSAVESCRIPT");
     D.AskFilterOnOpen = rowInt(r, "ASKFILTRINREESTR") == 1;
@@ -253,6 +262,7 @@ bool TAnyTableListModel::InitList(const std::string& ProfileDir) {
         FirstFilterText += (FirstFilterText.empty() ? "" : " and ") + ("(" + SystemFilterText + ")");
     BaseCaption = CaptionOverride.empty() ? Def.Name : CaptionOverride;
     ShowClosed = false;
+    runOpeningScript();
 
     for (TUserFieldStrings* l : {&UserFieldList, &AdditionTables, &ReferenceFields, &ParentLookupFields, &NumberFormats,
                                  &YesNoFields, &ListIndexFields, &ListIndexTexts})
@@ -275,6 +285,27 @@ bool TAnyTableListModel::InitList(const std::string& ProfileDir) {
         }
     }
     return true;
+}
+
+// The definition's opening script sees the table and both conditions under
+// FORM.* and may change the conditions; a script with errors changes nothing.
+void TAnyTableListModel::runOpeningScript() {
+    std::vector<std::string> lines;
+    for (const std::string& l : qx::os::splitLines(Def.OnShowReestrScript))
+        if (!Trim(l).empty()) lines.push_back(l);
+    if (lines.empty()) return;
+    TcsInterpretator i;
+    i.Variables.Set("FORM.TABLENAME", ::Variant(Def.TableName));
+    i.Variables.Set("FORM.IdTypeSpr", ::Variant(int64_t(IdTypeSpr)));
+    i.Variables.Set("FORM.ALIASNAME", ::Variant(Def.AliasName));
+    i.Variables.Set("FORM.FIRSTFILTERTEXT", ::Variant(FirstFilterText));
+    i.Variables.Set("FORM.SYSTEMFILTERTEXT", ::Variant(SystemFilterText));
+    if (i.RunScript(lines) > 0) {
+        if (Shop.ShowInterpretateErrors) ShowInfoMemo(i.Errors, "Ошибки при выполнении скрипта");
+        return;
+    }
+    FirstFilterText = Trim(i.Variables.Get("FORM.FIRSTFILTERTEXT").toString());
+    SystemFilterText = Trim(i.Variables.Get("FORM.SYSTEMFILTERTEXT").toString());
 }
 
 bool TAnyTableListModel::HasRight(int N) const {
@@ -502,6 +533,7 @@ TfrmAnyTableSprList::TfrmAnyTableSprList(Component* owner) : Form(owner), Model(
     setClientSize(1000, 560);
     qSpr.SetDatabaseName(MainConnectionName);
     datSpr.setDataSet(&qSpr);
+    qSpr.afterScroll = [this](qx::db::DataSet&) { qSprAfterScroll(); };
 
     tbMain = add<ToolBar>("tbMain");
     tbMain->setAlign(Align::Top);
@@ -548,6 +580,16 @@ TfrmAnyTableSprList::TfrmAnyTableSprList(Component* owner) : Form(owner), Model(
     edtIncrSearch->setBounds(60, 4, 220, 22);
     edtIncrSearch->OnChange = [this](Component*) {
         if (settingSearch_) return;
+        // The search starts with the definition's number of letters; a
+        // fragment search (a leading like symbol) at once.
+        const std::string typed = Trim(edtIncrSearch->text());
+        const std::string& like = Model.Shop.LikeSymbol.empty() ? std::string("%") : Model.Shop.LikeSymbol;
+        const int missing = Model.Def.NStartSearch - int(Utf8Length(typed));
+        if (!typed.empty() && typed[0] != '*' && typed.rfind(like, 0) != 0 && missing > 0) {
+            lblSearchHint->setCaption(TqxIncrementalSearch::MoreCharsText(missing));
+            return;
+        }
+        lblSearchHint->setCaption("");
         Model.SetSearch(edtIncrSearch->text());
         ApplySearch();
     };
@@ -556,6 +598,10 @@ TfrmAnyTableSprList::TfrmAnyTableSprList(Component* owner) : Form(owner), Model(
     l2->setBounds(300, 8, 140, 16);
     edtContextSearch = searchBar->add<Edit>("edtContextSearch");
     edtContextSearch->setBounds(445, 4, 220, 22);
+    lblSearchHint = searchBar->add<Label>("lblSearchHint");
+    lblSearchHint->setCaption("");
+    lblSearchHint->setBounds(670, 8, 10, 16);
+    lblSearchHint->setAutoSize(true);
     edtContextSearch->OnChange = [this](Component*) {
         if (Trim(edtContextSearch->text()).empty()) return;
         // A fragment anywhere in the field.
@@ -584,10 +630,12 @@ TfrmAnyTableSprList::TfrmAnyTableSprList(Component* owner) : Form(owner), Model(
     itemUnlockRecord =
         ppp->add("Снять блокировку с записи", textToShortCut("Ctrl+U"), [this](Component*) { itemUnlockRecordClick(); });
     itemUnlockRecord->setName("itemUnlockRecord");
-    itemPacketDelDoc =
-        ppp->add("Пакетное удаление записей", 0, [this](Component*) { itemPacketDelDocClick(); });
+    itemPacketDelDoc = ppp->add("Пакетное удаление записей", textToShortCut("Ctrl+Del"),
+                                [this](Component*) { itemPacketDelDocClick(); });
     itemPacketDelDoc->setName("itemPacketDelDoc");
     grd->setPopupMenu(ppp);
+    // Packet deletion works on marked records only.
+    ppp->OnPopup = [this](Component*) { itemPacketDelDoc->setEnabled(InsertRecord->GetMarkedCount() > 0); };
     grd->SetOnDblClick([this](Component*) { grdDblClick(); });
     InsertRecord = make<TqxInsertRecord>("InsertRecord");
     InsertRecord->Grid = grd;
@@ -609,7 +657,8 @@ TfrmAnyTableSprList::TfrmAnyTableSprList(Component* owner) : Form(owner), Model(
     tbSide->setAutoSize(true);
     btnSearchById = tbSide->addButton("dxBarButton1", "Поиск по Id");
     btnSearchById->OnClick = [this](Component*) { SearchByIdClick(); };
-    ppp->add("Поиск по Id документа", 0, [this](Component*) { SearchByIdClick(); })->setName("Id1");
+    itemSearchById = ppp->add("Поиск по Id документа", textToShortCut("Ctrl+F7"), [this](Component*) { SearchByIdClick(); });
+    itemSearchById->setName("Id1");
     // A digit may be the start of a keyboard scanner's code: it is held
     // until the next keys show whether a person or a scanner typed.
     setKeyPreview(true);
@@ -639,6 +688,10 @@ TfrmAnyTableSprList::TfrmAnyTableSprList(Component* owner) : Form(owner), Model(
     btnDetailinfo = tbSide->addButton("btnDetailinfo", "Подробно");
     btnDetailinfo->setVisible(false);
     btnDetailinfo->OnClick = [this](Component*) { btnDetailinfoClick(); };
+
+    btnRstAccount = tbSide->addButton("btnRstAccount", "Гостевой счет");
+    btnRstAccount->setVisible(false);
+    btnRstAccount->OnClick = [this](Component*) { btnRstAccountClick(); };
 
     btnShowServices = tbSide->addButton("btnShowServices", "Сервисы");
     btnShowServices->setStyle(ToolButton::Style::Check);
@@ -673,9 +726,23 @@ TfrmAnyTableSprList::TfrmAnyTableSprList(Component* owner) : Form(owner), Model(
             if (Model.Shop.User && btnShowServices->visible())
                 Model.Shop.User->WriteProfile("AnySpr_" + std::to_string(Model.IdTypeSpr), "IsShowServices",
                                               btnShowServices->down() ? "1" : "0");
+            try {
+                grd->SaveLayoutOfUser();
+            } catch (const std::exception& e) {
+                // A layout that cannot be stored never keeps the window open.
+                WriteErrorLog(std::string("TfrmAnyTableSprList.FormClose: ") + e.what());
+            }
             if (qSpr.active()) qSpr.close();
             Model.SaveFilter(profileDir());
             Model.Shop.ClearFieldLengthCache(Model.Def.TableName);
+            // The reports read the common variables once: they take the changes now.
+            if (Model.Def.TableName == "COMMONVARIABLES") {
+                try {
+                    if (TcsReport* report = MainReport()) report->InitVariables();
+                } catch (...) {
+                    LogSwallowedError("the reload of the common report variables");
+                }
+            }
         }
         action = CloseAction::Free;
     };
@@ -694,6 +761,7 @@ TfrmAnyTableSprList::~TfrmAnyTableSprList() {
             LogSwallowedError("the scanner's return to its default handler");
         }
     }
+    qSpr.afterScroll = nullptr;
     datSpr.setDataSet(nullptr);
 }
 
@@ -749,6 +817,11 @@ void TfrmAnyTableSprList::InitList() {
     btnCopy->setEnabled(Model.CanInsert());
     btnEdit->setEnabled(Model.CanEdit());
     btnDelete->setEnabled(Model.CanDelete());
+    itemPacketDelDoc->setVisible(Model.CanDelete());
+    // Printing and the reports need right 24 while rights on printing are used.
+    const bool printLocked = Model.Shop.UseRightsOnPrint && !Model.HasRight(24);
+    btnPrint->setEnabled(!printLocked);
+    btnPreview->setEnabled(!printLocked);
     itemStatus->setVisible(Model.CanChangeStatus() || (Model.Def.StatusAsDocument && !Model.HideStatus));
     itemCloseDoc->setVisible(Model.Def.StatusAsDocument && !Model.HideStatus);
     InsertRecord->SetFieldId(Model.Def.FieldPrefix + "ID");
@@ -758,6 +831,21 @@ void TfrmAnyTableSprList::InitList() {
     host.DataSet = &qSpr;
     AddReportHotKeys(Model.Shop, ppp, Model.Def.ReportForms, 0, false, host);
     applyExtension();
+    // The restaurant's logs and payments open the guest account (or
+    // pre-account) their row belongs to.
+    {
+        static const char* const kAccountTables[] = {
+            "RESTAURANT_ORDERS", "RESTAURANT_ACCOUNTPAYMENTS", "RESTAURANT_PREACCOUNTPAYMENTS", "RESTAURANT_ACCOUNTLOGS",
+            "RESTAURANT_ACCOUNTADVANCES", "RESTAURANT_PREACCOUNTS", "RESTAURANT_CABINETLOGS",
+            "RESTAURANT_DELETIONINORDERS", "RESTAURANT_RESOURCELOGS", "RESTAURANT_ACCOUNTCHEQUES",
+            "RESTAURANT_BALANCEACCOUNTS", "RESTAURANT_EXPENSESLOGS", "RESTAURANT_PRINTQUEUE", "RESTAURANT_ORDERSTATES",
+            "RESTAURANT_ACCOUNTRESOURCES"};
+        const std::string& t = Model.Def.TableName;
+        const bool shown = Model.Def.AliasName == "RSTEXPAYS" ||
+                           std::any_of(std::begin(kAccountTables), std::end(kAccountTables), [&](const char* n) { return t == n; });
+        btnRstAccount->setVisible(shown);
+        btnRstAccount->setCaption(t == "RESTAURANT_PREACCOUNTPAYMENTS" ? "Предварительный счет" : "Гостевой счет");
+    }
     // "Подробно" of a table whose module has a detail window.
     if (const TAnyTableDetailWindow* detail = AnyTableDetailWindow(Model.Def.TableName)) {
         btnDetailinfo->setVisible(true);
@@ -765,9 +853,48 @@ void TfrmAnyTableSprList::InitList() {
     } else {
         btnDetailinfo->setVisible(false);
     }
+    // The user's own layout of the table's grid, where users keep theirs; the
+    // grid keeps of a stored layout only the columns it has.
+    grd->GridOwnerName = "AnySpr_" + std::to_string(Model.IdTypeSpr);
+    grd->LoadLayoutOfUser();
     StatusBar->ShowShortcuts();
     InitQuery();
     openQuery();
+    qSprAfterScroll();
+}
+
+void TfrmAnyTableSprList::qSprAfterScroll() {
+    // A posted document (or a delivery under way) is not edited nor deleted here.
+    const std::string P = Model.Def.FieldPrefix;
+    auto statusOf = [&](const std::string& Field) {
+        qx::db::Field* f = qSpr.active() && !qSpr.isEmpty() ? qSpr.findField(Field) : nullptr;
+        return f && !f->isNull() ? int(f->asInteger()) : 0;
+    };
+    // A module that replaced the command keeps its own rules (and says them).
+    auto setEdit = [&](bool On) {
+        if (!Extension.Edit) btnEdit->setEnabled(On);
+    };
+    auto setDelete = [&](bool On) {
+        if (!Extension.Delete) btnDelete->setEnabled(On);
+    };
+    if (Model.Def.StatusAsDocument && !Model.HideStatus && Model.HasStatusColumn) {
+        const int status = statusOf(P + "STATUS");
+        setEdit(status < 1 && Model.CanEdit());
+        setDelete(status <= 0 && Model.CanDelete());
+    } else if (Model.Def.FromTableName == "DELIVERYDOCS" && qSpr.findField(Model.Def.AliasName + "_IDSTATE")) {
+        const bool open = statusOf(Model.Def.AliasName + "_IDSTATE") < 1 && !Model.Def.RestrictEdit && Model.HasRight(1);
+        setEdit(open);
+        setDelete(open);
+    }
+    ShowMemoFields();
+    itemPacketDelDoc->setEnabled(InsertRecord->GetMarkedCount() > 0);
+}
+
+void TfrmAnyTableSprList::ShowMemoFields() {
+    for (auto& [name, memo] : MemoFields) {
+        qx::db::Field* f = qSpr.active() && !qSpr.isEmpty() ? qSpr.findField(name) : nullptr;
+        memo->setText(f && !f->isNull() ? f->asString() : std::string());
+    }
 }
 
 void TfrmAnyTableSprList::MakeColumns() {
@@ -775,17 +902,26 @@ void TfrmAnyTableSprList::MakeColumns() {
     const std::string& P = Model.Def.FieldPrefix;
     const std::map<std::string, std::string> aliases =
         additionAliases(Model.UserFieldList, Model.Def.TableName, Model.Def.AliasName);
+    for (auto& [name, memo] : MemoFields) memo->parent()->free();
+    MemoFields.clear();
     if (!Model.HideStatus && Model.HasStatusColumn) {
+        TcsColumn* c = grd->CreateColumn();
+        c->SetFieldName(P + "STATUS");
         if (Model.Def.StatusAsDocument) {
-            grd->addColumn(P + "STATUS", "Статус", 70);
+            // The text comes from the status handler of the query's field.
+            // Wide enough for "Черновик" in the grid's font.
+            c->setTitle("Статус");
+            c->setWidth(70);
+            c->setAlignment(Alignment::Left);
         } else {
             // A closed record shows the closed picture.
-            TcsColumn* c = grd->CreateColumn();
-            c->SetFieldName(P + "STATUS");
             c->setTitle(" ");
             c->setWidth(20);
             c->SetImageComboBox(2);
         }
+        // Group rows count their records.
+        c->setFooterKind(FooterKind::Count);
+        c->setFooterFormat("Кол. записей = ");
     }
     for (const std::string& entry : Model.UserFieldList) {
         std::string key = qx::os::nameOf(entry);
@@ -809,7 +945,42 @@ void TfrmAnyTableSprList::MakeColumns() {
         // A reference field shows the name of its record.
         for (const std::string& ref : Model.ReferenceFields)
             if (UpperCaseRus(qx::os::nameOf(ref)) == key) field = UpperCaseRus(qx::os::nameOf(ref));
-        grd->addColumn(field, caption, width > 0 ? width : 100);
+        const std::string plain = UpperCaseRus(dot == std::string::npos ? key : key.substr(dot + 1));
+        int type = -1;
+        for (const TUserFieldDefinition& d : Model.Fields)
+            if (UpperCaseRus(d.FieldName) == plain) type = d.FieldType;
+        std::string outputKind;
+        // A stored report's bytes are no text for a memo: it keeps its column,
+        // where Enter shows the report itself.
+        if (type == 7 && !storedOutputField(Model.Def.TableName, plain, outputKind)) {
+            // A memo below the grid, with a splitter on its top edge.
+            auto* panel = add<Panel>("pnlMemo_" + field);
+            panel->setAlign(Align::Bottom);
+            panel->setHeight(150);
+            panel->setCaption("");
+            auto* splitter = add<Splitter>("splMemo_" + field);
+            splitter->setAlign(Align::Bottom);
+            auto* memo = panel->add<Memo>("memo_" + field);
+            memo->setAlign(Align::Client);
+            memo->setReadOnly(true);
+            Font font = memo->font();
+            font.name = "Courier New";
+            font.size = 10;
+            memo->setFont(font);
+            MemoFields.emplace_back(field, memo);
+            continue;
+        }
+        TcsColumn* c = grd->CreateColumn();
+        c->SetFieldName(field);
+        c->setTitle(caption);
+        c->setWidth(width > 0 ? width : 150);
+        const bool yesNo = std::find(Model.YesNoFields.begin(), Model.YesNoFields.end(), field) != Model.YesNoFields.end();
+        // A number chosen from a list shows its item's text.
+        if (std::find(Model.ListIndexFields.begin(), Model.ListIndexFields.end(), field) != Model.ListIndexFields.end())
+            c->setAlignment(Alignment::Left);
+        if (yesNo) c->SetIsCheckBox(true);
+        else if (field.find("WASPRINTED") != std::string::npos) c->SetImageComboBox(8);
+        else if (type == 3 && field.find("NDOC") == std::string::npos && plain != "ID") c->setFooterKind(FooterKind::Sum);
     }
     if (Model.HasColorColumns) {
         GridColumn* color = grd->addColumn("RECORDCOLOR", "", 0);
@@ -841,7 +1012,21 @@ void TfrmAnyTableSprList::openQuery() {
         qSpr.open();
     }
     for (const std::string& f : Model.NumberFormats)
-        if (qx::db::Field* field = qSpr.findField(qx::os::nameOf(f))) field->setDisplayFormat(qx::os::valueOf(f));
+        if (qx::db::Field* field = qSpr.findField(qx::os::nameOf(f))) {
+            field->setDisplayFormat(qx::os::valueOf(f));
+            // A zero shows as an empty cell.
+            Model.Shop.SetGetText(*field, &TShop::NumberGetText);
+        }
+    if (Model.Def.StatusAsDocument)
+        if (qx::db::Field* field = qSpr.findField(Model.Def.FieldPrefix + "STATUS"))
+            Model.Shop.SetGetText(*field, &TShop::DocStatusGetText);
+    // A time of day shows without its date.
+    for (const TUserFieldDefinition& d : Model.Fields)
+        if (d.FieldType == 24)
+            if (qx::db::Field* field = qSpr.findField(Model.Def.FieldPrefix + UpperCaseRus(d.FieldName)))
+                field->setOnGetText([](const qx::db::Field& F, bool) {
+                    return F.isNull() ? std::string() : FormatDateTime("hh:nn:ss", F.asDateTime());
+                });
     // A field chosen from a list of items shows its item's text.
     ApplyUserFieldDisplay(qSpr, {}, Model.ListIndexFields, Model.ListIndexTexts);
     // The sort mark is known and field-sized columns have their widths now.
@@ -1108,7 +1293,12 @@ void TfrmAnyTableSprList::itemStatusClick() {
     if (work.empty()) return;
     std::vector<std::string> errors;
     const std::string idField = Model.Def.FieldPrefix + "ID";
+    const std::unique_ptr<TWaitMessage> wait = ShowWaitMessage("Изменение статуса");
+    int position = 0;
     for (int each : work) {
+        ++position;
+        wait->ShowMessage(work.size() == 1 ? std::string("Изменение статуса")
+                                           : "Изменение статуса: " + std::to_string(position));
         std::string reason;
         if (!qSpr.locate(idField, qx::db::Value(each))) {
             // The record may be gone, or only filtered out of this list.
@@ -1134,6 +1324,7 @@ void TfrmAnyTableSprList::itemStatusClick() {
         }
         errors.push_back(" " + reason);
     }
+    wait->HideMessage();
     if (!errors.empty()) {
         std::string text;
         for (const std::string& e : errors) text += (text.empty() ? "" : "\n") + e;
@@ -1160,11 +1351,18 @@ void TfrmAnyTableSprList::itemPacketDelDocClick() {
     for (const std::string& m : InsertRecord->Marks())
         if (const int id = std::atoi(m.c_str()); id > 0) ids.push_back(id);
     TAnyTablePacketDeletion done;
+    const std::unique_ptr<TWaitMessage> wait = ShowWaitMessage("Удаление записей.");
     try {
-        done = DeleteAnyTableRecords(Model.Shop, Model.Def.TableName, Model.IdTypeSpr, ids, Model.Def.StatusAsDocument);
+        done = DeleteAnyTableRecords(Model.Shop, Model.Def.TableName, Model.IdTypeSpr, ids, Model.Def.StatusAsDocument,
+                                     [&](int Processed, int Deleted) {
+                                         wait->ShowMessage("Удаление записей. Обработано: " + std::to_string(Processed) +
+                                                           " Удалено: " + std::to_string(Deleted));
+                                     });
     } catch (const std::exception& e) {
+        WriteErrorLog(std::string("itemPacketDelDocClick: Пакетное удаление записей ") + e.what());
         ShowError(std::string("Пакетное удаление записей ") + e.what());
     }
+    wait->HideMessage();
     for (int id : done.DeletedIds) InsertRecord->UnmarkRecord(id);
     if (done.Deleted > 0) Modified = true;
     const std::vector<std::string> report = done.Report();
@@ -1262,6 +1460,11 @@ void TfrmAnyTableSprList::applyExtension() {
         itemStatus->setEnabled(Extension.StatusRights.Granted(Model));
     }
     if (!CommandItems.empty() || Extension.Commands.empty()) return;
+    // A module's own packet deletion or search takes the key of the list's.
+    for (MenuItem* own : {itemPacketDelDoc, itemSearchById})
+        for (const TAnyTableListCommand& c : Extension.Commands)
+            if (own && own->shortCut() && !Trim(c.ShortCut).empty() && textToShortCut(Trim(c.ShortCut)) == own->shortCut())
+                own->setShortCut(0);
     std::vector<ShortCut> taken{textToShortCut("Space"), textToShortCut("Ctrl+A"), textToShortCut("Ctrl+D")};
     ownShortCuts(ppp->items(), taken);
     std::vector<std::pair<std::string, MenuItem*>> submenus;
@@ -1347,6 +1550,21 @@ bool TfrmAnyTableSprList::refusedShortCut(KeyCode Key, ShiftState Shift) {
             return true;
         }
     return false;
+}
+
+void TfrmAnyTableSprList::btnRstAccountClick() {
+    const bool pre = Model.Def.TableName == "RESTAURANT_PREACCOUNTPAYMENTS";
+    qx::db::Field* f =
+        qSpr.active() && !qSpr.isEmpty() ? qSpr.findField(Model.Def.FieldPrefix + (pre ? "IDPREACCOUNT" : "IDACCOUNT")) : nullptr;
+    const int account = f && !f->isNull() ? int(f->asInteger()) : 0;
+    if (account <= 0) return;
+    const std::string table = pre ? "RESTAURANT_PREACCOUNTS" : "RESTAURANT_ACCOUNTS";
+    const int definition = AnyTableIdByName(table);
+    if (definition <= 0) return;
+    BeforeEdit();
+    ViewAnyTableRecord(table, definition, account);
+    AfterEdit();
+    setActiveControl(grd);
 }
 
 void TfrmAnyTableSprList::btnDetailinfoClick() {

@@ -35,6 +35,8 @@ class Control;
 class DockPanel;
 class DockSite;
 class Edit;
+class Label;
+class Memo;
 class MenuItem;
 class PopupMenu;
 class Timer;
@@ -54,6 +56,8 @@ struct TAnyTableDefinition {
     std::string CodeField;
     std::string FilterText;
     std::string ReportForms;
+    // Run when the list opens; may change the list's own and the opener's condition.
+    std::string OnShowReestrScript;
     int IdTreeTask = 0;
     int IdAfterSaveScript = 0;
     bool AskFilterOnOpen = false;
@@ -152,6 +156,7 @@ public:
 
 private:
     std::string searchColumn() const;
+    void runOpeningScript();
 };
 
 // The operation rights that enable a command a module adds to a list: on
@@ -252,6 +257,8 @@ public:
     qx::ui::ToolBar* tbMain = nullptr;
     qx::ui::Edit* edtIncrSearch = nullptr;
     qx::ui::Edit* edtContextSearch = nullptr;
+    // How many letters the search still wants before it starts.
+    qx::ui::Label* lblSearchHint = nullptr;
     qx::ui::ToolButton *btnFilter = nullptr, *btnFilterOff = nullptr, *btnRefresh = nullptr, *btnShowClosed = nullptr;
     qx::ui::ToolButton *btnInsert = nullptr, *btnCopy = nullptr, *btnEdit = nullptr, *btnDelete = nullptr;
     TToolButtonsPopup* ppp = nullptr;
@@ -315,7 +322,16 @@ public:
     // "Поиск по Id" / "Поиск по Id документа": the number asked goes to BarCodeEvent.
     void SearchByIdClick();
     qx::ui::ToolButton* btnSearchById = nullptr;
+    qx::ui::MenuItem* itemSearchById = nullptr;
     qx::ui::Panel* pnlSearch_ = nullptr;  // the search row, with the side commands
+    // A memo field has no column: a read-only memo below the grid shows its
+    // text of the current row; by the field's name in the query.
+    std::vector<std::pair<std::string, qx::ui::Memo*>> MemoFields;
+    void ShowMemoFields();
+    // After each move: the Edit and Delete buttons follow a document's
+    // status (posted: neither) and a delivery's state, the memos the row,
+    // packet deletion the marks.
+    void qSprAfterScroll();
     // The workstation's scanner serves the list while it is active.
     void activate() override;
     void deactivate() override;
@@ -344,6 +360,11 @@ public:
     int LastInfoId = 0;
     void btnShowServicesClick();
     void TimerShowInfoTimer();
+
+    // "Гостевой счет" ("Предварительный счет" on the pre-account payments):
+    // the restaurant's account tables open, read-only, the account of the row.
+    qx::ui::ToolButton* btnRstAccount = nullptr;
+    void btnRstAccountClick();
 
     // "Подробно": shown for a table with a detail window (AnyTableRoutes.h).
     qx::ui::ToolButton* btnDetailinfo = nullptr;

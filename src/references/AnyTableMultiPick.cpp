@@ -5,6 +5,8 @@
 #include "core/data/csDialog.h"
 #include "references/AnyTablePanelCode.h"
 #include "references/AnyTablePick.h"
+#include "references/SprAttr.h"
+#include "references/SprAttrWindow.h"
 #include "trade/core/Shop.h"
 #include "trade/core/ShopSmallServices.h"
 #include "ui/grids/DBToolBar.h"
@@ -111,6 +113,7 @@ TShopSprAttrPanelFewCode::TShopSprAttrPanelFewCode(qx::ui::Component* owner) : T
     TypeDataset = csQuery;
     DoUpperSearch = true;
     OnListDelete = [this](qx::ui::Component*) { deleteEntry(); };
+    AskName = AskSprAttrName;
 }
 
 void TShopSprAttrPanelFewCode::SetIdTypeSpr(int Id) {
@@ -134,6 +137,27 @@ void TShopSprAttrPanelFewCode::AfterListSetup() {
     TNavButton1* print = list->Navigator->Buttons(nbPrint1);
     print->setVisible(bool(GridPrintHooks().Print));
     print->SetLocked(MainShop && MainShop->UseRightsOnPrint && !hasRight(24));
+    list->Navigator->OnBtnInsert = [this](qx::ui::Component*) { writeEntry(true); };
+    list->Navigator->OnBtnEdit = [this](qx::ui::Component*) { writeEntry(false); };
+}
+
+void TShopSprAttrPanelFewCode::writeEntry(bool IsNew) {
+    TFormSprList* list = List();
+    qx::db::DataSet* ds = list ? list->DataSource.dataSet() : nullptr;
+    if (!ds || !MainShop || !AskName || !hasRight(IsNew ? 2 : 1)) return;
+    int id = 0;
+    std::string name;
+    if (!IsNew) {
+        qx::db::Field* f = ds->active() && !ds->isEmpty() ? ds->findField("Id") : nullptr;
+        if (!f || f->isNull() || f->asInteger() <= 0) return;
+        id = int(f->asInteger());
+        if (qx::db::Field* n = ds->findField("Name"); n && !n->isNull()) name = Trim(n->asString());
+    }
+    if (!AskName(IsNew ? "Новая запись" : "Изменение записи", name) || Trim(name).empty()) return;
+    id = WriteSprAttrEntry(*MainShop, id, idTypeSpr_, Trim(name), 0);
+    ds->close();
+    ds->open();
+    ds->locate("Id", qx::db::Value(id));
 }
 
 void TShopSprAttrPanelFewCode::deleteEntry() {

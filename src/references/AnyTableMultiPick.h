@@ -13,6 +13,7 @@
 
 #include "ui/grids/csPanelFewCode.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -75,9 +76,15 @@ public:
     void ChooseDialog() override;
     // The list prints its grid through the grids' report; the print button
     // is locked without right 24 where the enterprise uses rights on printing.
+    // Its Insert and Edit buttons ask the entry's name and write it: a new
+    // entry belongs to the panel's dictionary, at its top.
     void AfterListSetup() override;
+    // Asks the name of an entry (a person answers a small dialog; tests
+    // answer here). False when cancelled.
+    std::function<bool(const std::string& Caption, std::string& Name)> AskName;
 
 private:
     void deleteEntry();
+    void writeEntry(bool IsNew);
     int idTypeSpr_ = 0;
 };

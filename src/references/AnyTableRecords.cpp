@@ -539,10 +539,12 @@ std::vector<std::string> TAnyTablePacketDeletion::Report() const {
 }
 
 TAnyTablePacketDeletion DeleteAnyTableRecords(TShop& Shop, std::string_view TableName, int IdTypeSpr,
-                                              const std::vector<int>& Ids, bool DraftsOnly) {
+                                              const std::vector<int>& Ids, bool DraftsOnly,
+                                              const std::function<void(int Processed, int Deleted)>& Progress) {
     TAnyTablePacketDeletion r;
     for (auto it = Ids.rbegin(); it != Ids.rend(); ++it) {
         ++r.Processed;
+        if (Progress) Progress(r.Processed, r.Deleted);
         std::string error;
         if (DeleteAnyTableRecordSilent(Shop, TableName, IdTypeSpr, *it, error, DraftsOnly)) {
             ++r.Deleted;

@@ -107,8 +107,10 @@ struct TAnyTablePacketDeletion {
     // The summary the user sees: "Обработано: n Удалено: m", then the errors.
     std::vector<std::string> Report() const;
 };
+// Progress, when given, hears the counts before each record is tried.
 TAnyTablePacketDeletion DeleteAnyTableRecords(TShop& Shop, std::string_view TableName, int IdTypeSpr,
-                                              const std::vector<int>& Ids, bool DraftsOnly);
+                                              const std::vector<int>& Ids, bool DraftsOnly,
+                                              const std::function<void(int Processed, int Deleted)>& Progress = {});
 
 // The caller's row that a card brings up to date after OK: its dataset,
 // the prefix of its field names, the tables whose row of the same Id is

@@ -1,4 +1,5 @@
 #include "references/CommonSprList.h"
+#include "userfields/UserFieldsInfo.h"
 
 #include "core/data/CommonSql.h"
 #include "core/data/GenId.h"
@@ -170,11 +171,16 @@ TSqlCondition BuildCommonSprQuery(TqxSqlConnection& Conn, const TCommonSprQueryI
         if (as.starts_with(std::string(kAlias) + "_")) as = "CommonSpr_" + as.substr(std::string(kAlias).size() + 1);
         sql += ", " + field + " AS " + as;
     }
+    const std::string refSort = std::string(kAlias) + ".NAME";
+    if (!In.ReferenceFields.empty()) sql += MakeUserFieldsSelect(In.ReferenceFields, kAlias, refSort, "", nullptr);
     sql += std::string("\nFROM CommonSpr ") + kAlias;
     for (const std::string& t : In.AdditionTables) {
         const std::string table = CheckedTableName(Conn, UpperCaseRus(Trim(t)));
         sql += "\n\tLEFT OUTER JOIN " + table + " ON " + table + ".Id = " + kAlias + ".Id";
     }
+    if (!In.ReferenceFields.empty())
+        if (const std::string joins = MakeUserFieldsJoins(In.ReferenceFields, kAlias, refSort, nullptr); !Trim(joins).empty())
+            sql += "\n" + joins;
     sql += std::string("\nWHERE ") + kAlias + ".Id_Type= :IdType";
     q.Params.emplace_back("IdType", qx::db::Value(In.IdType));
     if (In.Filter.On()) {

@@ -73,6 +73,9 @@ struct TCommonSprQueryInput {
     std::string LikeSymbol = "%";
     // Columns to order by, each as SearchField; "NAME" when empty.
     std::vector<std::string> SortFields;
+    // Reference fields (LoadUserFieldsInfo's links): each shows its record's
+    // name in a column named by the field.
+    std::vector<std::string> ReferenceFields;
     TCommonSprFilter Filter;
 };
 

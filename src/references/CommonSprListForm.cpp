@@ -15,6 +15,7 @@
 #include "platform/ui/DisplayControls.h"
 #include "platform/ui/EditControls.h"
 #include "platform/ui/Menus.h"
+#include "references/AnyTablePick.h"
 #include "references/CommonSprListRows.h"
 #include "references/CommonSprRecords.h"
 #include "reports/ReportUserFunctions.h"
@@ -26,6 +27,7 @@
 #include "ui/grids/qxDbGrid.h"
 #include "users/User.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -229,8 +231,8 @@ void TfrmCommonSprList::InitList() {
 }
 
 void TfrmCommonSprList::SetLocks() {
-    // Nothing to lock: the buttons answer by the rights when pressed.
-    for (ToolButton* b : {btnInsert, btnCopy, btnEdit, btnDelete, btnPrint}) b->setHint(Locked(b) ? "Нет прав" : "");
+    // A command the kind's rights do not allow is greyed out.
+    for (ToolButton* b : {btnInsert, btnCopy, btnEdit, btnDelete, btnPrint}) b->setEnabled(!Locked(b));
 }
 
 bool TfrmCommonSprList::Locked(ToolButton* Button) const {
@@ -279,10 +281,21 @@ void TfrmCommonSprList::SetKind(int Id) {
     Filter = FixedIdType > 0 && Id == FixedIdType ? LoadCommonSprFilter(ProfileDir(), Id) : TCommonSprFilter{};
     // Each kind keeps a grid layout of its own: the previous kind's is stored first.
     saveLayout();
-    for (TUserFieldStrings* l : {&ShownFields, &NumberFormats, &ListFields, &ListValues, &AdditionTables}) l->clear();
+    for (TUserFieldStrings* l : {&ShownFields, &NumberFormats, &ListFields, &ListValues, &AdditionTables, &YesNoFields,
+                                 &ReferenceFields, &GridNumberFormats, &GridListFields, &GridListValues})
+        l->clear();
     if (Id > 0)
-        LoadUserFieldsInfo(&ShownFields, nullptr, nullptr, &NumberFormats, nullptr, &ListFields, &ListValues, nullptr,
-                           "CommonSpr", Id, {}, nullptr, &AdditionTables, "", false);
+        LoadUserFieldsInfo(&ShownFields, nullptr, nullptr, &NumberFormats, &YesNoFields, &ListFields, &ListValues,
+                           &ReferenceFields, "CommonSpr", Id, {}, nullptr, &AdditionTables, "", false);
+    for (const std::string& f : NumberFormats) GridNumberFormats.push_back(GridFieldOf(qx::os::nameOf(f)) + "=" + qx::os::valueOf(f));
+    for (const std::string& f : ListFields) GridListFields.push_back(GridFieldOf(f));
+    // "FIELD_n=text": the field is all before the last "_".
+    for (const std::string& v : ListValues) {
+        const std::string key = qx::os::nameOf(v);
+        const size_t cut = key.rfind('_');
+        if (cut == std::string::npos) continue;
+        GridListValues.push_back(UpperCaseRus(GridFieldOf(key.substr(0, cut))) + key.substr(cut) + "=" + qx::os::valueOf(v));
+    }
     grd->ClearColumns();
     TcsColumn* status = grd->CreateColumn();
     status->SetFieldName("COMMONSPR_STATUS");
@@ -298,9 +311,21 @@ void TfrmCommonSprList::SetKind(int Id) {
         const size_t semi = value.find(';');
         const std::string caption = semi == std::string::npos || semi < 1 ? std::string() : value.substr(0, semi);
         const int width = semi == std::string::npos ? 0 : std::atoi(value.substr(semi + 1).c_str());
-        std::string field = key.find('.') == std::string::npos ? ColumnPrefix + UpperCaseRus(key)
-                                                               : ReplaceSubStr(".", UpperCaseRus(key), "_");
-        grd->addColumn(field, caption, width > 0 ? width : 100);
+        std::string field = GridFieldOf(key);
+        // A reference field shows the name of its record.
+        for (const std::string& ref : ReferenceFields)
+            if (UpperCaseRus(qx::os::nameOf(ref)) == UpperCaseRus(key)) field = UpperCaseRus(qx::os::nameOf(ref));
+        TcsColumn* c = grd->CreateColumn();
+        c->SetFieldName(field);
+        c->setTitle(caption);
+        c->setWidth(width > 0 ? width : 100);
+        c->setTitleAlignment(Alignment::Center);
+        if (std::find(YesNoFields.begin(), YesNoFields.end(), key) != YesNoFields.end() ||
+            std::find(YesNoFields.begin(), YesNoFields.end(), field) != YesNoFields.end())
+            c->SetIsCheckBox(true);
+        // A chosen line's text reads from the left.
+        if (std::find(GridListFields.begin(), GridListFields.end(), field) != GridListFields.end())
+            c->setAlignment(Alignment::Left);
     }
     grd->GridOwnerName = "ComSprForm_ID_TYPE_" + std::to_string(Id);
     if (MainShop && MainShop->User) grd->LoadUserSetting(MainShop->User->UserId);
@@ -335,6 +360,36 @@ void TfrmCommonSprList::InitQuery() {
     in.IdType = idType_;
     for (const std::string& e : ShownFields) in.ShownFields.push_back(qx::os::nameOf(e));
     in.AdditionTables = AdditionTables;
+    in.ReferenceFields = ReferenceFields;
+    // The grid's sort, column by column as the query has them; the search
+    // looks in the first of them that holds text, else in the name.
+    for (const std::string& sorted : grd->SortFieldList) {
+        const std::string u = UpperCaseRus(Trim(sorted));
+        std::string column;
+        if (u.rfind(ColumnPrefix, 0) == 0) {
+            column = u.substr(ColumnPrefix.size());
+            if (column != "ID" && column != "STATUS" && column != "NAME" && column != "CODE" &&
+                std::none_of(in.ShownFields.begin(), in.ShownFields.end(),
+                             [&](const std::string& f) { return UpperCaseRus(f) == column; }))
+                column.clear();
+        } else {
+            for (const std::string& f : in.ShownFields)
+                if (f.find('.') != std::string::npos && GridFieldOf(f) == u) column = UpperCaseRus(f);
+        }
+        if (!column.empty()) in.SortFields.push_back(column);
+    }
+    searchField_.clear();
+    if (MainShop)
+        for (const std::string& f : in.SortFields) {
+            const size_t dot = f.find('.');
+            int length = 0;
+            if (MainShop->GetFieldLength(dot == std::string::npos ? "COMMONSPR" : f.substr(0, dot),
+                                         dot == std::string::npos ? f : f.substr(dot + 1), length)) {
+                searchField_ = f;
+                break;
+            }
+        }
+    if (!searchField_.empty()) in.SearchField = searchField_;
     in.SearchText = Trim(edtSearch->text());
     if (MainShop && !MainShop->LikeSymbol.empty()) in.LikeSymbol = MainShop->LikeSymbol;
     in.Filter = Filter;
@@ -347,11 +402,16 @@ void TfrmCommonSprList::InitQuery() {
     RefreshCaption();
 }
 
+std::string TfrmCommonSprList::GridFieldOf(std::string_view Name) const {
+    const std::string key = UpperCaseRus(Trim(Name));
+    return key.find('.') == std::string::npos ? ColumnPrefix + key : ReplaceSubStr(".", key, "_");
+}
+
 void TfrmCommonSprList::OpenQuery() {
     if (qSpr.active()) return;
     qSpr.open();
-    for (const std::string& f : NumberFormats)
-        if (qx::db::Field* field = qSpr.findField(qx::os::nameOf(f))) field->setDisplayFormat(qx::os::valueOf(f));
+    // Number formats, and the texts of the lines chosen in list fields.
+    ApplyUserFieldDisplay(qSpr, GridNumberFormats, GridListFields, GridListValues);
 }
 
 void TfrmCommonSprList::requery(int LocateId) {
@@ -364,7 +424,11 @@ void TfrmCommonSprList::requery(int LocateId) {
 void TfrmCommonSprList::RefreshCaption() {
     std::string c = RememberedCaption;
     if (Filter.On()) c += " Фильтр: " + Filter.Description;
-    else if (!Trim(edtSearch->text()).empty()) c += ". Контекстный фильтр  по полю <Наименование>";
+    else if (!Trim(edtSearch->text()).empty()) {
+        c += ". Контекстный фильтр ";
+        if (GridColumn* column = grd->ColumnByField(GridFieldOf(searchField_.empty() ? "NAME" : searchField_)))
+            c += " по полю <" + column->title() + ">";
+    }
     setCaption(c);
 }
 
@@ -395,13 +459,15 @@ bool TfrmCommonSprList::narrowLocally(const std::string& Text) {
     if (NLocalSearch <= 0 || lastSearch_.empty() || Text.empty() || int(letters(Text)) < NLocalSearch) return false;
     const std::string upper = UpperCaseRus(Text), last = UpperCaseRus(lastSearch_);
     if (letters(upper) < letters(last) || !upper.starts_with(last) || Filter.On()) return false;
-    if (!qSpr.active() || !qSpr.findField("COMMONSPR_NAME")) return false;
+    // The rows are narrowed on the column the query searched.
+    const std::string searched = GridFieldOf(searchField_.empty() ? "NAME" : searchField_);
+    if (!qSpr.active() || !qSpr.findField(searched)) return false;
     if (!qSpr.allFetched()) qSpr.FetchAll();
     std::string pattern = upper;
     if (!pattern.ends_with("*")) pattern += "*";
     qSpr.setFiltered(false);
-    qSpr.setOnFilterRecord([pattern](qx::db::DataSet& d) {
-        qx::db::Field* f = d.findField("COMMONSPR_NAME");
+    qSpr.setOnFilterRecord([pattern, searched](qx::db::DataSet& d) {
+        qx::db::Field* f = d.findField(searched);
         return f && LikeMatches(UpperCaseRus(f->asString()), pattern);
     });
     qSpr.setFiltered(true);
@@ -478,6 +544,13 @@ void TfrmCommonSprList::navBtnPrint() {
     std::string title = caption();
     const std::string kindName = qKinds.active() && !qKinds.isEmpty() ? Trim(qKinds.fieldByName("NAME").asString()) : "";
     if (title.find(kindName) == std::string::npos) title += ": " + kindName;
+    // The list of kinds when it is the one in front.
+    if (activeControl() == grdKinds) {
+        settingKind_ = true;
+        qx::report::PrintGrid(*grdKinds, title);
+        settingKind_ = false;
+        return;
+    }
     qx::report::PrintGrid(*grd, title);
 }
 

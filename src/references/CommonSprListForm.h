@@ -51,7 +51,12 @@ public:
     std::string RememberedCaption = "Аналитические справочники";
     const std::string ColumnPrefix = "COMMONSPR_";
     TCommonSprFilter Filter;
-    TUserFieldStrings ShownFields, NumberFormats, ListFields, ListValues, AdditionTables;
+    TUserFieldStrings ShownFields, NumberFormats, ListFields, ListValues, AdditionTables, YesNoFields, ReferenceFields;
+    // The same lists under the names of the grid's fields ("COMMONSPR_" + the
+    // field, or TABLE_FIELD of an addition table), as the opened query has them.
+    TUserFieldStrings GridNumberFormats, GridListFields, GridListValues;
+    // The grid field of a user field's name.
+    std::string GridFieldOf(std::string_view Name) const;
 
     TcsQuery qKinds, qSpr;
     qx::db::DataSource datKinds, datSpr;
@@ -122,6 +127,8 @@ private:
     bool narrowLocally(const std::string& Text);
     void dropLocalNarrowing();
     int idType_ = 0;
+    // The column the search looks in (empty: the name).
+    std::string searchField_;
     std::string lastSearch_;
     bool localNarrowed_ = false;
     bool settingKind_ = false;

@@ -204,9 +204,8 @@ TfrmCurrencyCursList::TfrmCurrencyCursList(Component* owner) : Form(owner) {
     grd->setAlign(Align::Client);
     grd->setDataSource(&datCurs);
     grd->setReadOnly(true);
-    grd->addColumn("CODE", "Код валюты", 70);
-    grd->addColumn("DATECURS", "Дата курса", 70);
-    grd->addColumn("CURS", "Курс", 70);
+    for (const auto& [field, title] : {std::pair{"CODE", "Код валюты"}, {"DATECURS", "Дата курса"}, {"CURS", "Курс"}})
+        grd->addColumn(field, title, 70)->setTitleAlignment(Alignment::Center);
     grd->SetOnDblClick([this](Component*) { EditRate(); });
     OnClose = [](Component*, CloseAction& action) { action = CloseAction::Free; };
 }

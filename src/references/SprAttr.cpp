@@ -1,6 +1,8 @@
 #include "references/SprAttr.h"
 
+#include "core/data/GenId.h"
 #include "core/data/ReadQuery.h"
+#include "core/data/SelectRows.h"
 #include "core/data/ShopTransaction.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
@@ -9,6 +11,8 @@
 #include "references/CommonSprList.h"
 #include "trade/core/Shop.h"
 #include "users/User.h"
+
+#include <stdexcept>
 
 TSqlCondition SprAttrRowsQuery(int IdTypeSpr, std::string_view SearchText, std::string_view LikeSymbol) {
     TSqlCondition q;
@@ -57,4 +61,21 @@ int ChangeSprAttrStatus(TShop& Shop, TUser& User, const std::vector<int>& Ids) {
         ++changed;
     }
     return changed;
+}
+
+int WriteSprAttrEntry(TShop& Shop, int Id, int IdTypeSpr, const std::string& Name, int IdParent) {
+    TqxSqlConnection& conn = Shop.Connection();
+    const bool isNew = Id <= 0;
+    if (isNew) {
+        if (!Shop.GenId) throw std::logic_error("WriteSprAttrEntry: no id generator");
+        Id = Shop.GenId->NextId("SprAttr");
+        ExecStatement(conn.Name(), "INSERT INTO SprAttr (Id, IdTypeSpr, Name, IdParent, Status) VALUES (:Id, :T, :N, :P, 0)",
+                      {{"Id", qx::db::Value(Id)}, {"T", qx::db::Value(IdTypeSpr)}, {"N", qx::db::Value(Name)},
+                       {"P", qx::db::Value(IdParent)}});
+    } else {
+        ExecStatement(conn.Name(), "UPDATE SprAttr SET Name = :N WHERE Id = :Id",
+                      {{"Id", qx::db::Value(Id)}, {"N", qx::db::Value(Name)}});
+    }
+    if (Shop.User) Shop.User->WriteDocAction(0, Id, isNew ? 2 : 1, "SprAttr", "", 0);
+    return Id;
 }

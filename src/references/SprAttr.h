@@ -30,3 +30,8 @@ std::vector<int> ChooseWorkList(int Current, const std::vector<int>& Marked, int
 // dictionaries' section (364); without it nothing changes. The number of
 // entries changed.
 int ChangeSprAttrStatus(TShop& Shop, TUser& User, const std::vector<int>& Ids);
+
+// Writes an entry of dictionary IdTypeSpr: Id 0 a new, open one (its id from
+// the table's generator, under IdParent), else the name of entry Id; logged
+// as an insert or an edit. The entry's id.
+int WriteSprAttrEntry(TShop& Shop, int Id, int IdTypeSpr, const std::string& Name, int IdParent);

@@ -17,6 +17,7 @@
 #include "ui/grids/DBToolBar.h"
 #include "ui/grids/SprControl.h"
 #include "ui/grids/csInsBDBGrid.h"
+#include "ui/grids/csStatusBar.h"
 #include "ui/grids/qxDbGrid.h"
 #include "users/User.h"
 
@@ -32,8 +33,9 @@ int idOf(const qx::db::DataSet& ds) {
     return f && !f->isNull() ? f->asInteger() : 0;
 }
 
-// The name of an entry in a small dialog.
-bool askNameDialog(const std::string& Caption, std::string& Name) {
+} // namespace
+
+bool AskSprAttrName(const std::string& Caption, std::string& Name) {
     auto* f = app().createForm<Form>("frmSprAttrName");
     f->setCaption(Caption);
     f->setClientSize(360, 90);
@@ -54,12 +56,10 @@ bool askNameDialog(const std::string& Caption, std::string& Name) {
     return chosen;
 }
 
-} // namespace
-
 TfrmSprAttr::TfrmSprAttr(Component* owner) : Form(owner) {
     setCaption("Справочники атрибутов");
     setClientSize(900, 520);
-    AskName = askNameDialog;
+    AskName = AskSprAttrName;
     qDefineSprAttr.SetDatabaseName(MainConnectionName);
     qDefineSprAttr.SetSqlText("select * from DefineSprAttr where Status>=0 order by Name");
     qSprAttr.SetDatabaseName(MainConnectionName);
@@ -110,7 +110,12 @@ TfrmSprAttr::TfrmSprAttr(Component* owner) : Form(owner) {
     grdSpr = right->add<TcsInsBDBGrid>("grdSpr");
     grdSpr->setAlign(Align::Client);
     grdSpr->setDataSource(&dsSprAttr);
-    grdSpr->addColumn("Status", "Статус", 50);
+    // A closed entry shows the closed picture.
+    TcsColumn* status = grdSpr->CreateColumn();
+    status->SetFieldName("Status");
+    status->setTitle("Статус");
+    status->setWidth(50);
+    status->SetImageComboBox(2);
     grdSpr->addColumn("Name", "Наименование", 300);
     grdSpr->SetFieldId("ID");
     grdSpr->SetFieldIns("ID");
@@ -123,6 +128,12 @@ TfrmSprAttr::TfrmSprAttr(Component* owner) : Form(owner) {
     ppp->SetButtons({{npEdit, btnEdit}, {npInsert, btnInsert}, {npCopy, btnCopy}, {npDelete, btnDelete},
                      {npRefresh, btnRefresh}, {npPrint, btnPrint}});
     grdSpr->setPopupMenu(ppp);
+    // The record commands belong to the entries: on the kinds they are hidden.
+    grdDefinespr->OnEnter = [this](Component*) { GridEnter(false); };
+    grdSpr->OnEnter = [this](Component*) { GridEnter(true); };
+    StatusBar = add<TcsStatusBar>("StatusBar1");
+    StatusBar->setAlign(Align::Bottom);
+    StatusBar->SourcePopupMenu = ppp;
     OnShow = [this](Component*) { FormShow(); };
     OnClose = [this](Component*, CloseAction& action) { action = CloseAction::Free; };
 }
@@ -134,11 +145,16 @@ bool TfrmSprAttr::right(int Code) const {
 int TfrmSprAttr::CurrentKind() const { return idOf(qDefineSprAttr); }
 int TfrmSprAttr::CurrentEntry() const { return idOf(qSprAttr); }
 
+void TfrmSprAttr::GridEnter(bool Entries) {
+    btnEdit->setVisible(Entries && right(1));
+    btnInsert->setVisible(Entries && right(2));
+    btnCopy->setVisible(Entries && right(2));
+    btnDelete->setVisible(Entries && right(3));
+    StatusBar->ShowShortcuts();
+}
+
 void TfrmSprAttr::FormShow() {
-    btnEdit->setVisible(right(1));
-    btnInsert->setVisible(right(2));
-    btnCopy->setVisible(right(2));
-    btnDelete->setVisible(right(3));
+    GridEnter(true);
     miChangeStatus->setEnabled(right(4));
     btnPrint->setEnabled(!PrintLocked());
     btnExcel->setEnabled(!PrintLocked());
@@ -146,6 +162,8 @@ void TfrmSprAttr::FormShow() {
     if (qDefineSprAttr.active()) qDefineSprAttr.close();
     qDefineSprAttr.open();
     ChooseKind();
+    // The user starts on the kinds.
+    setActiveControl(grdDefinespr);
 }
 
 void TfrmSprAttr::ChooseKind() {
@@ -167,22 +185,15 @@ void TfrmSprAttr::reopenOn(int Id) {
     if (Id > 0) qSprAttr.locate("Id", qx::db::Value(Id));
 }
 
-void TfrmSprAttr::writeEntry(int Id, const std::string& Name, int IdParent, bool IsNew) {
-    if (IsNew)
-        ExecStatement(MainConnectionName,
-                      "INSERT INTO SprAttr (Id, IdTypeSpr, Name, IdParent, Status) VALUES (:Id, :T, :N, :P, 0)",
-                      {{"Id", Id}, {"T", CurrentKind()}, {"N", Name}, {"P", IdParent}});
-    else
-        ExecStatement(MainConnectionName, "UPDATE SprAttr SET Name = :N WHERE Id = :Id", {{"Id", Id}, {"N", Name}});
-    if (MainShop && MainShop->User) MainShop->User->WriteDocAction(0, Id, IsNew ? 2 : 1, "SprAttr", "", 0);
-    reopenOn(Id);
+void TfrmSprAttr::writeEntry(int Id, const std::string& Name, int IdParent) {
+    reopenOn(WriteSprAttrEntry(*MainShop, Id, CurrentKind(), Name, IdParent));
 }
 
 void TfrmSprAttr::navBtnInsert() {
     if (!right(2) || CurrentKind() <= 0 || !MainShop || !MainShop->GenId) return;
     std::string name;
     if (!AskName("Новая запись", name) || Trim(name).empty()) return;
-    writeEntry(MainShop->GenId->NextId("SprAttr"), Trim(name), 0, true);
+    writeEntry(0, Trim(name), 0);
 }
 
 void TfrmSprAttr::navBtnCopy() {
@@ -191,7 +202,7 @@ void TfrmSprAttr::navBtnCopy() {
     std::string name = qSprAttr.fieldByName("Name").asString();
     const int parent = qSprAttr.fieldByName("IdParent").isNull() ? 0 : qSprAttr.fieldByName("IdParent").asInteger();
     if (!AskName("Копирование записи", name) || Trim(name).empty()) return;
-    writeEntry(MainShop->GenId->NextId("SprAttr"), Trim(name), parent, true);
+    writeEntry(0, Trim(name), parent);
 }
 
 void TfrmSprAttr::navBtnEdit() {
@@ -199,7 +210,7 @@ void TfrmSprAttr::navBtnEdit() {
     if (!right(1) || id <= 0) return;
     std::string name = qSprAttr.fieldByName("Name").asString();
     if (!AskName("Изменение записи", name) || Trim(name).empty()) return;
-    writeEntry(id, Trim(name), 0, false);
+    writeEntry(id, Trim(name), 0);
 }
 
 void TfrmSprAttr::navBtnDelete() {

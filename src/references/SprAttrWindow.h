@@ -16,6 +16,7 @@
 #include <string>
 
 class TToolButtonsPopup;
+class TcsStatusBar;
 class TqxDBGrid;
 namespace qx::ui {
 class DataGrid;
@@ -44,12 +45,17 @@ public:
                        *btnRefresh = nullptr, *btnPrint = nullptr, *btnExcel = nullptr;
     TToolButtonsPopup* ppp = nullptr;
     qx::ui::MenuItem* miChangeStatus = nullptr;
+    // The key hints of the popup's items.
+    TcsStatusBar* StatusBar = nullptr;
     // Asks the name of a new or changed entry (a person answers a small
     // dialog; tests answer here). False when cancelled.
     std::function<bool(const std::string& Caption, std::string& Name)> AskName;
 
     // Opens the kinds and the entries of the first one.
     void FormShow();
+    // A grid took the focus: the record commands show, as the rights allow,
+    // only on the entries.
+    void GridEnter(bool Entries);
     // The entries of the chosen kind under the search text.
     void RefreshRows();
     int CurrentKind() const;
@@ -74,9 +80,14 @@ public:
 
 private:
     bool right(int Code) const;
-    void writeEntry(int Id, const std::string& Name, int IdParent, bool IsNew);
+    // Id 0: a new entry of the chosen kind under IdParent.
+    void writeEntry(int Id, const std::string& Name, int IdParent);
     void reopenOn(int Id);
 };
+
+// The name of a new or changed entry, asked in a small dialog; false when
+// cancelled.
+bool AskSprAttrName(const std::string& Caption, std::string& Name);
 
 // Opens the window modeless (one per program); it frees itself when closed.
 TfrmSprAttr* ShowSprAttrWindow();

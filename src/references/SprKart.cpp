@@ -17,7 +17,10 @@
 #include "references/AnyTableRecords.h"
 #include "references/CommonSprList.h"
 #include "trade/core/Shop.h"
+#include "platform/ui/CardPageControl.h"
+#include "platform/ui/HelpContext.h"
 #include "ui/base/CardButtons.h"
+#include "ui/base/FormLayout.h"
 #include "ui/base/WindowHelpers.h"
 #include "users/User.h"
 
@@ -60,6 +63,7 @@ TfrmSprKart::TfrmSprKart(Component* owner) : TFormKart(owner) {
     BtnOk1->OnClick = [this](Component*) { BtnOkClick(); };
     OkButton = BtnOk1;
     SetShowHintBar(true);
+    setHelpContext(*this, 29);
     OnShow = [this](Component*) { FormShow(); };
     OnShortCut = [this](KeyCode key, ShiftState shift) {
         if (key == vk::F4 && shift::keys(shift) == shift::None && btnEditKart->visible() && btnEditKart->enabled()) {
@@ -71,7 +75,13 @@ TfrmSprKart::TfrmSprKart(Component* owner) : TFormKart(owner) {
     };
 }
 
+TfrmSprKart::~TfrmSprKart() {
+    if (layout_ && !layout_->LayoutName().empty()) layout_->SaveLayout();
+}
+
 void TfrmSprKart::DrawForm() {
+    // The place of the kind drawn so far is kept before another one's is taken.
+    if (layout_ && !layout_->LayoutName().empty()) layout_->SaveLayout();
     const TSelectedRows def = SelectRows(MainConnectionName,
                                          "SELECT AutoCodeLength, WriteToFileWhenEdit FROM DefineSpr WHERE Id = :IdTypeSpr",
                                          {{"IdTypeSpr", IdTypeSpr}});
@@ -102,6 +112,12 @@ void TfrmSprKart::DrawForm() {
     // The card is as high as its fields need, at most the screen less a margin.
     const int screenHeight = qx::ui::app().screen().height;
     setHeight(height + 55 < screenHeight - 50 ? ScaleToScreen(24) + 72 + height + 5 : screenHeight - 50);
+    // Without a logged-in user no place is kept.
+    if (FormLayoutDefaultUser) {
+        if (!layout_) layout_ = make<TFormLayout>("FormLayout");
+        layout_->User = FormLayoutDefaultUser;
+        layout_->SetLayoutName("frmSprKart_" + std::to_string(IdTypeSpr) + (FilterMode ? "_FILTR" : ""));
+    }
     drawnFor_ = IdTypeSpr;
 }
 
@@ -182,6 +198,9 @@ void TfrmSprKart::FormShow() {
         else mode = !MainShop || MainShop->Service<TReferenceSettings>().EDITBYPRESSKEYF4 ? 1 : 0;
     }
     SetIsEditKart(mode);
+    // A card kept from an earlier record starts on its first page again.
+    if (Controls && Controls->PageControl && Controls->PageControl->pageCount() > 0)
+        Controls->PageControl->setActivePageIndex(0);
     try {
         if (mode != 1) BtnCancel1->setFocus();
         else if (Controls && Controls->FirstFocusControl && Controls->FirstFocusControl->canFocus())

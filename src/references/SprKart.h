@@ -27,9 +27,12 @@ class Button;
 class ScrollBox;
 } // namespace qx::ui
 
+class TFormLayout;
+
 class TfrmSprKart : public TFormKart {
 public:
     explicit TfrmSprKart(qx::ui::Component* owner = nullptr);
+    ~TfrmSprKart() override;
     std::string className() const override { return "TfrmSprKart"; }
     // Key releases reach a memo page of the user fields.
     void keyUp(qx::ui::KeyCode& key, qx::ui::ShiftState shift) override;
@@ -85,6 +88,9 @@ public:
 
 private:
     int mode_ = 1;
+    // The place of the card, kept per kind (and apart for filters) for the
+    // logged-in user.
+    TFormLayout* layout_ = nullptr;
     int drawnFor_ = 0;
     std::string drawnStamp_;
 };

@@ -427,8 +427,8 @@ X|OnCheckErrorScript|end
 X|OnChangeFocusScript|begin
 X|OnChangeFocusScript|  if (CurrentControl='IDTYPEOPER') or (CurrentControl='TYPEMOVE') then begin
 X|OnChangeFocusScript|    if (IdTypeOper.DataSet.Has_Row > 0) then begin
-X|OnChangeFocusScript|      if ('Status>=0 and IdTypeSection=' + IntToStr(IdTypeOper.Id) + ' and TypeMove="' + TypeMove.Text + '"' <> IdMoves.FilterText)
-X|OnChangeFocusScript|      then IdMoves.FilterText := 'Status>=0 and IdTypeSection=' + IntToStr(IdTypeOper.Id) + ' and TypeMove="' + TypeMove.Text + '"';
+X|OnChangeFocusScript|      ss := 'Status>=0 and IdTypeSection=' + IntToStr(IdTypeOper.Id) + ' and TypeMove="' + TypeMove.Text + '"';
+X|OnChangeFocusScript|      if (ss <> IdMoves.FilterText) then IdMoves.FilterText := ss;
 X|OnChangeFocusScript|    end;
 X|OnChangeFocusScript|  end;
 X|OnChangeFocusScript|end

@@ -13,12 +13,16 @@
 #include "platform/ui/Containers.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/HelpContext.h"
+#include "platform/ui/CardPageControl.h"
 #include "references/DesignerEditScript.h"
+#include "ui/base/WindowHelpers.h"
 #include "reports/PreviewListReport.h"
 #include "reports/ReportUserFunctions.h"
+#include "reports/csReport.h"
 #include "trade/core/Shop.h"
 #include "users/User.h"
 
+#include <cmath>
 #include <filesystem>
 
 #include <unistd.h>
@@ -27,7 +31,8 @@ using namespace qx::ui;
 
 namespace {
 
-TfrmUserReportKart* openCard = nullptr;
+// The card on screen; reads as null once it is gone, whoever freed it.
+Watch<TfrmUserReportKart> openCard;
 
 bool scriptFlag(TcsControlsFromBase& Controls, const char* Name) {
     const TReportVariables& v = Controls.Interpreter.Variables;
@@ -49,6 +54,10 @@ TfrmUserReportKart::TfrmUserReportKart(Component* owner) : TFormKart(owner) {
     BtnOk->setBounds(320, 8, 90, 25);
     // The card stays open after a run unless its script asks otherwise.
     BtnOk->OnClick = [this](Component*) { BtnOkClick(); };
+    btnDesigner = bottom->add<Button>("btnDesigner");
+    btnDesigner->setCaption("Дизайнер");
+    btnDesigner->setBounds(10, 8, 90, 25);
+    btnDesigner->OnClick = [this](Component*) { btnDesignerClick(); };
     BtnCancel1 = bottom->add<Button>("BtnCancel1");
     BtnCancel1->setCaption("Отмена");
     BtnCancel1->setBounds(420, 8, 90, 25);
@@ -72,14 +81,21 @@ TfrmUserReportKart::TfrmUserReportKart(Component* owner) : TFormKart(owner) {
 }
 
 void TfrmUserReportKart::FormShow() {
+    btnDesigner->setVisible(MainShop && MainShop->User && MainShop->User->HasRight(3, 380));
     FieldDefs = ReadFieldDefinitions("USERREPORT", DefinitionId);
     // Parameters of a report count whatever their status.
     int height = 0;
     Control* first = nullptr;
     Controls->HostKind.clear();
     Controls->DrawForm(FieldDefs, sbFields, height, first);
+    if (Controls->PageControl && Controls->PageControl->pageCount() > 0) Controls->PageControl->setActivePageIndex(0);
     if (first && first->canFocus()) first->setFocus();
-    setClientSize(520, std::max(120, height + 40 + 27));
+    // As tall as the parameters with the buttons below, at most the screen
+    // less a margin (the parameters then scroll); centred vertically.
+    const int screenHeight = app().screen().height;
+    const int cardHeight = height < screenHeight - 100 ? 40 + height + ScaleToScreen(27) : screenHeight - 100;
+    setClientSize(520, cardHeight);
+    setTop(int(std::nearbyint((screenHeight - cardHeight) / 2.0)));
     // A parameter named like a report variable that holds a value starts with it.
     std::vector<std::string> lines;
     for (const TUserFieldDefinition& d : FieldDefs) {
@@ -99,6 +115,14 @@ bool TfrmUserReportKart::BtnOkClick() {
         if (bad->visible() && bad->canFocus()) bad->setFocus();
         return false;
     }
+    setReportVariables();
+    Controls->RunWriteDataScript();
+    if (!scriptFlag(*Controls, "DISABLEPREVIEW")) RunReportInMode(ReportId, RunMode);
+    if (scriptFlag(*Controls, "AUTOCLOSEDIALOG")) close();
+    return true;
+}
+
+void TfrmUserReportKart::setReportVariables() {
     TRecordStrings values;
     Controls->WriteData(FieldDefs, sbFields, false, false, values);
     for (const TUserFieldDefinition& d : FieldDefs) {
@@ -106,10 +130,12 @@ bool TfrmUserReportKart::BtnOkClick() {
         const std::string text = line < 0 ? std::string() : TRecordStrings::ValueOf(values[line].Text);
         ReportVariables().Set(d.FieldName, ReportParameterValue(d.FieldType, text));
     }
-    Controls->RunWriteDataScript();
-    if (!scriptFlag(*Controls, "DISABLEPREVIEW")) RunReportInMode(ReportId, RunMode);
-    if (scriptFlag(*Controls, "AUTOCLOSEDIALOG")) close();
-    return true;
+}
+
+void TfrmUserReportKart::btnDesignerClick() {
+    if (!btnDesigner->visible()) return;
+    setReportVariables();
+    if (TcsReport* report = MainReport()) report->DesignReportNoCheck(ReportId);
 }
 
 bool RunReportInMode(int ReportId, int Mode) {
@@ -218,14 +244,14 @@ void runDefinition(const TSelectedRows& rows, int IdTreeTask, const std::string&
     }
     // One card for the program: a second choice brings a new one.
     if (openCard) openCard->free();
-    openCard = app().createForm<TfrmUserReportKart>("frmUserReportKart");
+    openCard = Watch<TfrmUserReportKart>(app().createForm<TfrmUserReportKart>("frmUserReportKart"));
     openCard->setCaption(name);
     openCard->ReportId = IdTreeTask;
     openCard->DefinitionId = id;
     openCard->RunMode = mode;
     openCard->OnClose = [](Component*, CloseAction& action) {
         action = CloseAction::Free;
-        openCard = nullptr;
+        openCard = {};
     };
     openCard->FormShow();
     openCard->show();

@@ -32,6 +32,9 @@ public:
     qx::ui::ScrollBox* sbFields = nullptr;
     qx::ui::Button* BtnOk = nullptr;
     qx::ui::Button* BtnCancel1 = nullptr;
+    // "Дизайнер": the report with these parameters in the report designer;
+    // shown to users with right 380 of line 3 only.
+    qx::ui::Button* btnDesigner = nullptr;
 
     // Builds the parameters and fills them from the report variables of
     // the same names.
@@ -39,6 +42,13 @@ public:
     // Checks, hands the values to the report variables, runs the write
     // script and the report; false when a value was refused.
     bool BtnOkClick();
+    // The values go to the report variables as for OK (unchecked, no write
+    // script) and the report opens in the designer.
+    void btnDesignerClick();
+
+private:
+    // The parameters' values into the report variables of their names.
+    void setReportVariables();
 };
 
 // Runs the user report of a rights branch (nothing when none is bound to

@@ -482,15 +482,15 @@ void TfrmReportDesigner::buildScriptPage() {
     cmbScriptEvent = bar->add<ComboBox>("cmbScriptEvent");
     cmbScriptEvent->setStyle(ComboBox::Style::DropDownList);
     cmbScriptEvent->setBounds(230, 4, 160, 22);
-    // The source formatter for the script, where the program has one.
     bntFormatter = bar->add<Button>("bntFormatter");
+    bntFormatter->setCaption("");
     bntFormatter->setGlyph("PP_FORMATTER");
     bntFormatter->setHint("Форматировать текст");
     bntFormatter->setShowHint(true);
-    bntFormatter->setBounds(396, 4, 24, 22);
-    bntFormatter->setTabStop(false);
+    bntFormatter->setBounds(396, 3, 24, 24);
+    // The formatter comes with the script editor; without it the button is not offered.
     bntFormatter->setVisible(HasSourceFormatter());
-    bntFormatter->OnClick = [this](Component*) { FormatScript(); };
+    bntFormatter->OnClick = [this](Component*) { bntFormatterClick(); };
     auto* host = pnlCode->add<Panel>("pnlScriptMemo");
     host->setAlign(Align::Client);
     host->setCaption("");
@@ -500,20 +500,17 @@ void TfrmReportDesigner::buildScriptPage() {
 
 bool TfrmReportDesigner::ScriptPageShown() const { return scriptShown_; }
 
-void TfrmReportDesigner::FormatScript() {
-    // Only the script being edited; a text the formatter cannot read stays
-    // as it is, and the caret stays on its line.
-    if (!scriptShown_ || activeControl() != memScript || memScript->readOnly() || !HasSourceFormatter()) return;
+void TfrmReportDesigner::bntFormatterClick() {
+    if (!scriptShown_ || memScript->readOnly() || !HasSourceFormatter()) return;
     std::string formatted;
     try {
         formatted = FormatWithSourceFormatter(memScript->text());
     } catch (const std::exception&) {
+        // A text the formatter cannot read stays as it is.
         return;
     }
     if (formatted == memScript->text()) return;
-    const int line = memScript->caretY();
     memScript->setText(formatted);
-    SetCodeMemoCaret(*memScript, line + 1, 1);
     TakeScriptText();
 }
 

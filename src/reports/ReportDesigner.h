@@ -106,9 +106,6 @@ public:
     void WarnObjectsOutsideBands();
     // The text being typed into the script page goes into its object (one undo step).
     void TakeScriptText();
-    // "Форматировать текст" of the script page: the script being edited,
-    // formatted; a text the formatter cannot read stays.
-    void FormatScript();
 
     // Shows the model's state: tabs, title, palette, inspector, tree, page, commands.
     void Refresh();
@@ -146,8 +143,9 @@ public:
     qx::ui::ComboBox* cmbScriptObject = nullptr;
     qx::ui::ComboBox* cmbScriptEvent = nullptr;
     qx::ui::Memo* memScript = nullptr;
-    // Formats the script being edited through the program's source formatter.
+    // "Форматировать текст": the script through the source formatter.
     qx::ui::Button* bntFormatter = nullptr;
+    void bntFormatterClick();
 
 private:
     void buildMenus();

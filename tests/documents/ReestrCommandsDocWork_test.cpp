@@ -123,6 +123,12 @@ TEST_F(ReestrCommandsDocWorkTest, ANewDocumentInARegisterWithoutAnObjectTakesWha
             card.FieldValueChanged(object);
             card.FieldControls.ControlOf("TYPEMOVE")->setText(Sign);
             card.FieldValueChanged(card.FieldControls.ControlOf("TYPEMOVE"));
+            // Leaving the direction narrows the kinds to the object's own of that direction.
+            card.FieldControlExit(card.FieldControls.ControlOf("TYPEMOVE"));
+            if (Kind > 0) {
+                EXPECT_EQ(kind->FilterText(),
+                          "Status>=0 and IdTypeSection=" + std::to_string(Object) + " and TypeMove=\"" + Sign + "\"");
+            }
             // An object without rows has no kinds of movement.
             EXPECT_EQ(kind->visible(), Kind > 0);
             if (Kind > 0) kind->SetIdValue(Kind);
@@ -388,6 +394,11 @@ TEST_F(ReestrCommandsDocWorkTest, TheAdditionalInformationIsEditedInTheFormOfThe
     exec("INSERT INTO DefineSprFields (Id, TableName, IdTypeSpr, FieldName, FieldNote, FieldType, FieldLength, IsVisible, "
          "Status, Nomer) VALUES (901, 'MAIN', 5, 'DOPNOTE', 'Особые отметки', 0, '40', 1, 0, 1)");
     exec("UPDATE Moves SET IdReestrFields = 5 WHERE Id = 1");
+    // The register's scripts: the activation one sees the stored value, the write one marks it.
+    exec("UPDATE OR INSERT INTO ReestrListFields (Id, Name, TypeDoc, OnActivateScript, OnWriteDataScript) VALUES (5, "
+         "'Доп. информация', 0, :A, :W) MATCHING (Id)",
+         {{"A", std::string("begin\r\n  SetConst('SEEN', DOPNOTE.Text);\r\nend")},
+          {"W", std::string("begin\r\n  DOPNOTE.Text := DOPNOTE.Text + '!';\r\nend")}});
     addDoc(96, 1);
     addDoc(97, 1);
     exec("UPDATE Main SET DOPNOTE = 'было' WHERE Id = 96");
@@ -410,8 +421,12 @@ TEST_F(ReestrCommandsDocWorkTest, TheAdditionalInformationIsEditedInTheFormOfThe
     ASSERT_TRUE(w->QueryReestr.locate("Id", qx::db::Value(96)));
     c.itemEditAnyFieldsClick();
     EXPECT_EQ(shownValue, "было");
+    const std::string shownOnActivate = shop->GetConst("SEEN").toString();
     EXPECT_EQ(locks, 1);
-    EXPECT_EQ(value("SELECT DOPNOTE FROM Main WHERE Id = 96").asString(), "хрупкий груз");
+    // The register's write script put its mark on the value; the row carries the register.
+    EXPECT_EQ(value("SELECT DOPNOTE FROM Main WHERE Id = 96").asString(), "хрупкий груз!");
+    EXPECT_EQ(value("SELECT IdReestrFields FROM Main WHERE Id = 96").asInt64(), 5);
+    EXPECT_EQ(shownOnActivate, "было");
     EXPECT_EQ(value("SELECT COUNT(*) FROM EditedRecord").asInt64(), 0);
     EXPECT_EQ(value("SELECT COUNT(*) FROM DocAction WHERE IdDoc = 96 AND Prim = "
                     "'Редактирование доп. информации в реестре документов'")
@@ -420,7 +435,7 @@ TEST_F(ReestrCommandsDocWorkTest, TheAdditionalInformationIsEditedInTheFormOfThe
     // Cancelled: nothing is written; locked elsewhere: the form is not shown.
     app().responder().whenShown("frmDocFields").result(mr::Cancel);
     c.itemEditAnyFieldsClick();
-    EXPECT_EQ(value("SELECT DOPNOTE FROM Main WHERE Id = 96").asString(), "хрупкий груз");
+    EXPECT_EQ(value("SELECT DOPNOTE FROM Main WHERE Id = 96").asString(), "хрупкий груз!");
     TShop other;
     other.SetDatabaseName(MainConnectionName);
     other.MainDatabase = conn;
@@ -446,6 +461,7 @@ TEST_F(ReestrCommandsDocWorkTest, TheAdditionalInformationIsEditedInTheFormOfThe
     ReestrLinks().EditDocFields = nullptr;
     exec("UPDATE Moves SET IdReestrFields = NULL WHERE Id = 1");
     exec("DELETE FROM DefineSprFields WHERE TableName = 'MAIN'");
+    exec("DELETE FROM ReestrListFields WHERE Id = 5");
 }
 
 // Fields of a register that is gone still show, after a warning that names

@@ -14,10 +14,13 @@
 #include "trade/core/ShopKart.h"
 #include "trade/core/ShopScriptFunctions.h"
 #include "shell/QuaxelProcess.h"
+#include "support/SelfTestProcess.h"
+#include "support/TempDir.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <set>
 #include <stdexcept>
@@ -674,6 +677,90 @@ TEST_F(ShopDocPostTest, PostingReadsTheHeaderOnceUnderItsLock) {
     UnregisterModule("notes");
 }
 
+// A document's header held by a workstation that died (its posting, closing
+// or deletion cut off half-way) is free for the next change of its status:
+// each change waits for the header once and goes through, instead of being
+// refused as if a living workstation had changed the status. A living
+// holder still meets the refusal, the status untouched.
+TEST_F(ShopDocPostTest, AHeaderHeldByAWorkstationThatDiedIsFreeForTheNextStatusChange) {
+    // 301 moves one of the item from section 10 to 20.
+    exec("INSERT INTO Main (Id, DateDoc, IdType1, IdSpr1, IdType2, IdSpr2, IdMoves, TypeMove, Status, Summa, "
+         "Summa2, SummaV, CountRow) VALUES (301, '05.03.2024', 2, 20, 1, 10, 1, '-', 0, 10, 0, 0, 1)");
+    exec("INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, Summa) VALUES (3010, 301, 100, 1, 10)");
+    shop->UseKartByCell = false;
+    shop->Service<TShopKartByBatch>().UseKartByBatch = false;
+    const double stock = value("SELECT KolTek FROM Kart WHERE IdLabel = 100 AND IdSection = 10").asDouble();
+    Moves move;
+    shop->ReadMoves(1, move);
+    {
+        qx::db::Attachment other = db->attachAnother();
+        qx::db::Transaction holder(other);
+        other.executeImmediate(holder, "UPDATE Main SET Status = Status WHERE Id = 301");
+        std::string error;
+        doc().MakeStatusClean(301, 0, move, "", error);
+        EXPECT_EQ(error, kDocStatusChangedElsewhere);
+        holder.rollback();
+        EXPECT_EQ(status(301), 0);
+    }
+    struct Case {
+        const char* change;
+        std::function<std::string()> run;
+        int64_t statusAfter;  // -1: the document is gone
+    };
+    auto call = [this](auto change) {
+        return [this, change] {
+            std::string error;
+            change(doc(), error);
+            return error;
+        };
+    };
+    const Case cases[] = {
+        {"posting", call([&](TShopDoc& d, std::string& e) { d.MakeStatusClean(301, 0, move, "", e); }), 1},
+        {"closing", call([](TShopDoc& d, std::string& e) { d.CloseDoc(301, 0, false, "", e); }), 2},
+        {"reopening", call([](TShopDoc& d, std::string& e) { d.ReopenDoc(301, 0, false, "", e); }), 1},
+        {"un-posting", call([&](TShopDoc& d, std::string& e) { d.MakeStatusDraft(301, 0, move, "", e); }), 0},
+        {"deletion", call([](TShopDoc& d, std::string& e) { d.DeleteDoc(301, 0, "", e, false); }), -1},
+    };
+    const qx::db::ConnectParams& p = conn->Params;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        qx::test::TempDir dir{"quaxel-header-killed"};
+        {
+            qx::test::SelfTestProcess dying(dir.path(), "ShopDocPostWorkstationProcess.*",
+                                            {"QX_HEADER_DIR=" + dir.path().string(), "QX_HEADER_DB=" + p.database,
+                                             "QX_HEADER_USER=" + p.user, "QX_HEADER_PASSWORD=" + p.password});
+            ASSERT_TRUE(dying.waitForFile("locked")) << dying.output();
+            // Met while it lives, as a change of the status beside it meets
+            // the header: what the workstation holds at its death is the
+            // header's row alone.
+            {
+                qx::db::Transaction tx(conn->Attachment());
+                qx::db::Statement touch(conn->Attachment(), "UPDATE Main SET Status = Status WHERE Id = 301");
+                EXPECT_THROW(touch.execute(tx), std::exception);
+            }
+            dying.kill();
+        }
+        EXPECT_EQ(c.run(), "");
+        EXPECT_EQ(value("SELECT COALESCE(MAX(Status), -1) FROM Main WHERE Id = 301").asInt64(), c.statusAfter);
+    }
+    EXPECT_DOUBLE_EQ(value("SELECT KolTek FROM Kart WHERE IdLabel = 100 AND IdSection = 10").asDouble(), stock);
+}
+
+// The dying workstation's side (see above): skipped unless that test started
+// this program as its second workstation.
+TEST(ShopDocPostWorkstationProcess, HoldsAHeaderUntilItIsKilled) {
+    const char* folder = std::getenv("QX_HEADER_DIR");
+    if (!folder) GTEST_SKIP() << "the test of a dead holder runs it as its second workstation";
+    TqxSqlConnection c{MainConnectionName};
+    c.Params.database = std::getenv("QX_HEADER_DB");
+    c.Params.user = std::getenv("QX_HEADER_USER");
+    c.Params.password = std::getenv("QX_HEADER_PASSWORD");
+    c.Open();
+    qx::db::Transaction tx(c.Attachment());
+    qx::db::Statement(c.Attachment(), "UPDATE Main SET Status = Status WHERE Id = 301").execute(tx);
+    std::ofstream(std::filesystem::path(folder) / "locked") << "1";
+    for (;;) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+}
 
 // Posting a document made from an order takes over the order's payments
 // (through the payments' own step of posting, in the posting's transaction).

@@ -22,6 +22,8 @@
 #include "support/EnterpriseDatabaseFixture.h"
 #include "support/TempDir.h"
 
+#include "users/User.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -376,6 +378,10 @@ TEST_F(AmcCheckTest, AWorkstationInTheAmcModePrintsItsDocumentsReceiptsThere) {
     shop.ComputerName = "KASSA-AMC";
     shop.csCommonSetting = &settings;
     shop.UseKKM = true;
+    TUser user;
+    user.DataBaseName = MainConnectionName;
+    user.UserId = 1;
+    user.ComputerName = shop.ComputerName;
     ASSERT_TRUE(CreateSystemAnyTables(shop, false));
     ExecStatement(MainConnectionName, "INSERT INTO KKM_List (Id, Name, NomerKKM, IdSubject, KindKKM, PrintLabelName, "
                                       "CountTitleRow, TitleText) VALUES (17, 'АМС', '001', 1, 2, 1, 1, 'CМагазин')");
@@ -389,6 +395,8 @@ TEST_F(AmcCheckTest, AWorkstationInTheAmcModePrintsItsDocumentsReceiptsThere) {
     row(400, 40, 401, "1", "300", "300");
     AmcBoxes boxes;
     TShop_KKM kkm(shop);
+    // The cashier whose actions are logged (the register's section is the workstation's).
+    shop.User = &user;
     EXPECT_TRUE(kkm.PrintCheckByDoc(0, 40, 1, Moves{}, false, 0));
     EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
     EXPECT_TRUE(kkm.AmcConnected);
@@ -399,8 +407,17 @@ TEST_F(AmcCheckTest, AWorkstationInTheAmcModePrintsItsDocumentsReceiptsThere) {
     const TSelectedRows m = SelectRows(MainConnectionName, "SELECT IsKKM, KKM_NKkm, KKM_Kl, KKM_Pok FROM Main WHERE Id = 40");
     EXPECT_EQ(m.Field(0, "ISKKM").asInt64(), 1);
     EXPECT_EQ(m.Field(0, "KKM_NKKM").asString(), "12");
-    EXPECT_EQ(m.Field(0, "KKM_KL").asString(), "3");
-    EXPECT_EQ(m.Field(0, "KKM_POK").asString(), "40");
+    // The numbers as every receipt keeps them, the receipt in the action log.
+    EXPECT_EQ(m.Field(0, "KKM_KL").asString(), "0003");
+    EXPECT_EQ(m.Field(0, "KKM_POK").asString(), "0040");
+    auto logged = [] {
+        std::vector<std::string> out;
+        const TSelectedRows r = SelectRows(MainConnectionName,
+                                           "SELECT Prim FROM DocAction WHERE IdDoc = 40 AND IdAction = 16");
+        for (size_t i = 0; i < r.Rows.size(); ++i) out.push_back(r.Field(i, "PRIM").asString());
+        return out;
+    };
+    EXPECT_EQ(logged(), (std::vector<std::string>{"ККМ 12, N КЛ 0003, N пок 0040"}));
     // A refused receipt leaves no fiscal mark and says why.
     amc200->ReceiptResult = 0;
     amc200->ErrorCode = 9;
@@ -408,6 +425,10 @@ TEST_F(AmcCheckTest, AWorkstationInTheAmcModePrintsItsDocumentsReceiptsThere) {
     EXPECT_EQ(boxes.texts.back(), "Ошибка при печати возвратного чека: 9  Количество покупок в чеке больше 40");
     EXPECT_EQ(SelectRows(MainConnectionName, "SELECT SystemPrim FROM Main WHERE Id = 40").Field(0, "SYSTEMPRIM").asString(),
               "Ошибка при выводе возвратного чека на ККМ: 9 Количество покупок в чеке больше 40");
+    const std::vector<std::string> all = logged();
+    EXPECT_EQ(all.size(), 2u);
+    EXPECT_NE(std::find(all.begin(), all.end(), "Ошибка при выводе возвратного чека на ККМ: 9 Количество покупок в чеке больше 40"),
+              all.end());
 }
 
 } // namespace

@@ -496,6 +496,26 @@ TEST_F(ReceiptsTest, TheReportFunctionPrintsADocumentsReceipt) {
     ReportVariables().Set("KKM_NOTDELFORMULA", Variant(std::string()));
 }
 
+// The payment dialog of a report: an unknown kind is said under the first
+// function's name for both; no amount opens no dialog.
+TEST_F(ReceiptsTest, ThePayFormOfAReportNeedsAKindAndAnAmount) {
+    CashReportFunctions functions;
+    for (const char* name : {"KKMSHOWPAYFORM", "KKMSHOWPAYFORMCURRENTDOC"}) {
+        SCOPED_TRACE(name);
+        Variant result(true);
+        std::vector<Variant> args{Variant(5), Variant(3), Variant(std::string("1"))};
+        functions.DoFunction(name, args, result);
+        EXPECT_FALSE(result.asBoolOr(true));
+        EXPECT_EQ(boxes.back(), "KKMSHOWPAYFORM: Не определен вид чека");
+        const size_t shown = boxes.size();
+        result = Variant(true);
+        args = {Variant(0), Variant(1), Variant(std::string("1"))};
+        functions.DoFunction(name, args, result);
+        EXPECT_FALSE(result.asBoolOr(true));
+        EXPECT_EQ(boxes.size(), shown);
+    }
+}
+
 TEST_F(ReceiptsTest, AnotherSubjectsDocumentOnlyShowsItsAmount) {
     document(1, "12.00", "3.00");
     shop.KPM_PRINTCHECKBYIDSUBJECT = 5;

@@ -18,6 +18,8 @@ TEST(BarCode, ParseTellsTheKindCodeAndWeight) {
         {"4006381333931", 0, "4006381333931", 0}, {"96385074", 1, "96385074", 0},
         {"12345", 4, "12345", 0},                 {"1234", 5, "1234", 0},
         {"25123", 2, "25123", 0},  // a weight prefix without weight digits
+        // Control characters the line put around a code are no part of it.
+        {"\x02 2512345012345\r", 2, "2512345", 1.234}, {"\x02" "4006381333931\r", 0, "4006381333931", 0},
     };
     TcsBarCode bc;
     for (const Case& c : cases) {

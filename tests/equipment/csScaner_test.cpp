@@ -6,6 +6,7 @@
 #include "core/data/MainConnectionName.h"
 #include "core/data/csDialog.h"
 #include "equipment/BarCodeScaner.h"
+#include "platform/devices/SerialPort.h"
 #include "core/data/Schema.h"
 #include "equipment/EquipmentSchema.h"
 #include "users/UserSchema.h"
@@ -72,6 +73,21 @@ TEST(BarCodeScaner, ArrivalsAreCutIntoCodesAtTheTerminator) {
         for (const std::string& a : c.arrivals) s.Received(a);
         EXPECT_EQ(got, c.codes) << c.arrivals.front();
     }
+}
+
+TEST(BarCodeScaner, EachFaultOfTheLineHasItsBoxInOrder) {
+    qx::devices::SerialLineErrors e;
+    EXPECT_TRUE(BarCodeLineErrorTexts(e).empty());
+    e.framing = e.overrun = e.parity = e.breakSeen = e.inputOverflow = true;
+    EXPECT_EQ(BarCodeLineErrorTexts(e),
+              (std::vector<std::string>{"The hardware detected a framing error.",
+                                        "A charachter buffer overrun has occured.\r\nThe next charachter is lost.",
+                                        "The hardware detected a parity error.",
+                                        "The hardware detected a break condition.",
+                                        "An input buffer overflow has occured."}));
+    e = {};
+    e.inputOverflow = true;
+    EXPECT_TRUE(e.any());
 }
 
 TEST(BarCodeScaner, WhatComesWhileAHandlerRunsFollowsTheBufferMode) {

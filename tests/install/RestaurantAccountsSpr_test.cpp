@@ -88,6 +88,9 @@ TEST_F(RestaurantAccountsTest, EveryKeyInstallsOnceAndASecondRunChangesNothing) 
     EXPECT_EQ(definitionOf("RSTDISCARDS", "FilterText"), "(IdKindDoc = 1)");
     EXPECT_EQ(definitionOf("RSTDISCARDS", "IsStatusAsDocument"), "1");
     EXPECT_EQ(definitionOf("RSTDISCARDS", "Name"), "Ресторан. Списание блюд");
+    // A new record of either form is of its own kind.
+    EXPECT_EQ(aliasField("RSTACCOUNTS", "IDKINDDOC", "DefaultValue") + "|" + aliasField("RSTACCOUNTS", "IDKINDDOC", "ParentFieldSpr"), "0|");
+    EXPECT_EQ(aliasField("RSTDISCARDS", "IDKINDDOC", "DefaultValue") + "|" + aliasField("RSTDISCARDS", "IDKINDDOC", "ParentFieldSpr"), "1|");
     EXPECT_EQ(aliasField("RSTACCOUNTS", "DELIVERYPRIM", "AdditionTableName"), "RESTAURANT_DELIVERY");
     // Links to a table several definitions share go by the alias.
     EXPECT_EQ(aliasField("RSTACCOUNTS", "ORDERS", "FieldSpr"), "3," + definitionOf("RSORD", "Id"));
@@ -316,7 +319,9 @@ protected:
                               "RESTAURANTVIPCUSTOMERS", "RESTAURANTCARDS", "RESTAURANTBENEFITS", "RESTAURANTDISCARDREASONS",
                               "RESTAURANTACCOUNTLOGS", "RESTAURANTNOTES", "RESTAURANTPRICEGROUPS"})
             wanted.push_back(k);
-        // The analytic references' pick list the write-off's cost item is chosen from.
+        // The analytic references' pick list the write-off's cost item is
+        // chosen from (the suite's database keeps it from the test before).
+        exec("DELETE FROM DefineAnySpr WHERE Id = 900003");
         exec("INSERT INTO DefineAnySpr (Id, Name, TableName, FieldId, FieldName, FieldCode, CodeLength, IsQuery, FilterText, "
              "Status) VALUES (900003, 'Аналитический справочник', 'COMMONSPR', 'Id', 'Name', 'Code', 20, 1, '', 0)");
         TReferenceSetRun r(*shop, set());
@@ -453,6 +458,29 @@ TEST_F(RestaurantAccountsWindowsTest, AGuestAccountShowsItsDeliveryAndItsOrders)
             EXPECT_EQ(orders.size(), 1u);
         }
     }
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+}
+
+// A dish row of an account opens, read-only, the guest account it belongs to.
+TEST_F(RestaurantAccountsWindowsTest, ADishRowOpensItsGuestAccountForViewing) {
+    const std::string orders = std::to_string(GetAnyTableTask("RESTAURANT_ORDERS"));
+    const std::string accounts = std::to_string(GetAnyTableTask("RESTAURANT_ACCOUNTS"));
+    user.Rights.SetText("365=," + orders + "," + accounts + ",\r\n" + orders + "=,1,\r\n" + accounts + "=,1,\r\n");
+    TfrmAnyTableSprList* list = ShowAnyTableSprList(0, "RESTAURANT_ORDERS");
+    ASSERT_NE(list, nullptr) << (boxes.empty() ? "" : boxes[0]);
+    ASSERT_TRUE(list->btnRstAccount->visible());
+    EXPECT_EQ(list->btnRstAccount->caption(), "Гостевой счет");
+    goTo(*list, 603);
+    int shownId = 0, mode = 99;
+    app().responder().whenShown("TfrmAnyTableSprKart").action([&](Form& F) {
+        auto& kart = dynamic_cast<TfrmAnyTableSprKart&>(F);
+        shownId = kart.RecordId;
+        mode = kart.Mode();
+    }).result(mr::Cancel);
+    list->btnRstAccount->click();
+    EXPECT_EQ(shownId, 502);
+    EXPECT_EQ(mode, -1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM EditedRecord"), 0);
     EXPECT_TRUE(boxes.empty()) << boxes[0];
 }
 

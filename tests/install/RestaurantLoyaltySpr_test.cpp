@@ -147,6 +147,8 @@ TEST_F(RestaurantLoyaltyTest, TheAccountViewsFilterByKindAndTheBonusFieldsFollow
         EXPECT_EQ(aliasField(a, "IDVIPINFO"), "3," + std::to_string(definition("VIPCUSTOMER"))) << a;
         // A friend's account is the main account definition.
         EXPECT_EQ(aliasField(a, "IDFRIEND"), "3," + std::to_string(aliasId("RSTVIPCUST"))) << a;
+        // The photo has the second page of the card to itself.
+        EXPECT_EQ(aliasField(a, "PHOTO", "PageNumber"), "2") << a;
     }
     struct Case {
         const char* Bonus;

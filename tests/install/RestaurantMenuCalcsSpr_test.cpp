@@ -449,6 +449,17 @@ TEST_F(RestaurantMenuCalcsTest, ADishIsTypedAndSavedOnAFreshEnterprise) {
         kart.Controls->FieldValueChanged(shortName);
         name->setText("с пампушками");
         kart.Controls->FieldValueChanged(name);
+        // No price list is primary: the dish's own price is not shown.
+        auto* price = control<TEditNumber>(kart, "N_PRICE");
+        ASSERT_TRUE(price);
+        EXPECT_FALSE(price->visible());
+        // A dish is served somewhere: without a serving place it is refused.
+        quantity->SetValue(1);
+        EXPECT_FALSE(kart.BtnOkClick());
+        EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(), [](const std::string& b) {
+            return b.find("Укажите сервисы для блюда") != std::string::npos;
+        })) << reference_set_checks::joined(boxes);
+        boxes.clear();
         // A modifier is served without a serving place of its own.
         modifier->setChecked(true);
         quantity->SetValue(1);

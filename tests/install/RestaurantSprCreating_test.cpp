@@ -168,7 +168,7 @@ TEST_F(RestaurantSprCreatingTest, HotelUserTasksAreWrittenOnceWithTheirFunctions
     EXPECT_EQ(value("SELECT TaskName FROM HOTEL_USERTASKS WHERE Code = 6").asString(), "Справочники. Гости \"д'Артаньяна\"");
     EXPECT_EQ(value("SELECT Name FROM HOTEL_USERTASKS WHERE Code = 6").asString(), "Гости \"д'Артаньяна\"");
     EXPECT_EQ(value("SELECT FunctionName FROM HOTEL_USERTASKFUNCTIONS WHERE Code = 7").asString(),
-              "ФронтДеск. Группы.  Аннулирование");
+              "ФронтДеск. Группы. Аннулирование");
     EXPECT_EQ(value("SELECT Name FROM HOTEL_USERTASKFUNCTIONS WHERE Code = 7").asString(), " Аннулирование");
 }
 

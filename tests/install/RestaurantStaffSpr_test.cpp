@@ -4,6 +4,8 @@
 // the card's cards.
 
 #include "install/RestaurantSetFixture.h"
+#include "ui/base/EditCtrl.h"
+#include "ui/grids/csPanelCode.h"
 
 #include "references/Characteristics.h"
 
@@ -123,15 +125,32 @@ TEST_F(RestaurantStaffTest, ANewWaiterTakesAFiveDigitCodeAndACardsDataLosesItsMa
     // The waiters hang under the receipt printers' node.
     EXPECT_EQ(count("SELECT Parent FROM TreeTask WHERE Id1 = :I AND Id > 36500 AND Id < 37000", {{"I", definition("RESTAURANT_WAITERS")}}),
               94);
+    // A balance field the administrator adds to the waiters starts a new
+    // waiter at zero whatever its default.
+    TShopAnyTableSprInfo w(MainConnectionName, &gen);
+    w.Clear();
+    w.SetTableName("AnyTable");
+    w.SetIdTypeSpr(static_cast<int>(definition("RESTAURANT_WAITERS")));
+    w.Nomer = 6;
+    w.SetFieldName("SALDO");
+    w.FieldType = 3;
+    w.FieldLength = "10.2";
+    w.FieldNote = "Сальдо";
+    w.DefaultValue = "5";
+    ASSERT_TRUE(w.WriteField());
+    install({"RESTAURANTWAITERS"}, true, true, true);
     grantTable("RESTAURANT_WAITERS");
     std::string code;
+    double saldo = -1;
     app().responder().whenShown("TfrmAnyTableSprKart").action([&](Form& F) {
         auto& kart = dynamic_cast<TfrmAnyTableSprKart&>(F);
         if (auto* c = dynamic_cast<Control*>(kart.sbFields->findComponent("E_CODE"))) code = c->text();
+        if (auto* n = dynamic_cast<TEditNumber*>(kart.sbFields->findComponent("N_SALDO"))) saldo = n->GetValue();
     }).result(mr::Cancel);
     int id = 0;
     InsertAnyTableRecord("RESTAURANT_WAITERS", definition("RESTAURANT_WAITERS"), id);
     EXPECT_EQ(code, "00001");
+    EXPECT_EQ(saldo, 0);
 
     grantTable("RESTAURANT_CARDS");
     for (const auto& [typed, stored] : {std::pair<std::string, std::string>{";1234?", "1234"}, {"Ж55,", "55"}, {";", ""}}) {
@@ -150,6 +169,57 @@ TEST_F(RestaurantStaffTest, ANewWaiterTakesAFiveDigitCodeAndACardsDataLosesItsMa
         const qx::db::Value v = value("SELECT CardData FROM Restaurant_Cards WHERE Code = :C", {{"C", "К" + typed}});
         EXPECT_EQ(v.isNull() ? std::string() : Trim(v.asString()), stored) << typed;
     }
+    shop->csReport = nullptr;
+}
+
+// A division serves a service's dishes from one product section once: a
+// second record of the same three is refused on the service's field.
+TEST_F(RestaurantStaffTest, ADivisionsServiceAndSectionAreAcceptedOnce) {
+    printers(false).Run();
+    install({"RESTAURANTDEVISIONS", "RESTAURANTSERVICES", "RESTAURANTSERVICEGROUPS", "RESTAURANTWAITERS", "RESTAURANTPRINTERS"},
+            true, true, true);
+    qx::modules::StartContext context;
+    for (const auto& step : qx::modules::FindModule("reports")->StartSteps)
+        if (step.Caption == "Инициализация компонентов: Отчеты") step.Run(context);
+    grantTable("RESTAURANT_SERVICESSECTION");
+    for (const char* t : {"Restaurant_ServicesSection", "Restaurant_Services", "Restaurant_Devisions", "Restaurant_Printers"})
+        exec(std::string("DELETE FROM ") + t);
+    exec("INSERT INTO Restaurant_Devisions (Id, Name) VALUES (1, 'Зал')");
+    exec("INSERT INTO Restaurant_Services (Id, Name) VALUES (2, 'Бар')");
+    exec("INSERT INTO Restaurant_Services (Id, Name) VALUES (3, 'Кухня')");
+    exec("INSERT INTO Restaurant_Printers (Id, Name, IdModel) VALUES (5, 'Чеки', 1)");
+    // A section of products: an analytic reference whose object of accounting keeps rows.
+    exec("DELETE FROM CommonSpr WHERE Id = 9177");
+    exec("DELETE FROM TYPE_OPER WHERE Id = 9178");
+    exec("INSERT INTO CommonSpr (Id, Id_Type, Code, Name, Status) VALUES (9177, 9105, 'A1', 'Бар', 0)");
+    exec("INSERT INTO TYPE_OPER (Id, Code, Name, TYPE_SPR, HAS_ROW, Status) VALUES (9178, '9178', 'Склад бара', 9105, 1, 0)");
+    const int section = 9177;
+    exec("INSERT INTO Restaurant_ServicesSection (Id, IdDevision, IdService, IdSection, IdPrinter) VALUES (5, 1, 2, :S, 5)",
+         {{"S", section}});
+    for (const auto& [service, refused] : {std::pair{2, true}, std::pair{3, false}}) {
+        boxes.clear();
+        bool saved = false;
+        app().responder().whenShown("TfrmAnyTableSprKart").action([&, service = service](Form& F) {
+            auto& kart = dynamic_cast<TfrmAnyTableSprKart&>(F);
+            for (const auto& [field, id] : {std::pair<const char*, int>{"IDDEVISION", 1}, {"IDSERVICE", service},
+                                            {"IDSECTION", section}, {"IDPRINTER", 5}}) {
+                auto* p = dynamic_cast<TcsPanelCode*>(kart.Controls->FieldControls.ControlOf(field));
+                ASSERT_TRUE(p) << field;
+                p->SetIdValue(id);
+                kart.Controls->FieldValueChanged(p);
+            }
+            saved = kart.BtnOkClick();
+            if (!saved) kart.setModalResult(mr::Cancel);
+        });
+        int id = 0;
+        InsertAnyTableRecord("RESTAURANT_SERVICESSECTION", definition("RESTAURANT_SERVICESSECTION"), id);
+        EXPECT_EQ(saved, !refused) << service << reference_set_checks::joined(boxes);
+        EXPECT_EQ(std::any_of(boxes.begin(), boxes.end(),
+                              [](const std::string& b) { return b.find("Нарушено условие уникальности") != std::string::npos; }),
+                  refused)
+            << reference_set_checks::joined(boxes);
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Restaurant_ServicesSection"), 2);
     shop->csReport = nullptr;
 }
 

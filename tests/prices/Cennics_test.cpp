@@ -299,6 +299,39 @@ TEST_F(CennicsTest, OptionsAreKeptAndTheWindowMarksAndPrintsFromTheMenu) {
 // sorted by, the search and the goods filter put each other off, a scan
 // sorts by bar code, the goods navigator follows the user's rights and the
 // long commands say what they do.
+// The goods list's titles stand centred; the tag list finds a fragment of a
+// name wherever it stands (Shift+F7 in its popup), as the goods list does.
+TEST_F(CennicsTest, TheTagListFindsAFragmentOfANameAndTheTitlesAreCentred) {
+    using namespace qx::ui;
+    setting("ПЕЧАТЬ_ЦЕННИКОВ", "CenaInCennicPrint", skChoice, "0");
+    TfrmCennics& w = CennicsWindow();
+    w.IsKart = false;
+    w.IdShop = 6;
+    w.show();
+    for (int i = 0; i < w.grdLabel->columnCount(); ++i)
+        EXPECT_EQ(w.grdLabel->column(i)->titleAlignment(), Alignment::Center) << w.grdLabel->column(i)->fieldName();
+    w.N1Click();
+    for (int id : {701, 704}) {
+        ASSERT_TRUE(w.qLabel.locate("LABEL_ID", qx::db::Value(id)));
+        w.N2Click();
+    }
+    ASSERT_EQ(w.tblCennic->recordCount(), 2);
+    w.tblCennic->first();
+    w.setActiveControl(w.grdCennic);
+    MenuItem* fragment = nullptr;
+    for (MenuItem* m : w.SprPopup1->items().items())
+        if (m->caption() == "Поиск по фрагменту") fragment = m;
+    ASSERT_TRUE(fragment);
+    fragment->click();
+    ASSERT_TRUE(w.edtContextSearchCennc->visible());
+    EXPECT_EQ(w.activeControl(), w.edtContextSearchCennc);
+    w.typeText("дней");
+    w.pressKey(vk::Return);
+    EXPECT_EQ(qx::db::intOf(*w.tblCennic, "ID"), 704);
+    w.N1Click();
+    w.close();
+}
+
 TEST_F(CennicsTest, TheTagWindowFollowsTheCursorTheSortAndTheRights) {
     using namespace qx::ui;
     for (const std::string sql :

@@ -15,7 +15,10 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/Containers.h"
+#include "platform/ui/HelpContext.h"
 #include "platform/ui/Menus.h"
+#include "goods/ShopSprPanelCode.h"
+#include "references/csCurrency.h"
 #include "ui/grids/csStatusBar.h"
 #include "ui/grids/csPanelFewCode.h"
 #include "ui/grids/qxDbGrid.h"
@@ -847,6 +850,112 @@ TEST_F(DocPriceTest, TheRowEditorKeepsItsBoxesPerUser) {
         });
         e->showModal();
     }
+}
+
+// The document form's titles stand centred and its legend shows the two
+// colours; the header's remark comes from the remarks picker, whose edit
+// tells the picker's hint, and a header without groups asks for them at once.
+TEST_F(DocPriceTest, TheFormsLegendRemarksPickerAndTheGroupsAskedAtOnce) {
+    using namespace qx::ui;
+    InstallDocPriceForms();
+    makeDoc(100, 0, 0, ",3,");
+    ASSERT_TRUE(docs().AddPriceChange(3, 601, "", TDateTime::today(), docPriceMoney(12), "CENAPRICE1"));
+    docs().SetIdDoc(100);
+    docs().EditDoc();
+    auto* form = dynamic_cast<TfrmDocPrice*>(app().findForm("frmDocPrice"));
+    ASSERT_TRUE(form && form->visible());
+    for (int i = 0; i < form->grdRows->columnCount(); ++i)
+        EXPECT_EQ(form->grdRows->column(i)->titleAlignment(), Alignment::Center) << form->grdRows->column(i)->fieldName();
+    std::vector<std::pair<std::string, Color>> legend;
+    for (Control* c : form->lblLegend->children())
+        if (auto* l = dynamic_cast<Label*>(c)) legend.emplace_back(l->caption(), l->color());
+    EXPECT_EQ(legend, (std::vector<std::pair<std::string, Color>>{{"Понижение цены", 0xFFFF00}, {"Повышение цены", 0x9292F5}}));
+    // Header editing: the remark's edit shows the picker's hint.
+    form->BtnOk1->click();
+    ASSERT_TRUE(form->HeaderEdit());
+    form->setActiveControl(form->pnlPrim->CodeEdit());
+    ASSERT_EQ(form->StatusBar->panels().size(), 1u);
+    EXPECT_EQ(form->StatusBar->panels()[0].text, "   F2 - вызов справочника");
+    // No groups: the box and the groups' list at once.
+    form->pfcShops->SetIdList("");
+    int lists = 0;
+    app().responder().whenShown("*").action([&lists](Form& f) {
+        ++lists;
+        f.setModalResult(mr::Cancel);
+    });
+    boxes.clear();
+    form->BtnOk1->click();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "Укажите пречень прайс-листов для которых создается распоряжение");
+    EXPECT_EQ(lists, 1);
+    form->pfcShops->SetIdList(",3,");
+    form->pnlPrim->SetCodeText("к новому сезону");
+    form->BtnOk1->click();
+    EXPECT_FALSE(form->HeaderEdit());
+    EXPECT_EQ(value("SELECT Prim FROM DocPrice WHERE Id = 100").asString(), "к новому сезону");
+    form->close();
+}
+
+// A purchase in a currency quoted per hundred units: the base price follows
+// the currency's own formula, a column kept in the base currency is marked up
+// over that base price, a column in the purchase's currency over the purchase
+// price itself; the dialog fits a low screen.
+TEST_F(DocPriceTest, TheRowEditorMarksUpOverThePurchaseInItsCurrency) {
+    using namespace qx::ui;
+    exec("DELETE FROM CurrencyCurs");
+    exec("DELETE FROM CurrencyList");
+    exec("INSERT INTO CurrencyList (Id, Code, Name, IsMainCurrency, ExactSum, ExactCurs) VALUES (1, 'RUB', 'Рубль', 1, 2, 2)");
+    exec("INSERT INTO CurrencyList (Id, Code, Name, IsMainCurrency, Formula, FormulaV, ExactSum, ExactCurs) "
+         "VALUES (2, 'JPY', 'Иена', 0, 'S * CURS / 100', 'S * 100 / CURS', 2, 2)");
+    TcsCurrency currency(MainConnectionName);
+    currency.LoadMainCurrency();
+    ASSERT_TRUE(currency.SetRate(2, TDateTime::today(), 50));
+    shop->csCurrency = &currency;
+    qx::test::TempDir profile;
+    user.ProfilePath = profile.path().string();
+    setting("ПРАЙС", "ShowNacenkaByEdit", skBool, "1");
+    const char* spec = "TableName=CurrencyList\nFieldId=Id\nFieldCode=Code\nFieldName=Name";
+    for (auto [column, id] : {std::pair{"ПРАЙС_1", "1"}, std::pair{"ПРАЙС_3", "2"}}) {
+        settings.ReadTableValue(column, "IDCURRENCY", spec, 0, "Валюта");
+        ASSERT_TRUE(settings.WriteValue(column, "IDCURRENCY", id, "Валюта"));
+    }
+    shop->LoadSettingsAndModules();
+    exec("UPDATE LabelCena SET LastCena_P = 10, IdLastCurrency = 2 WHERE IdLabel = 601 AND IdShop = 3");
+    makeDoc(100, 0, 0, ",3,");
+    docs().LoadDoc(100);
+    const ScreenInfo screen = app().screen();
+    app().setScreen({1920, 200, 96});
+    auto e = makeForm<TfrmDocPriceEdit>(nullptr);
+    e->Docs = &docs();
+    e->IdLabel = 601;
+    e->IdShop = 3;
+    bool shown = false;
+    app().responder().whenShown("frmDocPriceEdit").action([&](Form& f) {
+        auto& d = dynamic_cast<TfrmDocPriceEdit&>(f);
+        shown = true;
+        EXPECT_EQ(helpContext(f), 304);
+        EXPECT_EQ(f.height(), 130);
+        EXPECT_EQ(f.top(), 35);
+        EXPECT_EQ(d.pnlLastCena_P->caption(), "Цена последнего прихода: 10.00 Иена (по курсу 50.00 цена 5.00) ");
+        EXPECT_EQ(f.activeControl(), d.MarkupEdit(1));
+        EXPECT_DOUBLE_EQ(d.MarkupEdit(1)->GetValue(), 100);
+        EXPECT_DOUBLE_EQ(d.MarkupEdit(2)->GetValue(), 300);
+        EXPECT_DOUBLE_EQ(d.MarkupEdit(3)->GetValue(), 200);
+        // A markup typed into the column in the purchase's currency.
+        f.setActiveControl(d.MarkupEdit(3));
+        f.pressKey(vk::End);
+        for (int i = 0; i < 12; ++i) f.pressKey(vk::Back);
+        f.typeText("50");
+        f.setActiveControl(d.PriceEdit(1));
+        EXPECT_EQ(d.PriceEdit(3)->GetCurrencyValue(), docPriceMoney(15));
+        f.setModalResult(mr::Cancel);
+    });
+    e->showModal();
+    app().setScreen(screen);
+    shop->csCurrency = nullptr;
+    for (const char* column : {"ПРАЙС_1", "ПРАЙС_3"}) ASSERT_TRUE(settings.WriteValue(column, "IDCURRENCY", "0", "Валюта"));
+    shop->LoadSettingsAndModules();
+    EXPECT_TRUE(shown);
 }
 
 

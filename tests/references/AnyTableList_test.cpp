@@ -2,6 +2,7 @@
 
 #include "AnyTableModuleFixture.h"
 #include "ReferencesFixture.h"
+#include "core/data/AppHooks.h"
 #include "core/data/CommonSql.h"
 #include "core/data/GenId.h"
 #include "core/data/Module.h"
@@ -18,6 +19,9 @@
 #include "equipment/csScaner.h"
 #include "references/SystemAnyTables.h"
 #include "support/TempDir.h"
+#include "support/UsersGridLayouts.h"
+#include "ui/grids/GridSettingStore.h"
+#include "core/data/ModifySettingU.h"
 #include "trade/core/Shop.h"
 #include "ui/grids/csStatusBar.h"
 #include "support/RepaintRecorder.h"
@@ -131,6 +135,135 @@ TEST_F(AnyTableListTest, TheListQueryOfEveryBuiltInTableOpens) {
         }
         EXPECT_EQ(error, "") << table << "\n" << q.Text;
     }
+}
+
+TEST_F(AnyTableListTest, TheOpeningScriptSetsTheListsConditionAndAFailingOneIsShownAndChangesNothing) {
+    std::vector<std::string> memos;
+    const InfoMemoPresenter before = SetInfoMemoPresenter([&](const std::vector<std::string>&, const std::string& c) {
+        memos.push_back(c);
+        return 0;
+    });
+    struct Case {
+        const char* script;
+        std::vector<std::string> found;
+        bool failed;
+    };
+    const Case cases[] = {
+        {"begin\r\n  if FORM.TABLENAME = 'DISCOUNTLIST' then\r\n    FORM.FIRSTFILTERTEXT := FORM.ALIASNAME + '.NPRICE = "
+         "' + IntToStr(FORM.IdTypeSpr - FORM.IdTypeSpr + 2);\r\nend",
+         {"Скидка 500 O'Brien"}, false},
+        {"begin\r\n  FORM.FIRSTFILTERTEXT := 'DISCOUNTLIST.NPRICE = 2';\r\n  x := ;\r\nend",
+         {"Скидка 50% O'Brien", "Скидка 500 O'Brien"}, true},
+    };
+    for (const Case& c : cases) {
+        memos.clear();
+        exec("UPDATE DefineSprInAnyTable SET OnShowReestrScript = :S WHERE Id = :Id", {{"S", std::string(c.script)}, {"Id", id}});
+        TAnyTableListModel m(shop);
+        m.IdTypeSpr = id;
+        ASSERT_TRUE(m.InitList(dir.path().string()));
+        EXPECT_EQ(names(m), c.found) << c.script;
+        EXPECT_EQ(memos, c.failed ? std::vector<std::string>{"Ошибки при выполнении скрипта"} : std::vector<std::string>{})
+            << c.script;
+    }
+    exec("UPDATE DefineSprInAnyTable SET OnShowReestrScript = NULL WHERE Id = :Id", {{"Id", id}});
+    SetInfoMemoPresenter(before);
+}
+
+TEST_F(AnyTableListTest, AMemoFieldStandsBelowTheGridAYesNoFieldIsABoxAndPrintingNeedsItsRight) {
+    const int books = int(count("SELECT Id FROM DefineSprInAnyTable WHERE TableName = 'BUHBOOKS'"));
+    const std::string task = std::to_string(GetAnyTableTask("BUHBOOKS"));
+    exec("UPDATE DefineSprFields SET ShowInReestr = 1 WHERE IdTypeSpr = :I AND TableName = 'ANYTABLE' AND "
+         "FieldName IN ('DESCRIPTION', 'ASKFILTR')",
+         {{"I", books}});
+    exec("DELETE FROM BUHBOOKS");
+    exec("INSERT INTO BUHBOOKS (Id, Status, Name, AskFiltr, Description) VALUES (1, 0, 'Первая', 1, 'Строка один')");
+    exec("INSERT INTO BUHBOOKS (Id, Status, Name, AskFiltr, Description) VALUES (2, 0, 'Вторая', 0, 'Строка два')");
+    shop.UseRightsOnPrint = true;
+    struct Case {
+        const char* rights;
+        bool print, packetDelete;
+    };
+    for (const Case& c : {Case{",1,2,3,", false, true}, Case{",1,24,", true, false}}) {
+        user.Rights.SetText("365=," + task + ",\r\n" + task + "=" + c.rights + "\r\n");
+        TfrmAnyTableSprList* list = ShowAnyTableSprList(0, "BUHBOOKS");
+        ASSERT_TRUE(list);
+        EXPECT_EQ(list->btnPrint->enabled(), c.print) << c.rights;
+        EXPECT_EQ(list->btnPreview->enabled(), c.print) << c.rights;
+        EXPECT_EQ(list->itemPacketDelDoc->visible(), c.packetDelete) << c.rights;
+        // The memo has no column; it follows the current row.
+        EXPECT_EQ(list->grd->ColumnByField("BUHBOOKS_DESCRIPTION"), nullptr);
+        ASSERT_EQ(list->MemoFields.size(), 1u);
+        Memo* memo = list->MemoFields[0].second;
+        EXPECT_TRUE(memo->readOnly());
+        EXPECT_EQ(memo->font().name, "Courier New");
+        EXPECT_EQ(memo->text(), "Строка два");
+        list->qSpr.next();
+        EXPECT_EQ(memo->text(), "Строка один");
+        auto* yesNo = dynamic_cast<TcsColumn*>(list->grd->ColumnByField("BUHBOOKS_ASKFILTR"));
+        ASSERT_NE(yesNo, nullptr);
+        EXPECT_TRUE(yesNo->GetIsCheckBox());
+        GridColumn* status = list->grd->ColumnByField("BUHBOOKS_STATUS");
+        ASSERT_NE(status, nullptr);
+        EXPECT_EQ(status->footerKind(), FooterKind::Count);
+        list->close();
+    }
+    shop.UseRightsOnPrint = false;
+    exec("UPDATE DefineSprFields SET ShowInReestr = 0 WHERE IdTypeSpr = :I AND TableName = 'ANYTABLE' AND "
+         "FieldName IN ('DESCRIPTION', 'ASKFILTR')",
+         {{"I", books}});
+}
+
+TEST_F(AnyTableListTest, TheSearchStartsWithTheDefinitionsNumberOfLetters) {
+    exec("UPDATE DefineSprInAnyTable SET NStartSearch = 3 WHERE Id = :Id", {{"Id", id}});
+    TfrmAnyTableSprList* list = ShowAnyTableSprList(id);
+    ASSERT_TRUE(list);
+    struct Case {
+        const char* typed;
+        int rows;
+        const char* hint;
+    };
+    for (const Case& c : {Case{"ск", 2, "Введите еще 1 символ"}, Case{"скидка 50", 2, ""}, Case{"скидка 500", 1, ""},
+                          Case{"с", 1, "Введите еще 2 символа"}, Case{"*0% o", 1, ""}}) {
+        list->edtIncrSearch->setText(c.typed);
+        EXPECT_EQ(list->qSpr.recordCount(), c.rows) << c.typed;
+        EXPECT_EQ(list->lblSearchHint->caption(), c.hint) << c.typed;
+    }
+    list->close();
+    exec("UPDATE DefineSprInAnyTable SET NStartSearch = 0 WHERE Id = :Id", {{"Id", id}});
+}
+
+TEST_F(AnyTableListTest, TheUsersLayoutOfTheTablesGridComesBackWithTheNextWindow) {
+    TcsCommonSetting settings;
+    settings.DatabaseName = MainConnectionName;
+    settings.GenId = &gen;
+    TcsCommonSetting* const previous = ::csCommonSetting;
+    ::csCommonSetting = &settings;
+    const int previousUser = GridUserId;
+    GridUserId = 1;
+    TqxDBGrid::UseGridSetting();  // the switch exists once it was asked for
+    {
+        const qx::test::UsersGridLayoutsOn on(settings);
+        ASSERT_TRUE(on.Switched);
+        TfrmAnyTableSprList* list = ShowAnyTableSprList(id);
+        ASSERT_TRUE(list);
+        list->grd->ColumnByField("DISCOUNTLIST_NAME")->setWidth(333);
+        list->close();
+        EXPECT_EQ(count("SELECT COUNT(*) FROM UsersGridSetting WHERE FormName = :F", {{"F", "ANYSPR_" + std::to_string(id)}}), 1);
+        TfrmAnyTableSprList* again = ShowAnyTableSprList(id);
+        ASSERT_TRUE(again);
+        EXPECT_EQ(again->grd->ColumnByField("DISCOUNTLIST_NAME")->width(), 333);
+        // A sort by a column the grid does not have is not kept.
+        again->grd->SetSortFieldName("DISCOUNTLIST_NOSUCH");
+        again->close();
+        TfrmAnyTableSprList* third = ShowAnyTableSprList(id);
+        ASSERT_TRUE(third);
+        EXPECT_TRUE(third->qSpr.active());
+        EXPECT_EQ(third->qSpr.recordCount(), 2);
+        third->close();
+    }
+    exec("DELETE FROM UsersGridSetting");
+    ::csCommonSetting = previous;
+    GridUserId = previousUser;
 }
 
 TEST_F(AnyTableListTest, SearchTextIsBoundAndReplacesTheFilter) {

@@ -170,6 +170,52 @@ TEST_F(AnyTablePanelsTest, TheAnalyticAndAttributePanelsNarrowToTheirKind) {
     EXPECT_EQ(s->TableName, "SprAttr");
 }
 
+// The attribute pick list adds and renames entries of the panel's
+// dictionary, as the rights on the dictionaries allow.
+TEST_F(AnyTablePanelsTest, TheAttributePickListAddsAndRenamesEntriesOfItsDictionary) {
+    exec("DELETE FROM SprAttr");
+    exec("DELETE FROM DefineSprAttr");
+    exec("INSERT INTO DefineSprAttr (Id, Name, Status) VALUES (1, 'Страховые компании', 0)");
+    exec("INSERT INTO SprAttr (Id, IdTypeSpr, Name, Status, IdParent) VALUES (11, 1, 'Альфа', 0, 0)");
+    auto* p = form->add<TShopSprAttrPanelFewCode>("pfcAttr");
+    p->setBounds(0, 60, 400, 24);
+    p->SetIdTypeSpr(1);
+    p->CanBeEdited = true;
+    std::string typed;
+    p->AskName = [&](const std::string&, std::string& Name) {
+        Name = typed;
+        return true;
+    };
+    struct Case {
+        const char* rights;
+        bool insert, edit;
+    };
+    for (const Case& c : {Case{"364=,1,3,\r\n", false, true}, Case{"364=,2,\r\n", true, false}}) {
+        user.Rights.SetText(c.rights);
+        bool insertShown = false, editShown = false;
+        app().responder().whenShown("*").action([&](Form&) {
+            TDBNavigator1* nav = p->List()->Navigator;
+            insertShown = nav->Buttons(nbInsert1)->visible();
+            editShown = nav->Buttons(nbEdit1)->visible();
+            if (insertShown) {
+                typed = "Бета";
+                nav->BtnClick(nbInsert1);
+            }
+            if (editShown) {
+                typed = "Альфа 2";
+                nav->BtnClick(nbEdit1);
+            }
+        }).result(mr::Cancel);
+        p->ChooseDialog();
+        EXPECT_EQ(insertShown, c.insert) << c.rights;
+        EXPECT_EQ(editShown, c.edit) << c.rights;
+    }
+    EXPECT_EQ(Trim(value("SELECT Name FROM SprAttr WHERE Id = 11").asString()), "Альфа 2");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM SprAttr WHERE Name = 'Бета' AND IdTypeSpr = 1 AND IdParent = 0 AND Status = 0 "
+                    "AND Id <> 11"),
+              1);
+}
+
 // The attribute pick list prints its grid through the grids' report; the
 // print is locked without right 24 where rights on printing are used.
 TEST_F(AnyTablePanelsTest, TheAttributePickListPrintsItsEntriesAsTheRightsAllow) {

@@ -30,6 +30,8 @@
 #include "userfields/csControlsFromBase.h"
 #include "users/User.h"
 
+#include "support/RepaintRecorder.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -236,6 +238,8 @@ TEST_F(AnyTableRecordsTest, TheCardEditsUnderTheLockAndNeedsTheRight) {
         // The record is locked while its card is open.
         EXPECT_TRUE(shop.HoldsLock("DISCOUNTLIST", 3));
         EXPECT_EQ(kart.Mode(), 1);
+        EXPECT_EQ(ReportVariables().Get("TABLENAME").toString(), "DISCOUNTLIST");
+        EXPECT_EQ(ReportVariables().Get("IdTypeSpr").asIntOr(0), id);
         dynamic_cast<Control*>(kart.sbFields->findComponent("E_NAME"))->setText("Правка");
         kart.BtnOkClick();
     });
@@ -522,7 +526,12 @@ TEST_F(AnyTableRecordsTest, PacketDeletionGoesOnPastAFailureAndCountsBoth) {
     shown.clear();
     ASSERT_TRUE(other.shop.LockDoc("DISCOUNTLIST", 2, false, 0));
     for (int each : {1, 2, 4}) list->InsertRecord->MarkRecord(each);
+    const qx::test::RepaintRecorder seen;
     list->itemPacketDelDocClick();
+    // The wait window counts as it goes, from the last marked record.
+    for (const char* line : {"Удаление записей. Обработано: 1 Удалено: 0", "Удаление записей. Обработано: 2 Удалено: 1",
+                             "Удаление записей. Обработано: 3 Удалено: 1"})
+        EXPECT_TRUE(seen.Saw(line)) << line;
     other.shop.UnLockDoc("DISCOUNTLIST", 2);
     SetMessageHandler(fixture);
     ASSERT_EQ(shown.size(), 2u);
@@ -535,6 +544,25 @@ TEST_F(AnyTableRecordsTest, PacketDeletionGoesOnPastAFailureAndCountsBoth) {
     // Only the record that stayed keeps its mark.
     EXPECT_EQ(list->InsertRecord->Marks(), std::vector<std::string>{"2"});
     EXPECT_TRUE(list->Modified);
+    list->close();
+}
+
+TEST_F(AnyTableRecordsTest, APostedDocumentIsNeitherEditedNorDeletedFromTheListAndPacketDeletionWaitsForMarks) {
+    exec("UPDATE DefineSprInAnyTable SET IsStatusAsDocument = 1 WHERE Id = :Id", {{"Id", id}});
+    TfrmAnyTableSprList* list = ShowAnyTableSprList(id);
+    exec("UPDATE DefineSprInAnyTable SET IsStatusAsDocument = 0 WHERE Id = :Id", {{"Id", id}});
+    ASSERT_TRUE(list);
+    for (auto [row, editable] : {std::pair{1, true}, {2, false}, {1, true}}) {
+        ASSERT_TRUE(list->qSpr.locate("DISCOUNTLIST_ID", qx::db::Value(row)));
+        EXPECT_EQ(list->btnEdit->enabled(), editable) << row;
+        EXPECT_EQ(list->btnDelete->enabled(), editable) << row;
+    }
+    EXPECT_EQ(list->itemPacketDelDoc->shortCut(), textToShortCut("Ctrl+Del"));
+    EXPECT_FALSE(list->itemPacketDelDoc->enabled());
+    list->InsertRecord->MarkRecord(1);
+    list->ppp->popup(0, 0);
+    EXPECT_TRUE(list->itemPacketDelDoc->enabled());
+    EXPECT_EQ(list->itemSearchById->shortCut(), textToShortCut("Ctrl+F7"));
     list->close();
 }
 
@@ -565,8 +593,12 @@ TEST_F(AnyTableRecordsTest, StatusChangeTakesTheCurrentOrTheMarkedRecords) {
             shown.push_back(r);
             return c.answer;
         });
+        const qx::test::RepaintRecorder seen;
         list->itemStatusClick();
         SetMessageHandler(fixture);
+        if (c.answer == 2) {
+            EXPECT_TRUE(seen.Saw("Изменение статуса: 2")) << c.name;
+        }
         std::vector<int64_t> statuses;
         for (int each : {1, 2, 3, 4}) statuses.push_back(status(each));
         EXPECT_EQ(statuses, c.statuses) << c.name;

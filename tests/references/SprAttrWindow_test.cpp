@@ -6,6 +6,7 @@
 #include "platform/ui/Containers.h"
 #include "ui/grids/DBToolBar.h"
 #include "ui/grids/csInsBDBGrid.h"
+#include "ui/grids/qxDbGrid.h"
 
 #include <gtest/gtest.h>
 
@@ -82,11 +83,37 @@ TEST_F(SprAttrWindowTest, EntriesAreAddedCopiedAndSearchedInTheChosenKind) {
     // Without right 2 the window adds nothing and shows no button for it.
     user.Rights.SetText("364=,1,\r\n");
     w->FormShow();
+    ASSERT_TRUE(w->setActiveControl(w->grdSpr));
     EXPECT_FALSE(w->btnInsert->visible());
+    EXPECT_TRUE(w->btnEdit->visible());
     EXPECT_EQ(w->edtIncrSearch->text(), "");
     typedName = "Эпсилон";
     w->navBtnInsert();
     EXPECT_EQ(count("SELECT COUNT(*) FROM SprAttr WHERE Name = 'Эпсилон'"), 0);
+    w->close();
+}
+
+TEST_F(SprAttrWindowTest, TheRecordCommandsShowOnlyOnTheEntriesAndAsTheRightsAllow) {
+    user.Rights.SetText("364=,2,3,\r\n");
+    TfrmSprAttr* w = open();
+    auto* status = dynamic_cast<TcsColumn*>(w->grdSpr->ColumnByField("Status"));
+    ASSERT_NE(status, nullptr);
+    EXPECT_TRUE(status->GetIsImageComboBox());
+    struct Step {
+        Control* grid;
+        bool insert, edit;
+    };
+    // The window starts on the kinds.
+    EXPECT_EQ(w->activeControl(), w->grdDefinespr);
+    EXPECT_FALSE(w->btnInsert->visible());
+    for (const Step& s : {Step{w->grdSpr, true, false}, Step{w->grdDefinespr, false, false}, Step{w->grdSpr, true, false},
+                          Step{w->grdDefinespr, false, false}, Step{w->grdSpr, true, false}}) {
+        ASSERT_TRUE(w->setActiveControl(s.grid));
+        EXPECT_EQ(w->btnInsert->visible(), s.insert) << s.grid->name();
+        EXPECT_EQ(w->btnCopy->visible(), s.insert) << s.grid->name();
+        EXPECT_EQ(w->btnDelete->visible(), s.insert) << s.grid->name();
+        EXPECT_EQ(w->btnEdit->visible(), s.edit) << s.grid->name();
+    }
     w->close();
 }
 

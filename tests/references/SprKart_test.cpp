@@ -25,6 +25,10 @@
 #include "userfields/csControlsFromBase.h"
 #include "users/User.h"
 
+#include "ui/base/FormLayout.h"
+
+#include "platform/ui/HelpContext.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -475,7 +479,8 @@ TEST_F(SprKartTest, TheListWindowOpensFromItsSectionsAndWorksOnTheRecords) {
     EXPECT_EQ(w->qSpr.recordCount(), 0);
     w->edtSearch->setText("Б*");
     EXPECT_EQ(w->qSpr.recordCount(), 1) << w->edtSearch->text() << "\n" << w->qSpr.SqlText();
-    EXPECT_EQ(w->caption(), "Аналитический справочник. Контрагенты. Контекстный фильтр  по полю <Наименование>");
+    // The caption names the searched column by its title (the kind's field note).
+    EXPECT_EQ(w->caption(), "Аналитический справочник. Контрагенты. Контекстный фильтр  по полю <Name>");
 
     // Reports: the kind's list offers a choice, the variables name the kind and the record.
     ReportVariables().Clear();
@@ -599,6 +604,81 @@ TEST_F(SprKartTest, TheListWindowMarksNarrowsByTypingAndFollowsTheFocusedGrid) {
     w->close();
 }
 
+TEST_F(SprKartTest, TheListShowsListTextsAndYesNoBoxesAndGreysOutWhatTheKindsRightsForbid) {
+    field(90101, 3, "F_GRADE", 10, "");
+    field(90102, 3, "F_VIP", 9, "");
+    exec("UPDATE DefineSprFields SET ListValues = :L WHERE Id = 90101", {{"L", std::string("Первый\r\nВторой")}});
+    for (int id : {90101, 90102}) {
+        const TFieldDdl ddl = BuildFieldDdl(shop, "COMMONSPR", 3, id);
+        if (ddl.Info.empty()) exec(ddl.Statement);
+    }
+    exec("INSERT INTO CommonSpr (Id, Id_Type, Code, Name, Status, F_GRADE, F_VIP) VALUES (1, 3, 'A', 'Первая', 0, 1, 1)");
+    struct Case {
+        const char* rights;
+        bool insert, edit, print;
+    };
+    shop.UseRightsOnPrint = true;
+    for (const Case& c : {Case{"35103=,1,24,\r\n351=,1,2,\r\n", false, true, true},
+                          Case{"35103=,2,\r\n", true, false, false}}) {
+        user.Rights.SetText(c.rights);
+        TfrmCommonSprList* w = ShowCommonSprList(3);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->btnInsert->enabled(), c.insert) << c.rights;
+        EXPECT_EQ(w->btnCopy->enabled(), c.insert) << c.rights;
+        EXPECT_EQ(w->btnEdit->enabled(), c.edit) << c.rights;
+        EXPECT_EQ(w->btnDelete->enabled(), false) << c.rights;
+        EXPECT_EQ(w->btnPrint->enabled(), c.print) << c.rights;
+        ASSERT_TRUE(w->qSpr.locate("COMMONSPR_ID", qx::db::Value(1)));
+        EXPECT_EQ(w->qSpr.fieldByName("COMMONSPR_F_GRADE").displayText(), "Второй");
+        auto* vip = dynamic_cast<TcsColumn*>(w->grd->ColumnByField("COMMONSPR_F_VIP"));
+        ASSERT_NE(vip, nullptr);
+        EXPECT_TRUE(vip->GetIsCheckBox());
+        w->close();
+    }
+    shop.UseRightsOnPrint = false;
+}
+
+TEST_F(SprKartTest, TheListKeepsTheGridsSortAndSearchesTheSortedColumn) {
+    for (const auto& [id, code, name] : {std::tuple{1, "B2", "Альфа"}, {2, "A1", "Бета"}, {3, "C3", "Альтаир"}})
+        exec("INSERT INTO CommonSpr (Id, Id_Type, Code, Name, Status) VALUES (:Id, 3, :C, :N, 0)",
+             {{"Id", id}, {"C", std::string(code)}, {"N", std::string(name)}});
+    TfrmCommonSprList* w = ShowCommonSprList(3);
+    ASSERT_NE(w, nullptr);
+    auto order = [&] {
+        std::vector<int> ids;
+        for (w->qSpr.first(); !w->qSpr.eof(); w->qSpr.next()) ids.push_back(w->CurrentId());
+        return ids;
+    };
+    EXPECT_EQ(order(), (std::vector<int>{3, 1, 2}));
+    GridColumn* code = w->grd->ColumnByField("COMMONSPR_CODE");
+    ASSERT_NE(code, nullptr);
+    w->grd->titleClick(code->index(), 0);
+    EXPECT_EQ(order(), (std::vector<int>{2, 1, 3}));
+    // A refresh keeps the order; typing searches the codes.
+    w->navBtnRefresh();
+    EXPECT_EQ(order(), (std::vector<int>{2, 1, 3}));
+    w->edtSearch->setText("B");
+    EXPECT_EQ(order(), std::vector<int>{1});
+    EXPECT_EQ(w->caption(), "Аналитический справочник. Контрагенты. Контекстный фильтр  по полю <" + code->title() + ">");
+    w->close();
+}
+
+TEST_F(SprKartTest, AReferenceFieldShowsTheNameOfItsRecord) {
+    field(90101, 3, "F_SKLAD", 2, "");
+    exec("UPDATE DefineSprFields SET FieldSpr = '1,4' WHERE Id = 90101");
+    const TFieldDdl ddl = BuildFieldDdl(shop, "COMMONSPR", 3, 90101);
+    if (ddl.Info.empty()) exec(ddl.Statement);
+    exec("INSERT INTO CommonSpr (Id, Id_Type, Code, Name, Status) VALUES (50, 4, 'S1', 'Склад у реки', 0)");
+    exec("INSERT INTO CommonSpr (Id, Id_Type, Code, Name, Status, F_SKLAD) VALUES (1, 3, 'A', 'Первая', 0, 50)");
+    TfrmCommonSprList* w = ShowCommonSprList(3);
+    ASSERT_NE(w, nullptr);
+    GridColumn* c = w->grd->ColumnByField("F_SKLAD");
+    ASSERT_NE(c, nullptr) << w->qSpr.SqlText();
+    ASSERT_TRUE(w->qSpr.locate("COMMONSPR_ID", qx::db::Value(1)));
+    EXPECT_EQ(Trim(w->qSpr.fieldByName("F_SKLAD").displayText()), "Склад у реки");
+    w->close();
+}
+
 TEST_F(SprKartTest, AFixedKindWhoseSavedStateNoLongerFitsOpensAfterTheUserClearsIt) {
     exec("INSERT INTO CommonSpr (Id, Id_Type, Code, Name, Status) VALUES (1, 3, 'A', 'Альфа', 0)");
     // A filter saved over a field the kind no longer has.
@@ -612,6 +692,33 @@ TEST_F(SprKartTest, AFixedKindWhoseSavedStateNoLongerFitsOpensAfterTheUserClears
     EXPECT_EQ(w->qSpr.recordCount(), 1);
     EXPECT_FALSE(std::filesystem::exists(CommonSprFilterFileName(dir.path().string(), 3)));
     w->close();
+}
+
+TEST_F(SprKartTest, TheCardKeepsItsPlacePerKindForTheLoggedInUser) {
+    struct LayoutUser : TLayoutUser {
+        std::string Dir;
+        int LayoutUserId() const override { return 1; }
+        std::string LayoutProfilePath() const override { return Dir; }
+    } logged;
+    logged.Dir = dir.path().string();
+    FormLayoutDefaultUser = &logged;
+    auto* kart = app().createForm<TfrmSprKart>("");
+    EXPECT_EQ(helpContext(*kart), 29);
+    auto open = [&](int Kind) {
+        kart->IdTypeSpr = Kind;
+        kart->RecordId = 0;
+        kart->ReadId = 0;
+        kart->BeforeFormShow();
+        return std::vector<int>{kart->left(), kart->top(), kart->width(), kart->height()};
+    };
+    open(3);
+    kart->setBounds(20, 30, 500, 400);
+    EXPECT_NE(open(4), (std::vector<int>{20, 30, 500, 400}));
+    kart->setBounds(40, 50, 600, 300);
+    EXPECT_EQ(open(3), (std::vector<int>{20, 30, 500, 400}));
+    EXPECT_EQ(open(4), (std::vector<int>{40, 50, 600, 300}));
+    kart->free();
+    FormLayoutDefaultUser = nullptr;
 }
 
 TEST_F(SprKartTest, TheCardIsAsHighAsItsFieldsNeedWithinTheScreen) {

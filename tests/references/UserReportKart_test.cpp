@@ -72,6 +72,50 @@ TEST_F(UserReportKartTest, ParametersStartFromTheReportVariablesAndGoBackToThemT
     EXPECT_EQ(app().findForm("frmUserReportKart"), nullptr);
 }
 
+TEST_F(UserReportKartTest, TheDesignerButtonIsForTheAdministratorAndOpensTheReportWithTheParameters) {
+    MainShop = shop.get();
+    qx::modules::StartContext context;
+    for (const auto& step : qx::modules::FindModule("reports")->StartSteps)
+        if (step.Caption == "Инициализация компонентов: Отчеты") step.Run(context);
+    ASSERT_NE(MainReport(), nullptr);
+    for (const auto& [rights, shown] : {std::pair{"", false}, {"3=,380,\r\n", true}}) {
+        user.Rights.SetText(rights);
+        RunUserReport(512, "Продажи");
+        auto* card = dynamic_cast<TfrmUserReportKart*>(app().findForm("frmUserReportKart"));
+        ASSERT_NE(card, nullptr);
+        EXPECT_EQ(card->btnDesigner->visible(), shown) << rights;
+        if (!shown) continue;
+        Control* note = card->Controls->FieldControls.ControlOf("NOTE");
+        note->setText("в дизайнере");
+        boxes.clear();
+        card->btnDesigner->click();
+        // The parameters are the report's; the report asked for is the card's.
+        EXPECT_EQ(ReportVariables().Get("NOTE").asString(), "в дизайнере");
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].find("512"), std::string::npos) << boxes[0];
+        EXPECT_EQ(app().findForm("frmUserReportKart"), card);
+    }
+    shop->csReport = nullptr;
+    MainShop = nullptr;
+}
+
+TEST_F(UserReportKartTest, TheCardIsAsTallAsItsParametersWithinTheScreenAndCentred) {
+    const ScreenInfo was = app().screen();
+    for (const auto& [screenHeight, fits] : {std::pair{1080, true}, {120, false}}) {
+        app().setScreen({1920, screenHeight, 96});
+        RunUserReport(512, "Продажи");
+        auto* card = dynamic_cast<TfrmUserReportKart*>(app().findForm("frmUserReportKart"));
+        ASSERT_NE(card, nullptr);
+        if (fits) {
+            EXPECT_LT(card->height(), screenHeight - 100);
+        } else {
+            EXPECT_EQ(card->height(), screenHeight - 100);
+        }
+        EXPECT_EQ(card->top(), (screenHeight - card->height() + 1) / 2);
+    }
+    app().setScreen(was);
+}
+
 TEST_F(UserReportKartTest, AReportWithoutParametersRunsAtOnce) {
     exec("DELETE FROM DefineSprFields");
     RunUserReport(512, "Продажи");

@@ -176,6 +176,11 @@ TEST_F(csCurrencyFormsTest, TheRatesRegisterShowsTheChosenCurrencyAndPeriod) {
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->qCurs.recordCount(), 1);
     EXPECT_EQ(list->qCurs.fieldByName("CURS").displayText(), "85.00");
+    for (const char* column : {"CODE", "DATECURS", "CURS"}) {
+        ASSERT_NE(list->grd->ColumnByField(column), nullptr) << column;
+        EXPECT_EQ(list->grd->ColumnByField(column)->width(), 70) << column;
+        EXPECT_EQ(list->grd->ColumnByField(column)->titleAlignment(), Alignment::Center) << column;
+    }
 
     // A new rate through the card: the currency picked, the day given.
     app().responder().whenShown("TfrmCurrencyCursKart").action([&](Form& f) {

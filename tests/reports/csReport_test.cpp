@@ -34,6 +34,8 @@
 #include "ui/base/InfoMemo.h"
 #include "core/data/GenId.h"
 #include "core/data/CommonUtil.h"
+#include "core/data/SelectRows.h"
+#include "core/data/StrProc.h"
 #include "support/EnterpriseDatabaseFixture.h"
 #include "support/SmtpSink.h"
 #include "support/TempDir.h"

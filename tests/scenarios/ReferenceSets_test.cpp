@@ -318,6 +318,8 @@ TEST_F(ReferenceSets, TheSalaryReceiptPrinterAndRestaurantSetsInstallFromTheDesi
     auto* attributes = openForm<TfrmSprAttr>();
     ASSERT_TRUE(attributes) << text(boxes.take());
     downTo(*attributes, *attributes->grdDefinespr, "NAME", "Краткое название товара");
+    // The commands on entries show once the entries have the focus.
+    clickInto("grdSpr")(*attributes);
     responder().whenShown("frmSprAttrName").action(clickInto("edtName")).type("Борщ").action(clickOn("btnOk"));
     clickShown(attributes->btnInsert);
     EXPECT_EQ(responder().pendingScripts(), 0u);

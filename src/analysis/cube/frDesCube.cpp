@@ -2,6 +2,7 @@
 
 #include "analysis/cube/HierCubeGrid.h"
 #include "analysis/cube/csCube.h"
+#include "core/data/csDialog.h"
 #include "core/report/Report.h"
 #include "core/report/ReportDataset.h"
 #include "core/report/ReportDesign.h"
@@ -31,6 +32,10 @@ std::vector<std::pair<std::string, qx::db::DataSet*>> reportDataSets(const qx::r
                 if (qx::db::DataSet* ds = d->ComponentDataSet()) out.emplace_back(o->Name, ds);
     return out;
 }
+
+// The layout of the object's record: 4 and later read the same fields, the
+// item count from 5 on.
+constexpr int kRecordVersion = 5;
 
 const std::vector<std::pair<std::string, int>> kLookupChoices{{"lvException", 1}, {"lvIgnoreSumValue", 0}};
 const std::vector<std::pair<std::string, int>> kStyleChoices{{"vsNormal", 0}, {"vsXP", 1}};
@@ -236,6 +241,7 @@ bool TfrDesCube::CallMethod(std::string_view name, std::vector<Variant>& args, V
 
 void TfrDesCube::Save(pugi::xml_node& node) const {
     TfrNonVisualControl::Save(node);
+    node.append_attribute("version") = kRecordVersion;
     node.append_attribute("Active") = active_;
     node.append_attribute("DataSet") = DataSetName().c_str();
     node.append_attribute("ShowProgressBar") = cube_->ShowProgressBar;
@@ -260,6 +266,11 @@ void TfrDesCube::Save(pugi::xml_node& node) const {
 
 void TfrDesCube::Load(const pugi::xml_node& node) {
     TfrNonVisualControl::Load(node);
+    // A record of the old layout is said and left: the object keeps its defaults.
+    if (pugi::xml_attribute v = node.attribute("version"); v && v.as_int() <= 3) {
+        ShowMessage("Отчет создан в старой версии");
+        return;
+    }
     SetDataSetName(node.attribute("DataSet").as_string());
     cube_->ShowProgressBar = node.attribute("ShowProgressBar").as_bool(false);
     cube_->LookupHasntTheValue =
@@ -277,7 +288,8 @@ void TfrDesCube::Load(const pugi::xml_node& node) {
     GridLowestSubLevelNode = std::clamp(node.attribute("GridLowestSubLevelNode").as_int(2), 0, 2);
     cube_->AddCalcFields = node.attribute("AddCalcFields").as_bool(false);
     cube_->CubeDescription = node.attribute("CubeDescription").as_string();
-    cube_->SetShowCountInLevel(node.attribute("GridShowItemsCountInLevel").as_bool(false));
+    cube_->SetShowCountInLevel(node.attribute("version").as_int(kRecordVersion) > 4 &&
+                               node.attribute("GridShowItemsCountInLevel").as_bool(false));
     // A schema text is one line ended by CR LF (its own line breaks are
     // character references): the template's reader turned that end into a LF.
     auto schemaText = [](std::string t) {

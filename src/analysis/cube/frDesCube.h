@@ -24,6 +24,7 @@ public:
     TfrDesCube();
     ~TfrDesCube() override;
     std::string ClassName() const override { return "TfrDesCube"; }
+    std::string NameBase() const override { return "csCube"; }
     std::unique_ptr<qx::report::TfrView> Clone() const override;
     std::string ScriptBase() const override { return "TfrNonVisualControl"; }
 

@@ -57,6 +57,12 @@ auto RetryOnLockConflict(Statement&& Run, int Attempts = kStatementConflictAttem
 struct THeldRow {
     std::string Sql;
     TSqlParamValues Params;
+    // The attempts after the wait. A statement whose own condition reads the
+    // row's state again (a document's status) needs one: after the wait the
+    // row is free (the holder died, or committed and the condition sees what
+    // it did), or a living holder kept it throughout and the refusal is the
+    // answer, given after the one wait instead of seconds more of attempts.
+    int AttemptsAfterTheWait = kStatementConflictAttempts - kAttemptsBeforeTheWait;
 };
 
 // Whether a lock's wait ran out (a lock conflict, or the wait's time-out).
@@ -69,8 +75,8 @@ bool WaitForHeldRow(qx::db::Attachment& Att, const THeldRow& Row);
 
 // A few of the attempts above, one wait for Row (which ends as soon as the
 // row is had, or when a living holder kept it throughout), then the
-// attempts left: a living holder that keeps the row is met for about as
-// long as by the attempts alone.
+// attempts left (Row.AttemptsAfterTheWait): a living holder that keeps the
+// row is met for about as long as by the attempts alone.
 template <class Statement>
 auto RetryOnLockConflict(qx::db::Attachment& Att, const THeldRow& Row, Statement&& Run) -> decltype(Run()) {
     try {
@@ -79,5 +85,5 @@ auto RetryOnLockConflict(qx::db::Attachment& Att, const THeldRow& Row, Statement
         if (!IsLockConflict(e)) throw;
     }
     WaitForHeldRow(Att, Row);
-    return RetryOnLockConflict(Run, kStatementConflictAttempts - kAttemptsBeforeTheWait);
+    return RetryOnLockConflict(Run, Row.AttemptsAfterTheWait);
 }

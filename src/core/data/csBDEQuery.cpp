@@ -78,6 +78,12 @@ qx::db::LocalDatabase* FindLocalDatabase(std::string_view Alias) {
     return it == localDatabases().end() ? nullptr : it->second;
 }
 
+std::vector<std::string> LocalDatabaseAliases() {
+    std::vector<std::string> out;
+    for (const auto& entry : localDatabases()) out.push_back(entry.first);
+    return out;
+}
+
 qx::db::LocalDatabase& LocalDatabaseOfFolder(const std::string& Folder, std::unique_ptr<qx::db::LocalDatabase>& Own) {
     std::error_code ec;
     if (qx::db::LocalDatabase* local = FindLocalDatabase("DBTEMP"))

@@ -33,6 +33,8 @@ extern int LocalRetryInterval;
 // Local databases by their alias ("DBTEMP"); the main window registers its own.
 void RegisterLocalDatabase(std::string_view Alias, qx::db::LocalDatabase* Database);
 qx::db::LocalDatabase* FindLocalDatabase(std::string_view Alias);
+// The registered aliases, in capitals, sorted.
+std::vector<std::string> LocalDatabaseAliases();
 // The local database of a folder (the temporary folder of work tables): the
 // registered "DBTEMP" when it is that folder, else one of its own kept in Own.
 qx::db::LocalDatabase& LocalDatabaseOfFolder(const std::string& Folder, std::unique_ptr<qx::db::LocalDatabase>& Own);

@@ -203,6 +203,12 @@ void TfrPreviewForm::buildControls() {
     sbPages->setAlign(Align::Client);
     sbPages->setColor(color::Gray);
     sbPages->setPopupMenu(pmPreview);
+    // The wheel moves the page by the small step a notch, as the arrow keys do.
+    sbPages->OnMouseWheel = [this](Component*, ShiftState, int wheelDelta, int, int, bool& handled) {
+        const int notches = wheelDelta / 120 != 0 ? wheelDelta / 120 : (wheelDelta > 0 ? 1 : -1);
+        if (wheelDelta != 0) scrollBy(0, -notches * kSmallStep);
+        handled = true;
+    };
     for (Image** img : {&imgPage1, &imgPage2}) {
         *img = sbPages->add<Image>(img == &imgPage1 ? "imgPage1" : "imgPage2");
         (*img)->setVisible(false);

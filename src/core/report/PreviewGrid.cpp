@@ -119,11 +119,14 @@ std::unique_ptr<TfrReport> MakeGridReport(qx::ui::DataGrid& grid, const std::str
     rows->Stretched = false;
     rows->DataSetName = "GRID";
     x = 0;
+    const std::vector<qx::ui::GridColumn*> shown = grid.visibleColumns();
     for (size_t i = 0; i < table.columns.size(); ++i) {
         const double w = std::max(table.columns[i].width, 10);
+        // Check boxes and pictures of a list stand in the middle of their cells.
+        const bool centred = i < shown.size() && (shown[i]->isCheckBox() || shown[i]->isImageCombo());
         // The cell's text is read by name: "[C3]" is the fourth column.
-        memo("D" + std::to_string(i), x, 92, w, 20, "[C" + std::to_string(i) + "]", alignOf(table.columns[i].alignment),
-             true, font);
+        memo("D" + std::to_string(i), x, 92, w, 20, "[C" + std::to_string(i) + "]",
+             centred ? HAlign::Center : alignOf(table.columns[i].alignment), true, font);
         x += w;
     }
 

@@ -444,7 +444,7 @@ TfrView* ReportDesignerModel::AddObject(std::string_view className, double x, do
         double w = width, h = height;
         if (w <= 0 && h <= 0) {
             if (kind && kind->Width > 0 && kind->Height > 0) w = kind->Width, h = kind->Height;
-            else if (!v->DesignSize(w, h)) defaultSize(*v, w, h);
+            else if (!v->DesignSizeOn(*p, Snap(x), Snap(y), w, h)) defaultSize(*v, w, h);
         }
         v->Name = UniqueName(kind && !kind->BaseName.empty() ? kind->BaseName
                              : !v->NameBase().empty()       ? v->NameBase()

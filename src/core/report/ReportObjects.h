@@ -112,6 +112,13 @@ public:
         (void)height;
         return false;
     }
+    // The size when the designer places a new one at left, top of page.
+    virtual bool DesignSizeOn(const TfrPage& page, double left, double top, double& width, double& height) const {
+        (void)page;
+        (void)left;
+        (void)top;
+        return DesignSize(width, height);
+    }
     double x = 0, y = 0, dx = 0, dy = 0;
     bool Visible = true;
     // The view's text lines: literal text with "[expression]" parts.

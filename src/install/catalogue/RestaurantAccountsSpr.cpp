@@ -80,7 +80,7 @@ X|OnActivateScript|end;
 M|flag|ASKFILTRINREESTR
 B|1|DateBegin|19||Открыт|150|req|||||||
 B|2|DateEnd|19||Закрыт|150||||||||
-B|3|IdKindDoc|10|15|Вид документа|no|hidden||||Гостевой счет;Списание|||
+B|3|IdKindDoc|10|15|Вид документа|no|hidden|||0|Гостевой счет;Списание|||
 B|4|NDoc|3|5|Номер|50|req|||||||
 B|5|IdShift|2||Смена|150|req||3,RSTSHIFTS|||||
 B|6|IdDevision|2||Подразделение|150|req||3,Restaurant_Devisions|||||
@@ -198,7 +198,7 @@ X|OnActivateScript|  IdTypeOper.FilterText := '((Code like ''44%'') or (Code lik
 X|OnActivateScript|  IdKindDoc.Enabled := False;
 X|OnActivateScript|  SummaBySpr.Enabled := False;
 X|OnActivateScript|end;
-B|1|IdKindDoc|10|15|Вид документа|no|hidden||||Гостевой счет;Списание|1||
+B|1|IdKindDoc|10|15|Вид документа|no|hidden|||1|Гостевой счет;Списание|||
 B|2|DateBegin|4||Дата|150|req||||Гостевой счет;Списание|||
 B|3|DateEnd|19|90|Проведен|150|hidden||||Гостевой счет;Списание|||
 B|4|NDoc|3|10|Номер|50|req||||Гостевой счет;Списание|||

@@ -61,8 +61,9 @@ P|after|SHIFTS
 )CAT";
 
 const char* const kWaiters = R"CAT(
-# A new waiter takes the next five-digit code; the card picker offers the
-# cards no other waiter holds. The password is typed behind asterisks and
+# A new waiter takes the next five-digit code and starts at a zero balance
+# (where a balance field was added); the card picker offers the cards no
+# other waiter holds. The password is typed behind asterisks and
 # shown only where the front office logs in by password.
 K|6|RestaurantWaiters|Ресторан. Справочник Сотрудники|marks
 P|before|WORKMODETABLE
@@ -75,6 +76,8 @@ X|OnActivateScript|   begin
 X|OnActivateScript|     CODE.TEXT := PADL(IntToStr(GetIdValue('NDOC_RSTWAITER_CODE')),5,'0');
 X|OnActivateScript|   end;
 X|OnActivateScript| IDCARD.FilterText :=  '(not exists (select * from restaurant_waiters w where w.idcard = RESTAURANT_CARDS.id and w.id <> '+IntToStr(Form.IdRecord)+'))';
+X|OnActivateScript|if FORM.ISNEWRECORD then
+X|OnActivateScript| SALDO.VALUE := 0;
 X|OnActivateScript|end
 B|1|IdDevision|2||Подразделение|150|req||3,Restaurant_Devisions|||||
 B|2|IdWaiterGroup|2||Должность|150|req||3,Restaurant_WaiterGroups|||||

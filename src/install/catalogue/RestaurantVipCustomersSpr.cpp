@@ -71,7 +71,7 @@ B|14|IDFRIEND|2||Счет друга|no:120|hidden if=!LOYALTYFRIENDCARD||3,RSTV
 B|15|summapurchases|3|12.2|Сумма покупок|80|hidden|||||||
 B|16|summapurchases0|3|12.2|Сумма покупок на начало|no:80|hidden|||||||
 B|17|DATECHANGE|19||Дата изменения|120|hidden page=0|||||||
-B|18|PHOTO|8||Фото|no||Рекомедуемый размер изображения 360x330 px||||||
+B|18|PHOTO|8||Фото|no|page=2|Рекомедуемый размер изображения 360x330 px||||||
 )CAT";
 
 const char* const kCodeLine = "    CODE.TEXT := PADL(IntToStr(GetIdValue('NDOC_RSTVIPCUST_CODE')),5,'0');";

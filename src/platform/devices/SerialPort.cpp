@@ -373,9 +373,10 @@ SerialLineErrors SerialPort::takeLineErrors() {
     if (::ioctl(fd_, TIOCGICOUNT, &c) != 0) return e;  // a line without counters reports none
     e.framing = c.frame != counters_.frame;
     e.parity = c.parity != counters_.parity;
-    e.overrun = c.overrun != counters_.overrun || c.buf_overrun != 0;
+    e.overrun = c.overrun != counters_.overrun;
     e.breakSeen = c.brk != counters_.brk;
-    counters_ = {c.frame, c.parity, c.overrun, c.brk};
+    e.inputOverflow = c.buf_overrun != counters_.bufOverrun;
+    counters_ = {c.frame, c.parity, c.overrun, c.brk, c.buf_overrun};
     return e;
 }
 

@@ -65,7 +65,9 @@ struct SerialLineErrors {
     bool parity = false;
     bool overrun = false;
     bool breakSeen = false;
-    bool any() const { return framing || parity || overrun || breakSeen; }
+    // The driver's input buffer was full and characters were dropped.
+    bool inputOverflow = false;
+    bool any() const { return framing || parity || overrun || breakSeen || inputOverflow; }
 };
 
 // The kernel's line flags for settings (termios2 c_cflag and c_iflag, the
@@ -170,7 +172,7 @@ private:
     SerialSettings settings_;
     SerialTimeouts timeouts_;
     struct Counters {
-        int frame = 0, parity = 0, overrun = 0, brk = 0;
+        int frame = 0, parity = 0, overrun = 0, brk = 0, bufOverrun = 0;
     } counters_;
 };
 

@@ -8,6 +8,15 @@
 
 namespace qx::ui {
 
+BevelFrame::BevelFrame(Component* owner) : Control(owner) {
+    setTabStop(false);
+    setBounds(0, 0, 50, 50);
+    defineProperty("Shape", [this] { return Variant(int(shape_)); },
+                   [this](const Variant& v) { setShape(BevelShape(v.asIntOr())); });
+    defineProperty("Style", [this] { return Variant(style_ == Bevel::Raised ? 1 : 0); },
+                   [this](const Variant& v) { setStyle(v.asIntOr() ? Bevel::Raised : Bevel::Lowered); });
+}
+
 Panel::Panel(Component* owner) : Control(owner) {
     setTabStop(false);
     setBounds(0, 0, 185, 41);

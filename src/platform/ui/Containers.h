@@ -33,6 +33,27 @@ private:
     Alignment alignment_ = Alignment::Center;
 };
 
+// A raised or lowered box, frame or line that groups controls by sight.
+// Like the class library's graphic controls it lies under the controls
+// around it and takes neither the mouse nor the focus.
+enum class BevelShape { Box, Frame, TopLine, BottomLine, LeftLine, RightLine };
+
+class BevelFrame : public Control {
+public:
+    explicit BevelFrame(Component* owner = nullptr);
+    std::string className() const override { return "TBevel"; }
+    QX_ANCESTRY(BevelFrame, Control)
+    BevelShape shape() const { return shape_; }
+    void setShape(BevelShape s) { shape_ = s; changed(Change::State); }
+    // Lowered or Raised.
+    Bevel style() const { return style_; }
+    void setStyle(Bevel b) { style_ = b; changed(Change::State); }
+
+private:
+    BevelShape shape_ = BevelShape::Box;
+    Bevel style_ = Bevel::Lowered;
+};
+
 class GroupBox : public Control {
 public:
     explicit GroupBox(Component* owner = nullptr);

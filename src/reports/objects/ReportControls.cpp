@@ -754,27 +754,36 @@ void TfrDateTimeControl::DesignProperties(std::vector<TfrPropertyInfo>& list) co
 // ------------------------------------------------------------------ bevel
 
 TcsfrBevel::TcsfrBevel() {
-    auto panel = std::make_unique<qx::ui::Panel>();
-    panel->setBevelInner(qx::ui::Bevel::None);
-    panel->setBevelOuter(qx::ui::Bevel::Raised);
-    AttachControl(std::move(panel));
+    auto bevel = std::make_unique<qx::ui::BevelFrame>();
+    bevel->setShape(qx::ui::BevelShape::Frame);
+    bevel->setStyle(qx::ui::Bevel::Raised);
+    AttachControl(std::move(bevel));
     SetBounds(0, 0, 200, 200);
 }
 
-qx::ui::Panel& TcsfrBevel::panel() const { return as<qx::ui::Panel>(Control()); }
+qx::ui::BevelFrame& TcsfrBevel::bevel() const { return as<qx::ui::BevelFrame>(Control()); }
+
+bool TcsfrBevel::DesignSizeOn(const rp::TfrPage& page, double left, double top, double& width, double& height) const {
+    // 200 x 200, as far as the page lets it from where it is put.
+    width = std::min(200.0, page.Width - left - 10);
+    height = std::min(200.0, page.Height - top - 40);
+    return true;
+}
 
 void TcsfrBevel::PlaceOn(const rp::TfrPage& page, double left, double top) {
     x = left;
     y = top;
-    dx = std::min(dx, page.Width - left - 10);
-    dy = std::min(dy, page.Height - top - 40);
+    double w = dx, h = dy;
+    DesignSizeOn(page, left, top, w, h);
+    dx = std::min(dx, w);
+    dy = std::min(dy, h);
 }
 
 void TcsfrBevel::ApplyAlign(int align) {
     align_ = align;
     qx::ui::Form& host = rp::DialogHostForm();
     if (const rp::TfrPage* page = pageOf(*this)) host.setClientSize(int(page->Width), int(page->Height));
-    qx::ui::Panel& p = panel();
+    qx::ui::BevelFrame& p = bevel();
     if (p.parent() != &host) {
         p.setAlign(static_cast<qx::ui::Align>(align));
         return;
@@ -804,10 +813,13 @@ bool TcsfrBevel::SetProperty(std::string_view name, const Variant& value) {
     if (n == "ALIGN") {
         if (const std::int64_t a = value.toInt(); a >= 0 && a <= 5) ApplyAlign(static_cast<int>(a));
     } else if (n == "SHAPE") {
-        if (const std::int64_t s = value.toInt(); s >= 0 && s <= 5) shape_ = static_cast<int>(s);
+        if (const std::int64_t s = value.toInt(); s >= 0 && s <= 5) {
+            shape_ = static_cast<int>(s);
+            bevel().setShape(static_cast<qx::ui::BevelShape>(shape_));
+        }
     } else if (n == "STYLE") {
         style_ = value.toInt() == 0 ? 0 : 1;
-        panel().setBevelOuter(style_ ? qx::ui::Bevel::Raised : qx::ui::Bevel::Lowered);
+        bevel().setStyle(style_ ? qx::ui::Bevel::Raised : qx::ui::Bevel::Lowered);
     } else return TfrStdControl::SetProperty(name, value);
     return true;
 }
@@ -825,8 +837,9 @@ void TcsfrBevel::Load(const pugi::xml_node& node) {
     align_ = std::clamp(node.attribute("align").as_int(0), 0, 5);
     shape_ = std::clamp(node.attribute("shape").as_int(1), 0, 5);
     style_ = node.attribute("bevelStyle").as_int(1) == 0 ? 0 : 1;
-    panel().setBevelOuter(style_ ? qx::ui::Bevel::Raised : qx::ui::Bevel::Lowered);
-    panel().setAlign(static_cast<qx::ui::Align>(align_));
+    bevel().setShape(static_cast<qx::ui::BevelShape>(shape_));
+    bevel().setStyle(style_ ? qx::ui::Bevel::Raised : qx::ui::Bevel::Lowered);
+    bevel().setAlign(static_cast<qx::ui::Align>(align_));
 }
 
 void TcsfrBevel::DesignProperties(std::vector<TfrPropertyInfo>& list) const {

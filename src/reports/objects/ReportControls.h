@@ -19,6 +19,7 @@
 #include "reports/objects/StdControl.h"
 
 namespace qx::ui {
+class BevelFrame;
 class Button;
 class ComboBox;
 class DateTimeEdit;
@@ -240,10 +241,13 @@ public:
     void Save(pugi::xml_node& node) const override;
     void Load(const pugi::xml_node& node) override;
     void DesignProperties(std::vector<qx::report::TfrPropertyInfo>& list) const override;
+    std::string NameBase() const override { return "Bevel"; }
     // A new bevel put on a page at a point keeps its default size only as
     // far as the page lets it.
     void PlaceOn(const qx::report::TfrPage& page, double left, double top);
-    qx::ui::Panel& panel() const;
+    bool DesignSizeOn(const qx::report::TfrPage& page, double left, double top, double& width,
+                      double& height) const override;
+    qx::ui::BevelFrame& bevel() const;
     int Align() const { return align_; }
     int Shape() const { return shape_; }
     int BevelStyle() const { return style_; }

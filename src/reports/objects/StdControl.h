@@ -50,6 +50,13 @@ public:
     void Load(const pugi::xml_node& node) override;
     void DesignProperties(std::vector<qx::report::TfrPropertyInfo>& list) const override;
     std::string ScriptBase() const override { return "TfrStdControl"; }
+    // Put from the palette, a control keeps the size its class gives it.
+    bool DesignSize(double& width, double& height) const override {
+        if (dx <= 0 || dy <= 0) return false;
+        width = dx;
+        height = dy;
+        return true;
+    }
 
     // The running dialog borrows the control and gives it back.
     qx::ui::Control* CreateControl(qx::ui::Form& form) override;

@@ -41,6 +41,11 @@ const TBorderLineStyle TfrmCellProperty::kStyleOfButton[8] = {
     TBorderLineStyle::blContinuous,   TBorderLineStyle::blDash,   TBorderLineStyle::blDot,
     TBorderLineStyle::blDashDotDot,   TBorderLineStyle::blSlantDashDot, TBorderLineStyle::blDouble,
     TBorderLineStyle::blLine,         TBorderLineStyle::blNone};
+// 0x00BBGGRR: black, maroon, green, olive, navy, purple, teal, grey,
+// silver, red, lime, yellow, blue, fuchsia, aqua, white.
+const std::uint32_t TfrmCellProperty::kSelectorColors[16] = {
+    0x000000u, 0x000080u, 0x008000u, 0x008080u, 0x800000u, 0x800080u, 0x808000u, 0x808080u,
+    0xC0C0C0u, 0x0000FFu, 0x00FF00u, 0x00FFFFu, 0xFF0000u, 0xFF00FFu, 0xFFFF00u, 0xFFFFFFu};
 const TBorderWeight TfrmCellProperty::kWeightOfButton[4] = {TBorderWeight::bwHairline, TBorderWeight::bwMedium,
                                                             TBorderWeight::bwThick, TBorderWeight::bwThin};
 
@@ -108,6 +113,27 @@ TfrmCellProperty::TfrmCellProperty(Component* owner) : Form(owner) {
         b->OnClick = [this, i](Component*) { WeightChosen(i); };
         WeightButtons[i] = b;
     }
+
+    pnlColors = add<Panel>("pnlColors");
+    pnlColors->setBounds(4, 30, 4 * 22 + 4, 4 * 22 + 2 * 22 + 6);
+    for (int i = 0; i < 16; ++i) {
+        auto* b = pnlColors->add<ToolButton>("sbColor" + std::to_string(i + 1));
+        b->setStyle(ToolButton::Style::Check);
+        b->setColor(static_cast<Color>(kSelectorColors[i]));
+        b->setBounds(2 + 22 * (i % 4), 2 + 22 * (i / 4), 22, 22);
+        const std::uint32_t c = kSelectorColors[i];
+        b->OnClick = [this, c](Component*) { ColorChosen(c); };
+        ColorButtons[i] = b;
+    }
+    btnNoColor = pnlColors->add<ToolButton>("sbNoColor");
+    btnNoColor->setStyle(ToolButton::Style::Check);
+    btnNoColor->setCaption("Нет цвета");
+    btnNoColor->setBounds(2, 2 + 22 * 4 + 2, 88, 22);
+    btnNoColor->OnClick = [this](Component*) { ColorChosen(kCellNoColor); };
+    btnOtherColor = pnlColors->add<ToolButton>("sbOtherColor");
+    btnOtherColor->setCaption("Другой...");
+    btnOtherColor->setBounds(2, 2 + 22 * 5 + 2, 88, 22);
+    btnOtherColor->OnClick = [this](Component*) { OtherColorClick(); };
 
     btnCancel = add<Button>("btnCancel");
     btnCancel->setGlyph("CSBBCANCEL");
@@ -186,17 +212,40 @@ void TfrmCellProperty::ShowValues() {
 void TfrmCellProperty::CloseOpenParts() {
     pnlLineStyle->setVisible(false);
     pnlWeight->setVisible(false);
+    pnlColors->setVisible(false);
 }
 
 void TfrmCellProperty::ColorButtonClick(bool border) {
+    Button* b = border ? btnBorderColor : btnBackColor;
+    const int left = b->left() + pnlTop->left(), top = b->top() + pnlTop->top() + 26;
+    // A second click on the same button closes the selector.
+    if (pnlColors->visible() && pnlColors->top() == top) {
+        CloseOpenParts();
+        return;
+    }
     CloseOpenParts();
-    std::uint32_t& colour = border ? Border.BorderColor : Border.BackColor;
-    ColorDialogRequest request;
-    request.title = border ? "Цвет линии" : "Цвет фона";
-    request.color = colour == kCellNoColor ? color::White : colour;
-    if (!runColorDialog(request)) return;
-    colour = request.color & 0xFFFFFFu;
+    selectorForBorder_ = border;
+    const std::uint32_t current = border ? Border.BorderColor : Border.BackColor;
+    for (int i = 0; i < 16; ++i) ColorButtons[i]->setDown(kSelectorColors[i] == current);
+    btnNoColor->setDown(current == kCellNoColor);
+    pnlColors->setBounds(left, top, pnlColors->width(), pnlColors->height());
+    pnlColors->setVisible(true);
+}
+
+void TfrmCellProperty::ColorChosen(std::uint32_t colour) {
+    (selectorForBorder_ ? Border.BorderColor : Border.BackColor) = colour;
+    CloseOpenParts();
     drawSwatches();
+}
+
+void TfrmCellProperty::OtherColorClick() {
+    const std::uint32_t current = selectorForBorder_ ? Border.BorderColor : Border.BackColor;
+    CloseOpenParts();
+    ColorDialogRequest request;
+    request.title = selectorForBorder_ ? "Цвет линии" : "Цвет фона";
+    request.color = current == kCellNoColor ? color::White : current;
+    if (!runColorDialog(request)) return;
+    ColorChosen(request.color & 0xFFFFFFu);
 }
 
 void TfrmCellProperty::LineStyleButtonClick() {

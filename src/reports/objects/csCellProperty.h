@@ -9,6 +9,7 @@
 //   TCellBorder b = cell.Border; TxlFont f = cell.Font;
 //   if (TfrmCellProperty::Execute(b, f)) { cell.Border = b; cell.Font = f; designer.Modified = true; }
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -60,6 +61,13 @@ public:
     qx::ui::ToolButton* StyleButtons[8] = {};
     qx::ui::Panel* pnlWeight = nullptr;
     qx::ui::ToolButton* WeightButtons[4] = {};
+    // The colour selector under the colour button that opened it: sixteen
+    // colours, no colour, and any other colour from the colour dialog.
+    qx::ui::Panel* pnlColors = nullptr;
+    qx::ui::ToolButton* ColorButtons[16] = {};
+    qx::ui::ToolButton* btnNoColor = nullptr;
+    qx::ui::ToolButton* btnOtherColor = nullptr;
+    static const std::uint32_t kSelectorColors[16];
     qx::ui::Button* btnCancel = nullptr;
     qx::ui::Button* btnOk = nullptr;
 
@@ -71,7 +79,11 @@ public:
     void ShowValues();
     // Hides the open panels.
     void CloseOpenParts();
+    // Opens the selector under the button, or closes it when it is open there.
     void ColorButtonClick(bool border);
+    // The selector's choice goes to the colour of the button that opened it.
+    void ColorChosen(std::uint32_t colour);
+    void OtherColorClick();
     void LineStyleButtonClick();
     void WeightButtonClick();
     void StyleChosen(int index);
@@ -91,4 +103,5 @@ public:
 private:
     void drawSwatches();
     void markButtons();
+    bool selectorForBorder_ = true;
 };

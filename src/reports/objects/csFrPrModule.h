@@ -26,6 +26,13 @@ class TcsFrPrModule : public qx::report::TfrNonVisualControl {
 public:
     TcsFrPrModule();
     std::string ClassName() const override { return "TcsFrPrModule"; }
+    // Put from the palette: "PrModule" and a number, 40 x 17.
+    std::string NameBase() const override { return "PrModule"; }
+    bool DesignSize(double& width, double& height) const override {
+        width = 40;
+        height = 17;
+        return true;
+    }
     std::unique_ptr<qx::report::TfrView> Clone() const override { return std::make_unique<TcsFrPrModule>(*this); }
 
     std::vector<std::string> Result1, Result2;

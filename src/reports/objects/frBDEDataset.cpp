@@ -92,6 +92,15 @@ FieldType FieldTypeFromText(std::string_view text) {
     return FieldType::Unknown;
 }
 
+std::vector<std::string> DatabaseNameChoices(const std::string& current) {
+    std::vector<std::string> names{MainConnectionName};
+    for (const std::string& alias : LocalDatabaseAliases()) names.push_back(alias);
+    if (!current.empty() &&
+        std::none_of(names.begin(), names.end(), [&](const std::string& n) { return bdeSameText(n, current); }))
+        names.push_back(current);
+    return names;
+}
+
 Variant NeutralParamValue(ParamType type) {
     switch (type) {
     case ParamType::Date:
@@ -522,10 +531,7 @@ void TfrBDEDataset::DesignProperties(std::vector<TfrPropertyInfo>& list) const {
     TfrNonVisualControl::DesignProperties(list);
     list.push_back({"Active", frdtBoolean, {}, {}});
     TfrPropertyInfo db{"DatabaseName", frdtEnum, {}, {}};
-    std::vector<std::string> names{MainConnectionName};
-    if (FindLocalDatabase("DBTEMP")) names.push_back("DBTEMP");
-    if (!databaseName_.empty() && std::find(names.begin(), names.end(), databaseName_) == names.end())
-        names.push_back(databaseName_);
+    const std::vector<std::string> names = DatabaseNameChoices(databaseName_);
     for (size_t i = 0; i < names.size(); ++i) db.Choices.emplace_back(names[i], static_cast<int>(i));
     list.push_back(std::move(db));
     list.push_back({"Fields", frdtHasEditor | frdtOneObject, {}, EditDataObjectFields});
@@ -652,9 +658,10 @@ bool TfrBDETable::AddIndex(const std::string& name, const std::string& fields, c
     const bool primary = options.find("IXPRIMARY") != std::string::npos;
     const bool descending = options.find("IXDESCENDING") != std::string::npos;
     qx::db::LocalDatabase& local = table->database();
+    // A secondary index needs one the table has already: its primary key,
+    // or the unique index an earlier ADDINDEX made in place of one.
     const std::vector<qx::db::IndexDef> defs = local.tableIndexes(tableName_);
-    const bool hasPrimary = std::any_of(defs.begin(), defs.end(), [](const qx::db::IndexDef& d) { return d.primary; });
-    if (!primary && !hasPrimary) {
+    if (!primary && defs.empty()) {
         ShowError("Первым, должен быть создан первичный ключ (Option=[ixPrimary])");
         return false;
     }

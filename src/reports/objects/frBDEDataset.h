@@ -162,6 +162,7 @@ public:
     TfrBDETable();
     ~TfrBDETable() override;
     std::string ClassName() const override { return "TfrBDETable"; }
+    std::string NameBase() const override { return "Table"; }
     std::unique_ptr<qx::report::TfrView> Clone() const override;
     std::string ScriptBase() const override { return "TfrBDEDataset"; }
     qx::db::DataSet* Data() const override { return data_.get(); }
@@ -209,6 +210,8 @@ public:
     TfrBDEQuery();
     ~TfrBDEQuery() override;
     std::string ClassName() const override { return "TfrBDEQuery"; }
+    // The cached query of the class below is a "Query" as well.
+    std::string NameBase() const override { return "Query"; }
     std::unique_ptr<qx::report::TfrView> Clone() const override;
     std::string ScriptBase() const override { return "TfrBDEDataset"; }
     qx::db::DataSet* Data() const override;
@@ -281,6 +284,11 @@ private:
 // The data object of the report a name gives (its name, "_" + name or the
 // name of its data source; an "Owner." before it is passed over), or nullptr.
 TfrBDEDataset* FindDataObject(const qx::report::TfrReport* report, std::string_view name);
+
+// The databases a data object or a code panel may read, as the inspector
+// offers them: the enterprise database, then the aliases of the registered
+// local databases, and `current` when it is neither.
+std::vector<std::string> DatabaseNameChoices(const std::string& current);
 
 // The value a bound parameter of that type gets in the designer.
 Variant NeutralParamValue(ParamType type);

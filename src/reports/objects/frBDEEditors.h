@@ -18,6 +18,7 @@ namespace qx::ui {
 class Button;
 class ComboBox;
 class Edit;
+class Label;
 class ListBox;
 class RadioGroup;
 } // namespace qx::ui

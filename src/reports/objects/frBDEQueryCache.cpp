@@ -19,6 +19,7 @@
 #include "platform/os/TextCase.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ButtonControls.h"
+#include "platform/ui/DisplayControls.h"
 #include "platform/ui/EditControls.h"
 #include "script/editor/csSyntaxMemo.h"
 
@@ -379,6 +380,12 @@ void EditCacheParams(TfrDesigner& designer, TfrView& object) {
 // ---- the parameter dialog
 
 TfrBDEParamsCacheForm::TfrBDEParamsCacheForm(qx::ui::Component* owner) : TfrBDEParamsForm(owner) {
+    // The names of the list under a label of their own, whose key goes to the list.
+    lblName = add<qx::ui::Label>("lblName");
+    lblName->setCaption(frLoadStr(56112));
+    lblName->setBounds(lstParams->left(), lstParams->top(), lstParams->width(), 13);
+    lblName->setFocusControl(lstParams);
+    lstParams->setBounds(lstParams->left(), lstParams->top() + 18, lstParams->width(), lstParams->height() - 18);
     edtValue->setWidth(edtValue->width() - 24);
     btnExpression = add<qx::ui::Button>("btnExpression");
     btnExpression->setCaption("...");

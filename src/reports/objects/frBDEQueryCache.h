@@ -105,6 +105,7 @@ public:
     std::string className() const override { return "TfrBDEParamsCacheForm"; }
     QX_ANCESTRY(TfrBDEParamsCacheForm, TfrBDEParamsForm)
 
+    qx::ui::Label* lblName = nullptr;
     qx::ui::Button* btnExpression = nullptr;
 
     void Show(TfrBDEQuery& query);

@@ -1,5 +1,6 @@
 #include "reports/objects/frCsPanelCode.h"
 
+#include <algorithm>
 #include <pugixml.hpp>
 #include <sstream>
 
@@ -60,16 +61,6 @@ TfrPropertyInfo pcChoices(const char* name, const std::vector<std::string>& valu
     TfrPropertyInfo p{name, frdtEnum, {}, {}};
     for (size_t i = 0; i < values.size(); ++i) p.Choices.emplace_back(values[i], static_cast<int>(i));
     return p;
-}
-
-// The database names a reference panel may read: the enterprise database
-// and the workstation's local ones that are registered.
-std::vector<std::string> pcDatabaseNames(const std::string& current) {
-    std::vector<std::string> names{MainConnectionName};
-    if (FindLocalDatabase("DBTEMP")) names.push_back("DBTEMP");
-    if (!current.empty() && std::find(names.begin(), names.end(), current) == names.end()) names.push_back(current);
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 // Chains a handler after the one a control already has.
@@ -166,7 +157,10 @@ bool TfrCsPanelCode::GetProperty(std::string_view name, Variant& value) const {
     else if (n == "FIELDID") value = Variant(p.FieldId());
     else if (n == "FIELDNAME") value = Variant(p.FieldName());
     else if (n == "FILTERTEXT") value = Variant(p.FilterText());
-    else if (n == pcTableNameCyr() || n == "TABLENAME") value = Variant(p.TableName);
+    else if (n == pcTableNameCyr()) value = Variant(p.TableName);
+    // The name in Latin letters is no property of this panel: scripts that
+    // use it read nothing and set nothing, as they always have.
+    else if (n == "TABLENAME") value = Variant();
     else if (n == "ID") value = Variant(static_cast<std::int64_t>(Id()));
     else if (n == "ISSIMPLECODE") value = Variant(p.isSimpleCode);
     else return false;
@@ -184,7 +178,9 @@ bool TfrCsPanelCode::SetProperty(std::string_view name, const Variant& value) {
     else if (n == "FIELDID") p.SetFieldId(value.toString());
     else if (n == "FIELDNAME") p.SetFieldName(value.toString());
     else if (n == "FILTERTEXT") p.SetFilterText(value.toString());
-    else if (n == pcTableNameCyr() || n == "TABLENAME") p.TableName = value.toString();
+    else if (n == pcTableNameCyr()) p.TableName = value.toString();
+    else if (n == "TABLENAME") {
+    }
     else if (n == "ID") SetId(static_cast<int>(value.toInt()));
     else if (n == "CAPTION") p.SetCaption(value.toString());
     else if (n == "ISSIMPLECODE") p.isSimpleCode = value.toBool();
@@ -247,7 +243,7 @@ void TfrCsPanelCode::DesignProperties(std::vector<TfrPropertyInfo>& list) const 
     const TcsPanelCode& p = Panel();
     list.push_back({"CodeLength", frdtInteger, {}, {}});
     list.push_back({"CodeText", frdtString, {}, {}});
-    list.push_back(pcChoices("DataBaseName", pcDatabaseNames(p.DatabaseName)));
+    list.push_back(pcChoices("DataBaseName", DatabaseNameChoices(p.DatabaseName)));
     for (const char* n : {"DefaultOrder", "FieldCode", "FieldId", "FieldName", "FilterText", "Tabl\xD0\xB5Name"})
         list.push_back({n, frdtString, {}, {}});
     list.push_back({"Id", frdtInteger, {}, {}});
@@ -353,7 +349,7 @@ void TfrCsPanelFewCode::Load(const pugi::xml_node& node) {
 
 void TfrCsPanelFewCode::DesignProperties(std::vector<TfrPropertyInfo>& list) const {
     TfrStdControl::DesignProperties(list);
-    list.push_back(pcChoices("DataBaseName", pcDatabaseNames(Panel().DatabaseName)));
+    list.push_back(pcChoices("DataBaseName", DatabaseNameChoices(Panel().DatabaseName)));
     for (const char* n : {"DefaultOrder", "FieldCode", "FieldId", "FieldName", "FieldIns", "FilterText", "ListId",
                           "TableName"})
         list.push_back({n, frdtString, {}, {}});
@@ -512,8 +508,10 @@ void TfrPanelCode2::Load(const pugi::xml_node& node) {
 
 void TfrPanelCode2::DesignProperties(std::vector<TfrPropertyInfo>& list) const {
     TfrPanelCode::DesignProperties(list);
-    list.push_back({"FieldCode1", frdtString, {}, {}});
-    list.push_back({"Code1", frdtString, {}, {}});
+    // The second code field and its code stand after the caption.
+    auto at = std::find_if(list.begin(), list.end(), [](const TfrPropertyInfo& p) { return p.Name == "CodeText"; });
+    at = list.insert(at, {"FieldCode1", frdtString, {}, {}});
+    list.insert(at + 1, {"Code1", frdtString, {}, {}});
     list.push_back({"OnEnter", frdtHasEditor | frdtOneObject, {}, [](TfrDesigner& d, TfrView& v) {
                         if (ObjectScriptEditor()) ObjectScriptEditor()(d, v);
                     }});

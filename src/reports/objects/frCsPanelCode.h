@@ -19,7 +19,7 @@
 //
 // The table-name property of TfrCsPanelCode is "TablеName" with a Cyrillic
 // "е", as report scripts and templates have always named it; the name with
-// the Latin "e" works the same.
+// the Latin "e" reads nothing and changes nothing.
 
 #include <memory>
 #include <string>
@@ -60,6 +60,7 @@ public:
     TfrCsPanelCode();
     ~TfrCsPanelCode() override;
     std::string ClassName() const override { return "TfrCsPanelCode"; }
+    std::string NameBase() const override { return "PanelCode"; }
     std::unique_ptr<qx::report::TfrView> Clone() const override { return CloneAs<TfrCsPanelCode>(); }
     std::string ScriptBase() const override { return "TfrCsPanelCode"; }
     TcsPanelCode& Panel() const;
@@ -81,6 +82,7 @@ public:
     TfrCsPanelFewCode();
     ~TfrCsPanelFewCode() override;
     std::string ClassName() const override { return "TfrCsPanelFewCode"; }
+    std::string NameBase() const override { return "PanelFewCode"; }
     std::unique_ptr<qx::report::TfrView> Clone() const override { return CloneAs<TfrCsPanelFewCode>(); }
     std::string ScriptBase() const override { return "TfrCsPanelCode"; }
     TcsPanelFewCode& Panel() const;
@@ -98,6 +100,7 @@ public:
     TfrPanelCode();
     ~TfrPanelCode() override;
     std::string ClassName() const override { return "TfrPanelCode"; }
+    std::string NameBase() const override { return "PanelCode1"; }
     std::unique_ptr<qx::report::TfrView> Clone() const override { return CloneAs<TfrPanelCode>(); }
     std::string ScriptBase() const override { return "TfrCsPanelCode"; }
     TPanelCode& Panel() const;
@@ -126,6 +129,7 @@ class TfrPanelCode2 : public TfrPanelCode {
 public:
     TfrPanelCode2();
     std::string ClassName() const override { return "TfrPanelCode2"; }
+    std::string NameBase() const override { return "PanelCode2"; }
     std::unique_ptr<qx::report::TfrView> Clone() const override { return CloneAs<TfrPanelCode2>(); }
     TPanelCode2& Panel2() const;
 

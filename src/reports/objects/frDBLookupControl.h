@@ -30,6 +30,7 @@ public:
     TfrDBLookupControl();
     ~TfrDBLookupControl() override;
     std::string ClassName() const override { return "TfrDBLookupControl"; }
+    std::string NameBase() const override { return "DBLookupComboBox"; }
     std::unique_ptr<qx::report::TfrView> Clone() const override { return CloneAs<TfrDBLookupControl>(); }
     TcsLookupCombobox& combo() const;
 

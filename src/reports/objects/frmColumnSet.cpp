@@ -10,6 +10,7 @@
 #include "platform/ui/EditControls.h"
 #include "platform/ui/ListControls.h"
 #include "platform/os/TextCase.h"
+#include "platform/value/Variant.h"
 #include "ui/base/FormKart.h"
 #include "ui/grids/qxDbGrid.h"
 
@@ -236,12 +237,18 @@ void TfrmColumnSet::AlignChanged() {
 
 void TfrmColumnSet::WidthChanged() {
     TcsColumn* c = selected();
+    if (showing_ || !c) return;
     int width = 0;
-    // Half-typed text keeps the width the column has.
-    if (!showing_ && c && csWholeNumber(edtWidth->text(), width)) c->setWidth(width);
+    // A text that is no whole number (an emptied field too) is refused as a
+    // conversion error, which the global handler reports; the column keeps
+    // the width it has.
+    if (!csWholeNumber(edtWidth->text(), width))
+        throw EConvertError("'" + edtWidth->text() + "' не является целым числом");
+    c->setWidth(width);
 }
 
 void TfrmColumnSet::WidthExit() {
+    // Leaving a refused text shows the width the column kept.
     if (TcsColumn* c = selected()) edtWidth->setText(std::to_string(c->width()));
 }
 

@@ -82,6 +82,10 @@ void QuaxelRegisterModule_script_library() {
          .Caption = "Инициализация компонентов: Скрипты",
          .Run =
              [](qx::modules::StartContext&) {
+                 // Files that reports of the enterprise before left open
+                 // are closed, and their names forgotten.
+                 MainTextFiles().CloseAll();
+                 MainBinaryFiles().CloseAll();
                  if (!MainShop) return;
                  ReadArchiverSettings();
                  TrustedCertificateFingerprints();

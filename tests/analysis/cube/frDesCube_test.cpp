@@ -7,6 +7,7 @@
 #include "support/TempDir.h"
 #include "core/report/Report.h"
 #include "core/report/ReportDataset.h"
+#include "core/report/ReportDesignerModel.h"
 
 #include <gtest/gtest.h>
 
@@ -89,6 +90,32 @@ TEST_F(CubeReportObjectTest, ATemplateKeepsTheCubesSettingsAndSchemasAndBindsADa
     auto sum = query("SELECT SUM(Summa) FROM Doc");
     const auto& l = cube->Cube().Grid()->Layout();
     EXPECT_EQ(*l.AggregateValue(l.DataRowCount() - 1, 0).asMoney(), sum->field(0).value().toMoney());
+}
+
+TEST_F(CubeReportObjectTest, TheDesignerNamesItCsCubeAndAnOldRecordIsSaidAndLeft) {
+    qx::report::TfrReport r;
+    qx::report::TfrPage& page = r.AddPage();
+    page.Type = qx::report::PageType::Dialog;
+    qx::report::ReportDesignerModel model(r);
+    qx::report::TfrView* placed = model.AddObject("TfrDesCube", 8, 8, 0, 0);
+    ASSERT_NE(placed, nullptr);
+    EXPECT_EQ(placed->Name, "csCube1");
+    placed->SetProperty("CubeDescription", Variant("Продажи"));
+    placed->SetProperty("GridWordWrap", Variant(false));
+    std::string text = r.SaveToString();
+    const std::string current = "version=\"5\"";
+    ASSERT_NE(text.find(current), std::string::npos) << text;
+    // A record of the old layout keeps the object's defaults.
+    text.replace(text.find(current), current.size(), "version=\"3\"");
+    boxes.clear();
+    qx::report::TfrReport old;
+    old.LoadFromString(text);
+    auto* cube = dynamic_cast<TfrDesCube*>(old.FindObject("csCube1"));
+    ASSERT_NE(cube, nullptr);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("Отчет создан в старой версии"), std::string::npos) << boxes[0];
+    EXPECT_EQ(cube->Cube().CubeDescription, "");
+    EXPECT_TRUE(cube->Cube().Grid()->Visual.WordWrap);
 }
 
 TEST_F(CubeReportObjectTest, TheEditFactTableHandlerMayCancelTheRecordsWindow) {

@@ -95,6 +95,13 @@ TEST_F(PreviewTest, OpensOnTheFirstPageAndPagesByKeys) {
     EXPECT_EQ(form->sbPages->scrollY(), 10);
     form->pressKey(ui::vk::Next);
     EXPECT_EQ(form->sbPages->scrollY(), 210);
+    // The wheel over the page moves it by the small step a notch.
+    const ui::Point onPage =
+        form->screenToClient(form->sbPages->clientToScreen({form->sbPages->width() / 2, form->sbPages->height() / 2}));
+    form->wheelAt(onPage.x, onPage.y, -120);
+    EXPECT_EQ(form->sbPages->scrollY(), 220);
+    form->wheelAt(onPage.x, onPage.y, 240);
+    EXPECT_EQ(form->sbPages->scrollY(), 200);
     // Esc closes the modeless window, which frees itself.
     ui::Watch<ui::Form> watch(form);
     form->pressKey(ui::vk::Escape);

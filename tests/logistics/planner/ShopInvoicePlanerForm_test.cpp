@@ -404,6 +404,27 @@ struct ProfileUser : TLayoutUser {
     std::string LayoutProfilePath() const override { return folder; }
 };
 
+TEST_F(PlanerFormTest, TheSupplyPlanShowsItsTotalToOrderAndTheCataloguesPriceWhereTheCatalogueNamesOne) {
+    for (const auto& [price, shown] : {std::pair{"", false}, {"PRICE", true}}) {
+        TShopInvoicePlaner p(*shop);
+        p.TakeSettings(settings());
+        ASSERT_TRUE(p.FillShipmentTable());
+        p.Catalogue.Use = true;
+        p.Catalogue.PriceField = price;
+        auto* w = app().createForm<TfrmShopInvoicePlanerForm>("frmShopInvoicePlanerForm");
+        w->Planer = &p;
+        w->Mode = 2;
+        w->InitData();
+        ASSERT_NE(w->grdLabel->ColumnByField("KolHandAll2"), nullptr);
+        GridColumn* c = w->grdLabel->ColumnByField("DBFCena_");
+        EXPECT_EQ(c != nullptr, shown) << price;
+        if (c) {
+            EXPECT_EQ(c->title(), "Цена из DBF файла");
+        }
+        w->free();
+    }
+}
+
 TEST_F(PlanerFormTest, HiddenColumnsComeBackByName) {
     ProfileUser user;
     user.folder = (temp.path() / "profile").string() + "/";

@@ -11,6 +11,8 @@
 #include "support/TempDir.h"
 #include "trade/TradeCoreInstalled.h"
 
+#include "ui/base/ProgressFormU.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -224,6 +226,10 @@ TEST_F(ShopInvoicePlanerTest, TheRunSetsTheReportVariablesAndShowsTheWindowOverT
     TShopInvoicePlaner p(*shop);
     EXPECT_TRUE(p.RunShipmentPlanning());
     EXPECT_EQ(seen, (std::vector<std::string>{"1 no reserve table"}));
+    // The progress counted the section's stock rows through to the end.
+    EXPECT_EQ(p.Progress().Msg, "Обработано %D из %D ");
+    EXPECT_GT(p.Progress().MaxValue(), 0);
+    EXPECT_EQ(p.Progress().Position(), p.Progress().MaxValue());
     EXPECT_EQ(ReportVariables().Get("ListIdCustomer").asString(), ",21,22,");
     EXPECT_EQ(ReportVariables().Get("IdMainSection").asInt64(), 7);
     EXPECT_EQ(ReportVariables().Get("IdSupplier").asInt64(), 0);

@@ -11,10 +11,13 @@
 #include "platform/ui/DisplayControls.h"
 #include "platform/ui/EditControls.h"
 #include "platform/ui/ListControls.h"
+#include "platform/ui/Menus.h"
 #include "platform/value/Keys.h"
 #include "ui/base/EditCtrl.h"
 #include "ui/base/FormKart.h"
 #include "ui/base/csMaskEdit.h"
+#include "core/report/ReportDesignerModel.h"
+#include "reports/ReportDesigner.h"
 
 #include <gtest/gtest.h>
 
@@ -367,7 +370,33 @@ TEST_F(ReportControlsTest, TheDateTimeControlsKindChoosesTheEditorAndItsText) {
 TEST_F(ReportControlsTest, TheBevelFitsThePageAndItsAlignTakesThePlaceTheFormWouldGive) {
     rp::TfrReport r;
     rp::TfrPage& d = dialogPage(r, 300, 260);
-    auto* bevel = addObject<rc::TcsfrBevel>(d, "TcsfrBevel", "bvl");
+    // Put from the designer's palette near the right edge: "Bevel1", as
+    // wide and high as the page leaves from that point.
+    rc::TcsfrBevel* bevel = nullptr;
+    {
+        auto* designer = app().createForm<TfrmReportDesigner>("frmReportDesigner", r);
+        designer->show();
+        const auto items = designer->Model().Palette();
+        for (size_t i = 0; i < items.size(); ++i)
+            if (items[i].ClassName == "TcsfrBevel") {
+                qx::ui::ToolButton& b = *designer->PaletteButtons.at(i);
+                const qx::ui::Point at = designer->screenToClient(b.clientToScreen({b.width() / 2, b.height() / 2}));
+                designer->clickAt(at.x, at.y);
+                const qx::ui::Point p = designer->FormPointOf(160, 120);
+                designer->clickAt(p.x, p.y);
+            }
+        ASSERT_FALSE(d.Objects().empty());
+        bevel = dynamic_cast<rc::TcsfrBevel*>(d.Objects().back().get());
+        designer->free();
+    }
+    ASSERT_NE(bevel, nullptr);
+    EXPECT_EQ(bevel->Name, "Bevel1");
+    EXPECT_EQ(bevel->x, 160);
+    EXPECT_EQ(bevel->dx, 130);
+    EXPECT_EQ(bevel->dy, 100);
+    bevel->PlaceOn(d, 150, 20);
+    EXPECT_EQ(bevel->dx, 130);
+    bevel->dx = bevel->dy = 200;
     bevel->PlaceOn(d, 150, 20);
     EXPECT_EQ(bevel->dx, 140);
     EXPECT_EQ(bevel->dy, 200);
@@ -391,6 +420,9 @@ TEST_F(ReportControlsTest, TheBevelFitsThePageAndItsAlignTakesThePlaceTheFormWou
     EXPECT_EQ(low->Align(), 1);
     EXPECT_EQ(low->Shape(), 4);
     EXPECT_EQ(low->BevelStyle(), 0);
+    // The wrapped bevel draws a lowered left line.
+    EXPECT_EQ(low->bevel().shape(), qx::ui::BevelShape::LeftLine);
+    EXPECT_EQ(low->bevel().style(), qx::ui::Bevel::Lowered);
     EXPECT_EQ(low->dx, 300);
     low->SetBounds(5, 6, 70, 80);
     rp::TfrReport back;
@@ -400,7 +432,8 @@ TEST_F(ReportControlsTest, TheBevelFitsThePageAndItsAlignTakesThePlaceTheFormWou
     EXPECT_EQ(b->Align(), 1);
     EXPECT_EQ(b->x, 5);
     EXPECT_EQ(b->dx, 70);
-    EXPECT_EQ(b->panel().bevelOuter(), qx::ui::Bevel::Lowered);
+    EXPECT_EQ(b->bevel().style(), qx::ui::Bevel::Lowered);
+    EXPECT_EQ(b->bevel().shape(), qx::ui::BevelShape::LeftLine);
 }
 
 TEST_F(ReportControlsTest, TheNumberEditRoundsByTheRoundingMethodAndReadsEitherSeparator) {

@@ -1,4 +1,5 @@
 #include "reports/ReportDesigner.h"
+#include "ui/base/SourceFormatter.h"
 #include "reports/ReportVariablesEditor.h"
 
 #include "core/data/CommonSql.h"
@@ -25,9 +26,7 @@
 #include "reports/objects/frBDEQueryCache.h"
 #include "reports/objects/frQueryBuilder.h"
 #include "script/editor/csSyntaxMemo.h"
-#include "script/editor/qxPascalParser.h"
 #include "support/BuildPaths.h"
-#include "ui/base/SourceFormatter.h"
 #include "support/MainConnectionDatabase.h"
 
 #include <gtest/gtest.h>
@@ -180,7 +179,7 @@ TEST_F(DesignerDataTest, AGroupedReportIsDrawnFromThreeFieldsOfAQueryMadeInTheBu
     d->miNewDialog->click();
     choosePaletteTool(*d, "TfrBDEQuery");
     clickPagePoint(*d, 20, 20);
-    auto* query = dynamic_cast<qx::reports::TfrBDEQuery*>(report.FindObject("BDEQuery1"));
+    auto* query = dynamic_cast<qx::reports::TfrBDEQuery*>(report.FindObject("Query1"));
     ASSERT_NE(query, nullptr) << d->Model().Page()->Objects().size() << " " << d->Model().CurrentPage() << " "
                               << (d->Model().Page()->Objects().empty() ? "" : d->Model().Page()->Objects()[0]->Name);
     std::string built;
@@ -233,13 +232,13 @@ TEST_F(DesignerDataTest, AGroupedReportIsDrawnFromThreeFieldsOfAQueryMadeInTheBu
     dragField(*d, "NAME", 20, header->y + 5);
     auto* name = report.FindObject("Memo1");
     ASSERT_NE(name, nullptr);
-    EXPECT_EQ(name->MemoText(), "[BDEQuery1.\"NAME\"]");
+    EXPECT_EQ(name->MemoText(), "[Query1.\"NAME\"]");
     // Outside every band the field asks for a master data band over its dataset.
     dragField(*d, "FULLNAME", 20, header->y + 100);
     ASSERT_FALSE(boxes.empty());
     auto* rows = dynamic_cast<rp::TfrBandView*>(report.FindObject("MasterData1"));
     ASSERT_NE(rows, nullptr);
-    EXPECT_EQ(rows->DataSetName, "BDEQuery1");
+    EXPECT_EQ(rows->DataSetName, "Query1");
     dragField(*d, "NDS", 300, rows->y + 5);
     ASSERT_NE(report.FindObject("Memo3"), nullptr);
     EXPECT_EQ(report.FindObject("Memo3")->Parent, rows->Parent);
@@ -247,7 +246,7 @@ TEST_F(DesignerDataTest, AGroupedReportIsDrawnFromThreeFieldsOfAQueryMadeInTheBu
     ASSERT_NE(footer, nullptr);
     choosePaletteTool(*d, "TfrMemoView");
     clickPagePoint(*d, 300, footer->y + 4);
-    typeIntoInspector(*d, "Memo", "[SUM(BDEQuery1.NDS)]");
+    typeIntoInspector(*d, "Memo", "[SUM(Query1.NDS)]");
 
     // The group's condition in the expression editor: an unknown field is
     // refused at its place, the right one taken.
@@ -256,18 +255,18 @@ TEST_F(DesignerDataTest, AGroupedReportIsDrawnFromThreeFieldsOfAQueryMadeInTheBu
     app().responder().whenShown("frmExpressionEditor").action([&](Form& f) {
         auto* memo = f.find<Memo>("memExpression");
         memo->setFocus();
-        f.typeText("BDEQuery1.NAMEX");
+        f.typeText("Query1.NAMEX");
         clickControl(f, *f.find<Button>("btnOk"));
         refusedAt = memo->caret();
         EXPECT_EQ(f.modalResult(), mr::None);
         memo->selectAll();
-        f.typeText("BDEQuery1.NAME");
+        f.typeText("Query1.NAME");
         clickControl(f, *f.find<Button>("btnOk"));
     });
     runInspectorEditor(*d, "GroupCondition");
     EXPECT_EQ(refusedAt, 0);
-    EXPECT_NE(boxes.back().find("BDEQuery1.NAMEX"), std::string::npos) << boxes.back();
-    EXPECT_EQ(header->GroupCondition, "BDEQuery1.NAME");
+    EXPECT_NE(boxes.back().find("Query1.NAMEX"), std::string::npos) << boxes.back();
+    EXPECT_EQ(header->GroupCondition, "Query1.NAME");
 
     const rp::TfrPreparedReport shown = preview(*d);
     EXPECT_EQ(printedTexts(shown, "Memo1"), (std::vector<std::string>{"Напитки", "Хлеб"}));
@@ -376,12 +375,14 @@ TEST_F(DesignerDataTest, AHandlerMadeFromTheInspectorRunsAtPreviewAndAFaultyOneI
     d->free();
 }
 
-// The script page's format button: the script being edited is indented by
-// the program's formatter and taken into its object; with the focus
-// elsewhere, or a text the formatter cannot read, the script stays.
-TEST_F(DesignerDataTest, TheFormatButtonIndentsTheScriptBeingEdited) {
-    const SourceFormatter previous = SetSourceFormatter({});
-    InstallEditorFormatter();
+// The script page's "Форматировать текст" runs the script through the
+// source formatter and keeps what it gives in the object's script.
+TEST_F(DesignerDataTest, TheScriptPagesFormatButtonFormatsTheScript) {
+    const SourceFormatter previous = SetSourceFormatter([](const std::string& text) {
+        std::string out;
+        for (char c : text) out += c == '\t' ? std::string("  ") : std::string(1, c);
+        return out;
+    });
     rp::TfrReport report;
     auto* d = app().createForm<TfrmReportDesigner>("frmReportDesigner", report);
     d->show();
@@ -390,28 +391,20 @@ TEST_F(DesignerDataTest, TheFormatButtonIndentsTheScriptBeingEdited) {
     clickPagePoint(*d, 40, 44);
     runInspectorEditor(*d, "OnBeforePrint");
     ASSERT_TRUE(d->ScriptPageShown());
-    EXPECT_TRUE(d->bntFormatter->visible());
+    ASSERT_TRUE(d->bntFormatter->visible());
     EXPECT_EQ(d->bntFormatter->hint(), "Форматировать текст");
-    d->memScript->setText("begin\nif 1 = 1 then\nbegin\nMemo1.Memo := 'Стало';\nend;\nend");
-    // The focus on the event list: nothing happens.
-    d->setActiveControl(d->cmbScriptEvent);
+    d->memScript->setText("begin\n\tMemo1.Memo := 'Стало';\nend");
     d->bntFormatter->click();
-    EXPECT_EQ(d->memScript->text(), "begin\nif 1 = 1 then\nbegin\nMemo1.Memo := 'Стало';\nend;\nend");
-    d->setActiveControl(d->memScript);
-    d->bntFormatter->click();
-    EXPECT_EQ(d->memScript->text(), "begin\n  if 1 = 1 then\n  begin\n    Memo1.Memo := 'Стало';\n  end;\nend");
     EXPECT_EQ(report.FindObject("Memo1")->Script,
-              (std::vector<std::string>{"begin", "  if 1 = 1 then", "  begin", "    Memo1.Memo := 'Стало';", "  end;",
-                                        "end"}));
-    // A text that does not read stays, and nothing is shown.
-    const size_t before = boxes.size();
-    d->memScript->setText("begin\n'открыто\nend");
+              (std::vector<std::string>{"begin", "  Memo1.Memo := 'Стало';", "end"}));
+    // A text the formatter refuses stays as it was.
+    SetSourceFormatter([](const std::string&) -> std::string { throw std::runtime_error("не разобрать"); });
+    d->memScript->setText("begin\n\tx := ;\nend");
     d->bntFormatter->click();
-    EXPECT_EQ(d->memScript->text(), "begin\n'открыто\nend");
-    EXPECT_EQ(boxes.size(), before);
+    EXPECT_EQ(d->memScript->text(), "begin\n\tx := ;\nend");
+    SetSourceFormatter(previous);
     d->Model().MarkSaved();
     d->free();
-    SetSourceFormatter(previous);
 }
 
 TEST_F(DesignerDataTest, ADialogPageWithADateAndALookupIsFilledByKeysBeforeThePreview) {
@@ -423,7 +416,7 @@ TEST_F(DesignerDataTest, ADialogPageWithADateAndALookupIsFilledByKeysBeforeThePr
     choosePaletteTool(*d, "TfrMemoView");
     clickPagePoint(*d, 40, title->y + 4);
     typeIntoInspector(*d, "Width", "300");
-    typeIntoInspector(*d, "Memo", "[DateEdit1.Date] [DBLookup1.Text]");
+    typeIntoInspector(*d, "Memo", "[DateEdit1.Date] [DBLookupComboBox1.Text]");
     // The dialog: its data, a date and a lookup over the data.
     d->miNewDialog->click();
     choosePaletteTool(*d, "TfrBDEQuery");
@@ -435,21 +428,24 @@ TEST_F(DesignerDataTest, ADialogPageWithADateAndALookupIsFilledByKeysBeforeThePr
     choosePaletteTool(*d, "TfrDBLookupControl");
     clickPagePoint(*d, 20, 60);
     // Choice rows of the inspector: the chosen names.
-    d->Model().SetProperty("ListSource", Variant(std::string("BDEQuery1")));
+    d->Model().SetProperty("ListSource", Variant(std::string("Query1")));
     d->Model().SetProperty("KeyField", Variant(std::string("ID")));
     d->Model().SetProperty("ListField", Variant(std::string("NAME")));
     choosePaletteTool(*d, "TfrButtonControl");
     clickPagePoint(*d, 20, 120);
     d->Model().SetProperty("ModalResult", Variant(std::int64_t{1}));
     ASSERT_NE(report.FindObject("DateEdit1"), nullptr);
-    ASSERT_NE(report.FindObject("DBLookup1"), nullptr);
+    ASSERT_NE(report.FindObject("DBLookupComboBox1"), nullptr);
+    // Put from the palette, the lookup has its class's size.
+    EXPECT_EQ(report.FindObject("DBLookupComboBox1")->dx, 145);
+    EXPECT_EQ(report.FindObject("DBLookupComboBox1")->dy, 21);
     app().responder()
         .whenShown("frDialogForm")
         .action([](Form& f) {
             // The object keeps its combo; the dialog is only its parent.
             ComboBox* lookup = nullptr;
             for (Control* c : f.children())
-                if (c->name() == "DBLookup1") lookup = dynamic_cast<ComboBox*>(c);
+                if (c->name() == "DBLookupComboBox1") lookup = dynamic_cast<ComboBox*>(c);
             EXPECT_TRUE(lookup && lookup->items() == (std::vector<std::string>{"Напитки", "Хлеб"}));
             if (auto* e = dynamic_cast<Edit*>(f.activeControl())) e->selectAll();
         })
@@ -639,6 +635,41 @@ TEST_F(DesignerDataTest, AVariableAddedInItsWindowPrintsItsValueAndIsKeptInTheTe
     again->free();
 }
 
+TEST_F(DesignerDataTest, ObjectsPutFromThePaletteTakeTheirClassesNamesAndSizes) {
+    rp::TfrReport report;
+    auto* d = app().createForm<TfrmReportDesigner>("frmReportDesigner", report);
+    d->show();
+    d->miNewDialog->click();
+    const struct {
+        const char* kind;
+        const char* name;
+        double width, height;
+    } rows[] = {
+        {"TfrBDETable", "Table1", 0, 0},          {"TfrBDEQuery", "Query1", 0, 0},
+        {"TfrBDEQueryCache", "Query2", 0, 0},     {"TfrCsPanelCode", "PanelCode1", 185, 25},
+        {"TfrCsPanelFewCode", "PanelFewCode1", 185, 25}, {"TfrPanelCode", "PanelCode11", 185, 25},
+        {"TfrPanelCode2", "PanelCode21", 185, 25},     {"TcsFrPrModule", "PrModule1", 40, 17},
+    };
+    double y = 4;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.kind);
+        choosePaletteTool(*d, row.kind);
+        clickPagePoint(*d, 8, y);
+        y += 32;
+        const rp::TfrView& placed = *d->Model().Page()->Objects().back();
+        EXPECT_EQ(placed.Name, row.name);
+        if (row.width == 0) continue;
+        EXPECT_EQ(placed.dx, row.width);
+        EXPECT_EQ(placed.dy, row.height);
+    }
+    // A new panel over a table object takes codes of five characters.
+    Variant length;
+    ASSERT_TRUE(report.FindObject("PanelCode11")->GetProperty("CodeLength", length));
+    EXPECT_EQ(length.toInt(), 5);
+    d->Model().MarkSaved();
+    d->free();
+}
+
 TEST_F(DesignerDataTest, TheCachedQuerysUpdateStatementsAreWrittenInTheSqlWindowWithTheFieldsBeside) {
     rp::TfrReport report;
     auto* d = app().createForm<TfrmReportDesigner>("frmReportDesigner", report);
@@ -646,7 +677,7 @@ TEST_F(DesignerDataTest, TheCachedQuerysUpdateStatementsAreWrittenInTheSqlWindow
     d->miNewDialog->click();
     choosePaletteTool(*d, "TfrBDEQueryCache");
     clickPagePoint(*d, 20, 20);
-    auto* cache = dynamic_cast<qx::reports::TfrBDEQueryCache*>(report.FindObject("BDEQueryCache1"));
+    auto* cache = dynamic_cast<qx::reports::TfrBDEQueryCache*>(report.FindObject("Query1"));
     ASSERT_NE(cache, nullptr);
     d->Model().SetProperty("SQL", Variant(std::string("select ID, NDS from LABEL")));
     struct Case {
@@ -678,7 +709,7 @@ TEST_F(DesignerDataTest, TheCachedQuerysUpdateStatementsAreWrittenInTheSqlWindow
     // Kept in the template, and one undo step each.
     rp::TfrReport reopened;
     reopened.LoadFromString(report.SaveToString());
-    auto* again = dynamic_cast<qx::reports::TfrBDEQueryCache*>(reopened.FindObject("BDEQueryCache1"));
+    auto* again = dynamic_cast<qx::reports::TfrBDEQueryCache*>(reopened.FindObject("Query1"));
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->ModifySql(), cases[0].typed);
     EXPECT_EQ(again->InsertSql(), cases[1].typed);

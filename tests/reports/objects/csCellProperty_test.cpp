@@ -116,12 +116,34 @@ TEST_F(CellPropertyTest, ColoursAndTheFontComeFromTheirDialogs) {
     TxlFont font;
     ASSERT_EQ(border.BackColor, kCellNoColor);
     ASSERT_TRUE(run(border, font, [](TfrmCellProperty& f) {
+        // The selector opens under its button; a second click closes it.
+        EXPECT_FALSE(f.pnlColors->visible());
         f.btnBackColor->click();
+        EXPECT_TRUE(f.pnlColors->visible());
+        EXPECT_EQ(f.pnlColors->top(), f.btnBackColor->top() + f.pnlTop->top() + 26);
+        EXPECT_TRUE(f.btnNoColor->down());
+        f.btnBackColor->click();
+        EXPECT_FALSE(f.pnlColors->visible());
+        // Any other colour comes from the colour dialog.
+        f.btnBackColor->click();
+        f.btnOtherColor->click();
+        EXPECT_FALSE(f.pnlColors->visible());
+        // The border takes a colour of the selector.
+        f.btnBorderColor->click();
+        EXPECT_EQ(f.pnlColors->top(), f.btnBorderColor->top() + f.pnlTop->top() + 26);
+        f.ColorButtons[12]->click();
         f.btnFont->click();
         EXPECT_EQ(f.lblFont->font().name, "Times");
     }, mr::Ok));
     EXPECT_EQ(border.BackColor, 0x0000FFu);
-    EXPECT_EQ(border.BorderColor, 0u);
+    EXPECT_EQ(border.BorderColor, 0xFF0000u);
+    // A colour given back: no background.
+    ASSERT_TRUE(run(border, font, [](TfrmCellProperty& f) {
+        f.btnBackColor->click();
+        EXPECT_TRUE(f.ColorButtons[9]->down());
+        f.btnNoColor->click();
+    }, mr::Ok));
+    EXPECT_EQ(border.BackColor, kCellNoColor);
     EXPECT_EQ(font.Name, "Times");
     EXPECT_EQ(font.Size, 14);
     EXPECT_EQ(font.Style, 2u);

@@ -316,8 +316,10 @@ TEST_F(DataGridTest, ColumnDialogCancelledChangesNothingAndRefusesAWidthThatIsNo
             EXPECT_EQ(f.caption(), "Свойства столбцов");
             EXPECT_EQ(form.lbColumn->items().size(), 3u);
             EXPECT_EQ(form.edtWidth->text(), "80");
-            form.edtWidth->setText("abc");
-            form.WidthChanged();
+            // Typing a text that is no number, or emptying the field, is
+            // refused with the conversion error; leaving shows the kept width.
+            for (const char* bad : {"abc", ""})
+                EXPECT_THROW(form.edtWidth->setText(bad), EConvertError) << bad;
             form.WidthExit();
             EXPECT_EQ(form.edtWidth->text(), "80");
             EXPECT_EQ(form.Columns()[0]->width(), 80);

@@ -221,6 +221,72 @@ TEST_F(DataObjectsTest, DetailTableFollowsItsMasterQueryWhereverItStandsOnThePag
     EXPECT_TRUE(prop(*table, "IsEmpty").toBool());
 }
 
+TEST_F(DataObjectsTest, ATableKeepsItsSettingsThroughSaveAndLoad) {
+    local->execSql("CREATE INDEX BYQTY ON ROWS (QTY)");
+    const struct {
+        const char* filter;
+        const char* tableType;
+        bool filtered;
+        const char* typeRead;
+    } rows[] = {
+        {"QTY > 10", "paradox", true, "PARADOX"},
+        {"   ", "DBase", false, "DBASE"},
+        {"", "Access", false, "DEFAULT"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.tableType);
+        rp::TfrReport r;
+        rp::TfrPage& d = dialogPage(r);
+        goodsQuery(d);
+        auto* t = rowsTable(d);
+        t->SetProperty("IndexName", text("BYQTY"));
+        t->SetProperty("MasterFields", text("IDLABEL=ID"));
+        t->SetProperty("MasterSource", text("qGoods"));
+        t->SetProperty("Filter", text(row.filter));
+        t->SetProperty("TableType", text(row.tableType));
+        t->Fields = {{"QTY", qx::db::FieldType::Integer, 0, rc::DataObjectField::Kind::Data, {}, {}, {}, {}}};
+        t->SetActive(true);
+        rp::TfrReport back;
+        back.LoadFromString(r.SaveToString());
+        auto* loaded = dynamic_cast<rc::TfrBDETable*>(back.FindObject("tRows"));
+        ASSERT_TRUE(loaded);
+        EXPECT_EQ(prop(*loaded, "DatabaseName").toString(), "DBREP");
+        EXPECT_EQ(prop(*loaded, "TableName").toString(), "ROWS");
+        EXPECT_EQ(prop(*loaded, "IndexName").toString(), "BYQTY");
+        EXPECT_EQ(prop(*loaded, "MasterFields").toString(), "IDLABEL=ID");
+        EXPECT_EQ(prop(*loaded, "MasterSource").toString(), "qGoods");
+        EXPECT_EQ(prop(*loaded, "Filter").toString(), row.filter);
+        EXPECT_EQ(prop(*loaded, "TableType").toString(), row.typeRead);
+        ASSERT_EQ(loaded->Fields.size(), 1u);
+        EXPECT_EQ(loaded->Fields[0].Name, "QTY");
+        EXPECT_TRUE(prop(*loaded, "Active").toBool());
+        ASSERT_NE(loaded->Data(), nullptr);
+        EXPECT_EQ(loaded->Data()->filtered(), row.filtered);
+    }
+    // The inspector offers the databases, the tables, their indexes and the other datasets.
+    rp::TfrReport r;
+    rp::TfrPage& d = dialogPage(r);
+    goodsQuery(d);
+    auto* t = rowsTable(d);
+    std::vector<rp::TfrPropertyInfo> props;
+    t->DesignProperties(props);
+    const auto choices = [&props](const std::string& name) {
+        std::vector<std::string> out;
+        for (const auto& p : props)
+            if (p.Name == name)
+                for (const auto& c : p.Choices) out.push_back(c.first);
+        return out;
+    };
+    const auto has = [](const std::vector<std::string>& list, const std::string& item) {
+        return std::find(list.begin(), list.end(), item) != list.end();
+    };
+    EXPECT_TRUE(has(choices("DatabaseName"), std::string(MainConnectionName)));
+    EXPECT_TRUE(has(choices("DatabaseName"), "DBREP"));
+    EXPECT_TRUE(has(choices("TableName"), "ROWS"));
+    EXPECT_TRUE(has(choices("IndexName"), "BYQTY"));
+    EXPECT_EQ(choices("MasterSource"), std::vector<std::string>{"qGoods"});
+}
+
 TEST_F(DataObjectsTest, CalculatedAndLookupFieldsSurviveSaveAndLoad) {
     rp::TfrReport r;
     rp::TfrPage& d = dialogPage(r);
@@ -327,6 +393,15 @@ TEST_F(DataObjectsTest, AddIndexWithoutAPrimaryIndexIsRefused) {
     EXPECT_FALSE(result.toBool());
     EXPECT_EQ(boxes, (std::vector<std::string>{"Первым, должен быть создан первичный ключ (Option=[ixPrimary])"}));
     EXPECT_EQ(plain->IndexName(), "");
+    // The primary index first, then a second one on the same table.
+    for (const auto& [index, fields, options] :
+         {std::tuple{"'ByCode'", "'CODE'", "'[IXPRIMARY]'"}, {"'ByQty'", "'QTY'", "''"}}) {
+        std::vector<Variant> a{text(index), text(fields), text(options)};
+        ASSERT_TRUE(plain->CallMethod("ADDINDEX", a, result));
+        EXPECT_TRUE(result.toBool()) << index;
+    }
+    EXPECT_EQ(plain->IndexName(), "ByQty");
+    EXPECT_EQ(boxes.size(), 1u);
     // A table with its primary key takes the index and sorts by it.
     auto* rows = rowsTable(d);
     std::vector<Variant> byQty{text("'ByQty'"), text("'QTY'"), text("'IXDESCENDING'")};

@@ -13,6 +13,7 @@
 #include "platform/db/Params.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ButtonControls.h"
+#include "platform/ui/DisplayControls.h"
 #include "platform/ui/EditControls.h"
 #include "platform/ui/ListControls.h"
 #include "support/BuildPaths.h"
@@ -292,6 +293,8 @@ TEST_F(QueryCacheTest, ParameterDialogCancelledLeavesTypesAndBindingsAsTheyWere)
         .action([](qx::ui::Form& f) {
             auto& form = static_cast<rc::TfrBDEParamsCacheForm&>(f);
             EXPECT_EQ(f.caption(), "qCache параметры");
+            EXPECT_EQ(form.lblName->caption(), "&Имя");
+            EXPECT_EQ(form.lblName->focusControl(), form.lstParams);
             // A name used twice is listed once.
             EXPECT_EQ(form.lstParams->items(), (std::vector<std::string>{"IdDoc", "MinKol"}));
             EXPECT_EQ(form.edtValue->text(), "[edtDoc.Text]");

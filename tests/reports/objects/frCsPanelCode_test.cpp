@@ -149,10 +149,10 @@ TEST_F(CodePanelsTest, CodePanelFieldsSurviveTheTemplateAndTheCodeIsLookedUpAgai
     back.LoadFromString(saved);
     auto* loaded = dynamic_cast<rc::TfrCsPanelCode*>(back.FindObject("PanelCode1"));
     ASSERT_TRUE(loaded);
-    const std::vector<std::pair<const char*, std::string>> expected = {
+    const std::vector<std::pair<std::string, std::string>> expected = {
         {"CodeLength", "4"},        {"CodeText", "B2"},          {"DataBaseName", MainConnectionName},
         {"DefaultOrder", "Code"},   {"FieldCode", "CODE"},       {"FieldId", "Id"},
-        {"FieldName", "FULLNAME"},  {"FilterText", "Id < 100"},  {"TableName", "Label"},
+        {"FieldName", "FULLNAME"},  {"FilterText", "Id < 100"},  {kTableNameCyr, "Label"},
         {"Id", "2"},                {"Caption", "Товар"}};
     for (const auto& [name, value] : expected) {
         EXPECT_EQ(get(*loaded, name).toString(), value) << name;
@@ -175,7 +175,7 @@ TEST_F(CodePanelsTest, CodePanelFieldsSurviveTheTemplateAndTheCodeIsLookedUpAgai
     EXPECT_EQ(get(*older.FindObject("PanelCode1"), "Id").toInt(), 2);
 }
 
-TEST_F(CodePanelsTest, ScriptsBindTheTableUnderEitherSpellingOfItsName) {
+TEST_F(CodePanelsTest, ScriptsBindTheTableUnderItsCyrillicNameOnly) {
     rp::TfrReport r;
     rp::TfrPage& d = r.AddPage();
     d.Type = rp::PageType::Dialog;
@@ -186,12 +186,16 @@ TEST_F(CodePanelsTest, ScriptsBindTheTableUnderEitherSpellingOfItsName) {
     EXPECT_EQ(get(*r.FindObject("pcCyr"), "Id").toInt(), 0);
     r.FindObject("pcCyr")->SetProperty("Id", Variant(std::int64_t{2}));
     EXPECT_EQ(get(*r.FindObject("pcCyr"), "Id").toInt(), 0);
+    // The name with the Latin "e" sets no table: the panel finds no record.
     d.Script = {"pcCyr." + kTableNameCyr + " := 'Label';", "pcCyr.CodeText := 'C3';",
                 "pcLat.TableName := 'Label';", "pcLat.Id := 7;"};
-    titlePage(r, "[pcCyr.Id] [pcLat.CodeText] [pcLat.Id]");
+    titlePage(r, "[pcCyr.Id] [pcLat.Id]");
     ASSERT_TRUE(r.PrepareReport());
-    EXPECT_EQ(printedLines(r, "Line"), (std::vector<std::string>{"3 D7 7"}));
+    EXPECT_EQ(printedLines(r, "Line"), (std::vector<std::string>{"3 0"}));
     EXPECT_TRUE(boxes.empty());
+    r.FindObject("pcLat")->SetProperty("TableName", txt("Label"));
+    EXPECT_EQ(get(*r.FindObject("pcLat"), kTableNameCyr).toString(), "");
+    EXPECT_EQ(get(*r.FindObject("pcLat"), "TableName").toString(), "");
 }
 
 TEST_F(CodePanelsTest, ChoosingACodeByHandRunsTheExitScriptAtOnceAndOnLeaving) {
@@ -293,6 +297,23 @@ TEST_F(CodePanelsTest, PanelOverATableObjectGivesZeroForABlankCodeAndMinusOneFor
     again.LoadFromString(r.SaveToString());
     EXPECT_EQ(get(*again.FindObject("PanelCode2"), "Code1").toString(), "K1");
     EXPECT_EQ(get(*again.FindObject("PanelCode2"), "FieldCode1").toString(), "CODE");
+
+    // The inspector lists the grouped panel's rows in their order, and a
+    // reference panel offers every registered local database.
+    std::vector<rp::TfrPropertyInfo> props;
+    p2->DesignProperties(props);
+    std::vector<std::string> names;
+    for (const auto& info : props) names.push_back(info.Name);
+    const std::vector<std::string> own(names.end() - 11, names.end());
+    EXPECT_EQ(own, (std::vector<std::string>{"Table", "FieldId", "FieldName", "FieldCode", "CodeLength", "Caption",
+                                             "FieldCode1", "Code1", "CodeText", "Id", "OnEnter"}));
+    props.clear();
+    addPanelObject<rc::TfrCsPanelCode>(d, "TfrCsPanelCode", "pcRef")->DesignProperties(props);
+    std::vector<std::string> databases;
+    for (const auto& info : props)
+        if (info.Name == "DataBaseName")
+            for (const auto& c : info.Choices) databases.push_back(c.first);
+    EXPECT_NE(std::find(databases.begin(), databases.end(), "DBPANEL"), databases.end());
 }
 
 } // namespace report_code_panels_test

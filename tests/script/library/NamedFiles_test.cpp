@@ -2,6 +2,7 @@
 
 #include "script/library/NamedFiles.h"
 
+#include "core/data/Module.h"
 #include "core/data/csDialog.h"
 #include "core/report/Report.h"
 #include "platform/os/CodePage.h"
@@ -176,6 +177,22 @@ TEST(NamedFiles, ReportFormulasReadALineThroughAssignFile) {
     report.Calc("BYTEFILECLOSEALL()");
     EXPECT_EQ(readFile(dir / "out.dat"), "\xE8\xF2\xEE\xE3\r");
     qx::report::frUnRegisterFunctionLibrary(&library);
+}
+
+// Opening an enterprise (again) closes the files its reports left open.
+TEST(NamedFiles, OpeningAnEnterpriseClosesTheFilesLeftOpen) {
+    qx::test::TempDir dir;
+    MainTextFiles().Assign("Отчет", (dir / "left.txt").string());
+    MainTextFiles().Rewrite("Отчет");
+    MainBinaryFiles().Assign("b", (dir / "left.dat").string());
+    const qx::modules::Module* m = qx::modules::FindModule("script_library");
+    ASSERT_NE(m, nullptr);
+    qx::modules::StartContext context;
+    for (const auto& step : m->StartSteps)
+        if (step.Phase == "components") step.Run(context);
+    EXPECT_EQ(MainTextFiles().Count(), 0);
+    EXPECT_EQ(MainBinaryFiles().Count(), 0);
+    EXPECT_FALSE(MainTextFiles().Exists("ОТЧЕТ"));
 }
 
 } // namespace

@@ -53,6 +53,9 @@ public:
     virtual bool keepsOwnCursor() const { return false; }
     // Shows text in the profile's memo font: synced again when the look changes.
     virtual bool followsLookAndFeel() const { return false; }
+    // Drawn under its siblings whatever their order, as the class library's
+    // graphic controls lie under the windowed ones (a bevel).
+    virtual bool liesUnder() const { return false; }
     // The control is going before its widget: the widget must stop reading it.
     virtual void forget(QWidget*) const {}
 };

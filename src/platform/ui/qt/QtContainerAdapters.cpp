@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyleOptionTab>
@@ -72,6 +73,80 @@ public:
         fr->setFrameShadow(p->bevelOuter() == Bevel::Lowered ? QFrame::Sunken : QFrame::Raised);
         return true;
     }
+};
+
+// A bevel draws its box, frame or line in the shadow and light colours
+// and lets the mouse through to what lies under it.
+class BevelWidget : public QWidget {
+public:
+    BevelWidget(QWidget* parent, BevelFrame* b) : QWidget(parent), bevel_(b) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        BevelFrame* b = bevel_.get();
+        if (!b) return;
+        QPainter p(this);
+        const QColor light = palette().color(QPalette::Light), dark = palette().color(QPalette::Dark);
+        // Raised: light above and to the left; lowered: the other way round.
+        const bool raised = b->style() == Bevel::Raised;
+        QColor first = raised ? light : dark, second = raised ? dark : light;
+        const int w = width(), h = height();
+        const auto line = [&p](const QColor& c, int x1, int y1, int x2, int y2) {
+            p.setPen(c);
+            p.drawLine(x1, y1, x2, y2);
+        };
+        const auto box = [&](int l, int t, int r, int bottom) {
+            line(first, l, t, r, t);
+            line(first, l, t, l, bottom);
+            line(second, r, t, r, bottom);
+            line(second, l, bottom, r, bottom);
+        };
+        switch (b->shape()) {
+        case BevelShape::Box: box(0, 0, w - 1, h - 1); break;
+        case BevelShape::Frame: {
+            const QColor keep = first;
+            first = second;
+            box(1, 1, w - 1, h - 1);
+            first = second = keep;
+            box(0, 0, w - 2, h - 2);
+            break;
+        }
+        case BevelShape::TopLine:
+            line(first, 0, 0, w, 0);
+            line(second, 0, 1, w, 1);
+            break;
+        case BevelShape::BottomLine:
+            line(first, 0, h - 2, w, h - 2);
+            line(second, 0, h - 1, w, h - 1);
+            break;
+        case BevelShape::LeftLine:
+            line(first, 0, 0, 0, h);
+            line(second, 1, 0, 1, h);
+            break;
+        case BevelShape::RightLine:
+            line(first, w - 2, 0, w - 2, h);
+            line(second, w - 1, 0, w - 1, h);
+            break;
+        }
+    }
+
+private:
+    Watch<BevelFrame> bevel_;
+};
+
+class BevelAdapter : public ControlAdapter {
+public:
+    QWidget* create(Control& c, QWidget* parent, QtPresenter&) const override {
+        return new BevelWidget(parent, static_cast<BevelFrame*>(&c));
+    }
+    bool sync(Control&, QWidget* w, Change, QtPresenter&) const override {
+        w->update();
+        return true;
+    }
+    // Under the controls beside it, whichever came first.
+    bool liesUnder() const override { return true; }
 };
 
 class ToolBarAdapter : public ControlAdapter {
@@ -420,6 +495,7 @@ public:
 
 QX_QT_ADAPTERS(QtContainerAdapters) {
     registry.add<Panel>("TPanel", std::make_unique<PanelAdapter>());
+    registry.add<BevelFrame>("TBevel", std::make_unique<BevelAdapter>());
     registry.add<ToolBar>("TToolBar", std::make_unique<ToolBarAdapter>());
     registry.add<GroupBox>("TGroupBox", std::make_unique<GroupBoxAdapter>());
     registry.add<ScrollBox>("TScrollBox", std::make_unique<ScrollBoxAdapter>());

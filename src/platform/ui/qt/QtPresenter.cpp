@@ -277,10 +277,14 @@ void QtPresenter::buildChildren(Control& c) {
         }
     }
     // Siblings overlap in the model's order, the last on top (a control
-    // moved to the end of its parent's list comes to the front).
+    // moved to the end of its parent's list comes to the front); those that
+    // lie under the others go first.
     std::vector<QWidget*> wanted;
-    for (Control* child : c.children())
-        if (QWidget* cw = widgetOf(*child); cw && cw->parentWidget() == w && !cw->isWindow()) wanted.push_back(cw);
+    for (bool under : {true, false})
+        for (Control* child : c.children())
+            if (QWidget* cw = widgetOf(*child);
+                cw && cw->parentWidget() == w && !cw->isWindow() && adapterOf(*child).liesUnder() == under)
+                wanted.push_back(cw);
     std::vector<QWidget*> stacked;
     for (QObject* o : w->children())
         if (auto* cw = qobject_cast<QWidget*>(o); cw && std::find(wanted.begin(), wanted.end(), cw) != wanted.end())

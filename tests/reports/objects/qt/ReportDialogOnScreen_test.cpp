@@ -7,6 +7,7 @@
 #include "core/report/ReportDialog.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ButtonControls.h"
+#include "platform/ui/Containers.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/qt/QtPresenter.h"
 #include "reports/objects/ReportControls.h"
@@ -89,6 +90,11 @@ TEST(ReportDialogOnScreen, ADialogWithEveryControlIsShownAndSaved) {
     copy->dy = 45;
     add("TfrButtonControl", "btnOk", 220, 280)->SetProperty("ModalResult", Variant(std::int64_t{1}));
     add("TfrButtonControl", "btnCancel", 310, 280)->SetProperty("ModalResult", Variant(std::int64_t{2}));
+    // A line put on the page last, over the labels and edits' row.
+    auto* line = static_cast<rc::TcsfrBevel*>(add("TcsfrBevel", "bvlLine", 5, 8));
+    line->SetProperty("Shape", Variant(std::int64_t{2}));
+    line->dx = 410;
+    line->dy = 30;
 
     // As the running report places the page's controls on its dialog form.
     qx::ui::Form* form = rp::DialogFormMaker().Make("frDialogForm");
@@ -108,6 +114,14 @@ TEST(ReportDialogOnScreen, ADialogWithEveryControlIsShownAndSaved) {
     ASSERT_TRUE(pb);
     EXPECT_EQ(pb->text(), QString("OK"));
     for (const auto& [object, c] : placed) EXPECT_TRUE(presenter->widgetOf(*c)) << object->Name;
+    // A bevel lies under the controls beside it, whichever came first, and
+    // lets the mouse through to them.
+    QWidget* lineWidget = presenter->widgetOf(line->bevel());
+    QWidget* who = presenter->widgetOf(*static_cast<TfrStdControl*>(r.FindObject("edtWho"))->Control());
+    ASSERT_TRUE(lineWidget && who && lineWidget->parentWidget() == who->parentWidget());
+    EXPECT_TRUE(lineWidget->testAttribute(Qt::WA_TransparentForMouseEvents));
+    const QObjectList& stack = lineWidget->parentWidget()->children();
+    EXPECT_LT(stack.indexOf(lineWidget), stack.indexOf(who));
 
     QPixmap shot = presenter->grab(*form);
     ASSERT_FALSE(shot.isNull());
