@@ -826,6 +826,7 @@ bool TShopSeasonClosing::RunClosing(TDateTime NewDate) {
 
     progress_->Caption = (test ? "Проверка возможности закрытия периода на дату: " : "Закрытие периода на дату: ") + on;
     progress_->SetPosition(0);
+    progress_->StepTimeRefresh = 5;
     progress_->Msg = "%d из %d";
     progress_->SetMaxValue(0);
     progress_->SetLines({});

@@ -189,8 +189,19 @@ TBackDocCheckResult ReBackDoc(TShop& Shop, const TDiagnosticOptions& Options, TD
     if (!result.Skipped.empty()) AppendBlockToLog(Protocol.File, result.Skipped);
     for (const std::string& line : result.Skipped) Protocol.Lines.push_back(line);
 
+    // The walk repaints rarely; the re-check and the corrections, one
+    // document a position, every 10.
+    double step = 10000;
+    auto repaintEvery = [&](double Step) {
+        if (step == Step) return;
+        step = Step;
+        progress->SetStepPositionRefresh(Step);
+    };
     for (const std::string& s : result.Suffixes) {
-        lines = {s == "BACK" ? std::string() : s + "    Проверка количества по накладным", "", ""};
+        // A pass over another kind's link columns names its suffix.
+        if (s != "BACK") progress->SetCaption(s + "    Проверка количества по накладным");
+        repaintEvery(10000);
+        lines = {"", "", ""};
         say(0, "Открытие запроса: Возврат по накладным");
         qx::db::Statement takenQuery(conn.Attachment(), "SELECT Doc.IdDoc" + s + ", Doc.IdRow" + s +
                                                             ", SUM(Doc.kol) AS K \n"
@@ -262,7 +273,9 @@ TBackDocCheckResult ReBackDoc(TShop& Shop, const TDiagnosticOptions& Options, TD
         }
         // What agrees by now (or only differs below money's cents) is left alone.
         if (!Options.AutoCorrect && !findings.empty()) {
-            say(0, "Дополнительная проверка");
+            lines.push_back("Дополнительная проверка");
+            say(lines.size() - 1, lines.back());
+            repaintEvery(10);
             progress->SetMaxValue(static_cast<int>(findings.size()));
             for (size_t n = findings.size(); n-- > 0;) {
                 progress->SetPosition(static_cast<int>(findings.size() - n));
@@ -277,7 +290,9 @@ TBackDocCheckResult ReBackDoc(TShop& Shop, const TDiagnosticOptions& Options, TD
                              "Найдено " + std::to_string(findings.size()) + " документов с ошибками. Исправлять ?",
                              "!Да(bkOk),Нет(bkClose)") != 1)
             continue;
-        say(0, "Исправление ошибок");
+        lines.push_back("Исправление ошибок");
+        say(lines.size() - 1, lines.back());
+        repaintEvery(10);
         progress->SetMaxValue(static_cast<int>(findings.size()));
         for (size_t n = findings.size(); n-- > 0;) {
             progress->SetPosition(static_cast<int>(findings.size() - n));

@@ -207,6 +207,7 @@ TOrderReserveCheckResult ReInvoice(TShop& Shop, const TDiagnosticOptions& Option
     // A second look, one item at a time, drops what agrees by now.
     if (!Options.AutoCorrect && !errors.empty()) {
         progress.SetLines({"Дополнительная проверка", "", ""});
+        progress->SetStepPositionRefresh(10);
         progress->SetMaxValue(static_cast<int>(errors.size()));
         TShopInvoice& invoices = Shop.Service<TShopInvoice>();
         TShopKart& kart = Shop.Service<TShopKart>();
@@ -363,6 +364,7 @@ TOrderDocsCheckResult ReInvoiceDoc(TShop& Shop, const TDiagnosticOptions& Option
     // A second look, one order at a time, drops what agrees by now.
     if (!Options.AutoCorrect && !shippedErrors.empty()) {
         progress.SetLines({"Дополнительная проверка", "", ""});
+        progress->SetStepPositionRefresh(10);
         progress->SetMaxValue(static_cast<int>(shippedErrors.size()));
         for (size_t n = shippedErrors.size(); n-- > 0;) {
             progress->SetPosition(static_cast<int>(shippedErrors.size() - n));
@@ -386,6 +388,7 @@ TOrderDocsCheckResult ReInvoiceDoc(TShop& Shop, const TDiagnosticOptions& Option
                                               kOrderAskButtons) == 1;
         if (repair) {
             progress.SetLines({"Исправление ошибок", "", ""});
+            progress->SetStepPositionRefresh(100);
             progress->SetMaxValue(static_cast<int>(shippedErrors.size()));
             for (size_t n = shippedErrors.size(); n-- > 0;) {
                 progress->SetPosition(static_cast<int>(shippedErrors.size() - n));
@@ -423,6 +426,7 @@ TOrderDocsCheckResult ReInvoiceDoc(TShop& Shop, const TDiagnosticOptions& Option
                                               kOrderAskButtons) == 1;
         if (repair) {
             progress.SetLines({"Исправление ошибок", "", ""});
+            progress->SetStepPositionRefresh(10);
             progress->SetMaxValue(static_cast<int>(noActualErrors.size()));
             for (size_t n = noActualErrors.size(); n-- > 0;) {
                 progress->SetPosition(static_cast<int>(noActualErrors.size() - n));

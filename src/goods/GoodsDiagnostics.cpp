@@ -259,7 +259,7 @@ bool ReLabelIn(TShop& Shop, const TDiagnosticOptions& Options, std::string& Erro
         progress->UpdateText();
         const TSelectedRows start =
             SelectRows(Shop.DatabaseName(), "SELECT Id_p0, IdLabel FROM LabelCena WHERE NOT (Id_p0 IS NULL)");
-        lines.push_back("Обработка данных на начало периода");
+        lines = {"Обработка данных на начало периода"};
         progress->SetLines(lines);
         progress->UpdateText();
         progress->SetMaxValue(static_cast<int>(start.Rows.size()));

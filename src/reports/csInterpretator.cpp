@@ -187,6 +187,7 @@ struct Translation {
     std::string text;
     std::map<std::string, std::string> names;  // upper-cased variable name -> its name as first written
     std::set<std::string> read;                 // names that stand anywhere but before ":="
+    std::set<std::string> assigned;             // names that stand before ":=" somewhere
     // Functions the language does not have: the identifier in the text ->
     // the name as the script wrote it (dotted ones get an identifier of their own).
     // Keyed by the identifier upper-cased: the identifier and the name.
@@ -263,6 +264,7 @@ Translation translate(const std::string& source, const qx::script::Script& engin
             const std::string upper = UpperCaseRus(whole);
             t.names.emplace(upper, whole);
             if (assignedAt(source, end)) {
+                t.assigned.insert(upper);
                 t.text += slotName(upper);
                 return;
             }
@@ -563,7 +565,10 @@ int TcsInterpretator::RunScript(const std::vector<std::string>& Lines) {
                 Errors.push_back("Переменная \"" + name + "\" не определена");
                 continue;
             }
-            if (after == before[upper]) continue;
+            // A report variable takes what the script assigned it even when
+            // the script's own copy held that value already: the report may
+            // have changed it since.
+            if (after == before[upper] && !(upper.starts_with("FR.") && t.assigned.count(upper))) continue;
             store(upper, name, after);
         }
     } catch (const std::exception& e) {

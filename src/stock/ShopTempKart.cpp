@@ -492,6 +492,8 @@ bool CheckTempKart(TShop& Shop, const TDiagnosticOptions& Options, std::vector<s
     TProgressForm progress;
     progress.Caption = "Проверка резерва по документам черновикам";
     progress.Msg = "%D из %D ";
+    progress.ShowTime = true;
+    progress.StepTimeRefresh = 3;
     progress.SetStepPositionRefresh(10);
     progress.SetLines({"Удаление зарезервированного количества"});
     progress.Show();

@@ -290,6 +290,24 @@ TEST_F(ShopSeasonClosingArchiveTest, ALateDocumentWithAnOldDateGoesWithItsRowsCe
     }
 }
 
+// Deleting by statements says what it deletes: the moves between cells on
+// a line of their own, then the revaluations and the stocktakings in place
+// of the first line; the late documents repaint every 1000.
+TEST_F(ShopSeasonClosingArchiveTest, TheDeletionByStatementsShowsItsStepsInTheProgressWindow) {
+    clear();
+    fill();
+    shop->UseKartByCell = true;
+    auto c = writer(false);
+    c->Progress().SetLines({"Удаление документов прошлого периода из БД", "другая строка"});
+    Lines said;
+    c->OnProgressLine = [&](const std::string& Line) { said.push_back(Line); };
+    ASSERT_TRUE(deleteDocs(*c));
+    EXPECT_EQ(said, (Lines{"Удаление документов перемещения между ячейками", "Удаление переоценок", "Удаление ревизий"}));
+    ASSERT_FALSE(c->Progress().Lines().empty());
+    EXPECT_EQ(c->Progress().Lines().front(), "Удаление ревизий");
+    EXPECT_EQ(c->Progress().StepPositionRefresh(), 1000);
+}
+
 TEST_F(ShopSeasonClosingArchiveTest, TheProcedureAndTheStatementsLeaveTheSameTables) {
     for (bool cells : {true, false}) {
         std::vector<Lines> byStatements, byProcedure;

@@ -96,6 +96,23 @@ TEST_F(ShopSeasonClosingGoodsTest, ASectionGetsAQuantityAndValuePerItemAndItsGro
     }
 }
 
+// The goods step counts every goods item of every section on the run's
+// progress window, repainting every 10000 positions.
+TEST_F(ShopSeasonClosingGoodsTest, TheGoodsStepCountsEveryItemOfEverySection) {
+    month();
+    auto c = goods(false);
+    std::string error;
+    ASSERT_TRUE(c->CalcGoodQuantity(error)) << error;
+    const int items = static_cast<int>(count("SELECT COUNT(*) FROM Label"));
+    const int sections = static_cast<int>(
+        count("SELECT COUNT(*) FROM Type_oper t JOIN CommonSpr s ON s.Id_Type = t.Type_spr WHERE t.Has_row = 1 AND "
+              "t.Status >= 0 AND t.Type_spr > 0 AND s.Id > 0"));
+    ASSERT_GT(items * sections, 0);
+    EXPECT_EQ(c->Progress().MaxValue(), items * sections);
+    EXPECT_EQ(c->Progress().Position(), items * sections);
+    EXPECT_EQ(c->Progress().StepPositionRefresh(), 10000);
+}
+
 TEST_F(ShopSeasonClosingGoodsTest, AMissingKindOfMovementStopsARealRunAndIsListedOnceInATest) {
     month();
     exec("INSERT INTO Kart (Id, IdLabel, IdSection, IdShop, Kol0) VALUES (2, 5, 201, 1, 2)");

@@ -182,4 +182,58 @@ TEST_F(ShopSeasonClosingKartTest, TheTestButtonChecksTheGoodsBalancesUnlessToldT
     exec("DELETE FROM Label");
 }
 
+// What the window shows of the stored settings: each field list's items
+// followed by ",", the memo's lines, the boxes and the date the cost table
+// is kept to; the period of the cost table only while its box is ticked;
+// a new date before the current period start goes back to it.
+TEST_F(ShopSeasonClosingKartTest, TheWindowShowsTheStoredSettingsAndKeepsTheDateFromGoingBack) {
+    openFromMenu([&](TfrmShopSeasonClosingKart& k) {
+        typeDate(k, "01.04.2024");
+        k.pnlIDTYPEOPERREST->SetCodeText("OST");
+        k.edtSUMFIELDSBYKONTRAGENT2->setText("summa;nds;");
+        k.edtFieldListByKontragent1->setText("prim");
+        k.memAdditionFieldsInSeb->setText("+ SUMIN - SUMOUT\r\nkolx");
+        k.chbDOWRITEDOCSTOARCHVE->setChecked(false);
+        k.chbSAVECALCSUM0->setChecked(true);
+        k.dtpSeb2->setText("15.03.2024");
+        k.btnTest->click();
+    });
+    EXPECT_EQ(stored("SAVECALCSUM0"), "Да");
+    EXPECT_EQ(stored("DOWRITEDOCSTOARCHVE"), "Нет");
+    EXPECT_EQ(stored("DATEENDCALCSUM0"), "15.03.2024");
+
+    struct Shown {
+        std::string sums2, kept1, memo, seb2, newDate, seb1;
+        bool save = false, archive = true, periodShown = false, periodHidden = true;
+    } shown;
+    openFromMenu([&](TfrmShopSeasonClosingKart& k) {
+        shown.sums2 = k.edtSUMFIELDSBYKONTRAGENT2->text();
+        shown.kept1 = k.edtFieldListByKontragent1->text();
+        shown.memo = k.memAdditionFieldsInSeb->text();
+        shown.save = k.chbSAVECALCSUM0->checked();
+        shown.archive = k.chbDOWRITEDOCSTOARCHVE->checked();
+        shown.seb2 = k.dtpSeb2->text();
+        shown.periodShown = k.dtpSeb1->visible() && k.dtpSeb2->visible();
+        k.chbSAVECALCSUM0->setChecked(false);
+        shown.periodHidden = !k.dtpSeb1->visible() && !k.dtpSeb2->visible();
+        typeDate(k, "01.12.2023");
+        shown.newDate = k.dtpNewDate->text();
+        k.chbSAVECALCSUM0->setChecked(true);
+        shown.seb1 = k.dtpSeb1->text();
+        k.BtnCancel->click();
+    });
+    EXPECT_EQ(shown.sums2, "MAIN.SUMMA=MAIN.SUMMA,MAIN.NDS=MAIN.NDS,");
+    EXPECT_EQ(shown.kept1, "PRIM,");
+    EXPECT_EQ(shown.memo, "+ SUMIN - SUMOUT\r\nKOLX");
+    EXPECT_TRUE(shown.save);
+    EXPECT_FALSE(shown.archive);
+    EXPECT_EQ(shown.seb2, "15.03.2024");
+    EXPECT_TRUE(shown.periodShown);
+    EXPECT_TRUE(shown.periodHidden);
+    EXPECT_EQ(shown.newDate, "01.01.2024");
+    EXPECT_EQ(shown.seb1, "01.01.2024");
+    // Cancel wrote nothing.
+    EXPECT_EQ(stored("SAVECALCSUM0"), "Да");
+}
+
 } // namespace

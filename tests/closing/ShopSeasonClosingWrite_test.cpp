@@ -231,6 +231,29 @@ TEST_F(ShopSeasonClosingWriteTest, ObjectsRecordsAndCounterpartyDocumentsBecomeD
               (Lines{"1 60 " + std::to_string(balance), "2 61 50"}));
 }
 
+// Each writing step counts on the run's progress window: the goods lines
+// of all sections, the objects of the balances, the counterparty entries.
+TEST_F(ShopSeasonClosingWriteTest, EachWritingStepCountsItsEntriesInTheProgressWindow) {
+    auto c = writer();
+    c->GoodRestList = {{"201", {"1=2,20,0", "2=1,5,0"}}};
+    c->GroupRestList.SetString("1_1", "2,20");
+    c->GroupRestList.SetString("1_2", "1,5");
+    c->GroupQuantityList.SetString("1_1", "2");
+    c->GroupQuantityList.SetString("1_2", "1");
+    c->OperRestList = {{"21", "-15.50,0.00", {}}, {"24", "12.25,0.00", {"301=10.00"}}, {"22", "1.00", {}}};
+    document(50, "10.03.2024", 1, 20, 201, 21, 0);
+    c->KontragentRestList1 = {{"50", "", {"MAIN.IDTYPE1=20", "MAIN.IDSPR1=201", "MAIN.IDTYPE2=21"}}};
+    struct Case {
+        int Step, Count;
+    };
+    for (const Case& k : {Case{12, 2}, Case{14, 3}, Case{15, 1}}) {
+        std::string error;
+        ASSERT_TRUE(c->RunStep(k.Step, error)) << k.Step << ": " << error;
+        EXPECT_EQ(c->Progress().MaxValue(), k.Count) << k.Step;
+        EXPECT_EQ(c->Progress().Position(), k.Count) << k.Step;
+    }
+}
+
 class ShopSeasonClosingWriteRunTest : public ShopSeasonClosingWriteTest {
 protected:
     // Five received on 01.03 at 10, two of them sold on 05.04 (the cost

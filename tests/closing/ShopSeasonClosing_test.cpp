@@ -3,10 +3,12 @@
 // real run with its claim, and the move of the period start.
 
 #include "closing/SeasonClosingFixture.h"
+#include "closing/SeasonClosingSchema.h"
 #include "core/data/Module.h"
 #include "documents/ShopDocPost.h"
 #include "stock/ShopTempKart.h"
 #include "trade/core/Moves.h"
+#include "ui/base/ProgressFormU.h"
 
 #include <algorithm>
 
@@ -167,6 +169,33 @@ TEST_F(ShopSeasonClosingTest, SettingsAreWrittenAndReadBack) {
     EXPECT_EQ(again->SebFieldsIn, (Lines{"SUMIN", "KOLX"}));
 }
 
+// Set to delete by the server's procedure in a database that lacks it: the
+// closing says so and deletes by its statements; the setting stays on.
+TEST_F(ShopSeasonClosingTest, WithoutTheDeleteProcedureThisClosingDeletesByItsStatements) {
+    std::string ddl;
+    for (const schema::Object& o : schema::seasonClosingSchema().objects)
+        if (o.name == "SEASONCLOSEDELETEDOC") ddl = o.ddl;
+    ASSERT_FALSE(ddl.empty());
+    exec("DROP PROCEDURE SEASONCLOSEDELETEDOC");
+    auto c = closing(true);
+    {
+        // The body's own variables are no parameters of a statement.
+        qx::db::Transaction tx(conn->Attachment());
+        conn->Attachment().executeImmediate(tx, ddl);
+        tx.commit();
+    }
+    EXPECT_TRUE(has(boxes, "ОПС указано, что для закрытия периода требуется процедура SEASONCLOSEDELETEDOC, но эта "
+                           "процедура отсутствует в базе"));
+    EXPECT_FALSE(c->UseProcedureForDelete);
+    EXPECT_EQ(value("SELECT VarValue FROM CommonSetting WHERE Section = 'ЗАКРЫТИЕ_ПЕРИОДА' AND VarName = "
+                    "'USEPROCEDUREFORDELETE'")
+                  .asString(),
+              "Да");
+    boxes.clear();
+    EXPECT_TRUE(closing(true)->UseProcedureForDelete);
+    EXPECT_TRUE(boxes.empty());
+}
+
 TEST_F(ShopSeasonClosingTest, ARealRunIsRefusedUntilItsStepsAreThere) {
     SeasonClosingStepWorks().clear();
     auto c = closing(false);
@@ -190,6 +219,62 @@ TEST_F(ShopSeasonClosingTest, ARealRunMovesThePeriodStartForwardOnlyAndEndsThePr
     EXPECT_EQ(count("SELECT COUNT(*) FROM Arc_SeasonList WHERE IsError = 0 AND DateEnd IS NOT NULL"), 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM ProcessesList"), 0);
     EXPECT_EQ(ended, 1);
+}
+
+// A real run under one progress window: its caption with the date, its
+// message and time threshold; a line per step (the batch balances left out
+// without batch stock); each step starts at 0 of 0 and repaints every 10
+// positions until a step sets 100 or 1000, which then holds.
+TEST_F(ShopSeasonClosingTest, EachStepOfARunHasItsLineAndItsRepaintStep) {
+    std::vector<std::pair<int, int>> steps;  // step, repaint step
+    for (int n = 2; n <= 22; ++n)
+        SeasonClosingStepWorks()[n] = [n, &steps](TShopSeasonClosing& c, std::string&) {
+            EXPECT_EQ(c.Progress().MaxValue(), 0) << n;
+            EXPECT_EQ(c.Progress().Position(), 0) << n;
+            steps.emplace_back(n, c.Progress().StepPositionRefresh());
+            return true;
+        };
+    auto c = closing(false);
+    Lines lines;
+    c->OnProgressLine = [&](const std::string& Line) { lines.push_back(Line); };
+    ASSERT_TRUE(c->RunClosing(date(2024, 4, 1)));
+    EXPECT_EQ(c->Progress().Caption, "Закрытие периода на дату: 01.04.2024");
+    EXPECT_EQ(c->Progress().Msg, "%d из %d");
+    EXPECT_EQ(c->Progress().StepTimeRefresh, 5);
+    // The step lines in order (the checks add lines of their own between).
+    const Lines expected{"Чтение настроек",
+                            "Проверка возможности закрытия периода",
+                            "Расчет остатков ТМЦ",
+                            "Расчет остатков ТМЦ по ФИФО ",
+                            "Расчет остатков по объектам учета/ аналитике",
+                            "Расчет остатков по объектам учета типа <Поставщик>",
+                            "Расчет остатков по объектам учета типа <Покупатель>",
+                            "Расчет остатков по объектам учета типа <Поставщик, Покупатель> (внутренние перемещения)",
+                            "Запись документов в архив",
+                            "Очистка списка удаленных документов",
+                            "Удаление документов прошлого периода из БД",
+                            "Запись остатков ТМЦ",
+                            "Запись бух. справок по себестоимости",
+                            "Запись остатков по объектам учета/ аналитике",
+                            "Запись остатков по контрагентам типа <Поставщик>",
+                            "Запись остатков по контрагентам типа <Покупатель>",
+                            "Обработка таблицы расчета себестоимости по ФИФО",
+                            "Обработка таблицы расчета себестоимости по средним ценам",
+                            "Обработка таблицы привязки платежей",
+                            "Восстановление сумм оплачено в документе",
+                            "Проверка количества отгружено в БД себестоимости",
+                            "Обработка истории изменения документов",
+                            "Обновление даты начала периода"};
+    auto at = lines.begin();
+    for (const std::string& line : expected) {
+        at = std::find(at, lines.end(), line);
+        ASSERT_NE(at, lines.end()) << line;
+    }
+    EXPECT_FALSE(has(lines, "Расчет остатков партий ТМЦ"));
+    EXPECT_EQ(steps, (std::vector<std::pair<int, int>>{{2, 10},    {4, 10},    {5, 100},   {6, 100},   {7, 100},
+                                                       {8, 100},   {9, 100},   {10, 100},  {11, 100},  {12, 100},
+                                                       {13, 100},  {14, 100},  {15, 100},  {16, 100},  {17, 1000},
+                                                       {18, 1000}, {19, 1000}, {20, 1000}, {21, 1000}, {22, 1000}}));
 }
 
 TEST_F(ShopSeasonClosingTest, AFailingStepRollsTheRunBackAndRecordsTheError) {

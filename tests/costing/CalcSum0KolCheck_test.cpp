@@ -13,6 +13,7 @@
 #include "platform/ui/StdControls.h"
 #include "shell/CommandLine.h"
 #include "shell/SectionDispatcher.h"
+#include "support/ProgressRecorder.h"
 #include "support/TempDir.h"
 #include "trade/TradeCoreInstalled.h"
 
@@ -170,6 +171,28 @@ TEST_F(CalcSum0KolCheckTest, AnOutgoingRowGoesToZeroAndTheSixthDecimalIsNoError)
     EXPECT_TRUE(runCommandLine());
     EXPECT_EQ(kol(11), 4);
     EXPECT_TRUE(has(protocol(), "IdRow = 11\tK_ByDoc = 2.5\tK_BySeb = 4"));
+}
+
+// The check's progress window: "%D записей из %D " with the time, repainted
+// every 1000 rows or 5 time units; its line while the queries open, while
+// it walks the document rows (their number the maximum) and while it
+// repairs (the errors' number the maximum).
+TEST_F(CalcSum0KolCheckTest, TheCheckShowsItsStepsInItsProgressWindow) {
+    rows();
+    qx::test::ProgressRecorder seen;
+    runWindow(false);
+    EXPECT_EQ(kol(21), 0);
+    const qx::test::ProgressRecorder::Seen* p = seen.Find("Проверка количества отгружено по себестоимости");
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->Setup.Msg, "%D записей из %D ");
+    EXPECT_TRUE(p->Setup.ShowTime);
+    EXPECT_EQ(p->Setup.StepTimeRefresh, 5);
+    EXPECT_EQ(p->Setup.StepPositionRefresh, 1000);
+    EXPECT_EQ(p->Setup.Lines, Lines{"Подготовка запросов"});
+    EXPECT_EQ(p->Lines, (Lines{"Проверка целостности БД расчета себестоимости", "Исправление ошибок"}));
+    EXPECT_EQ(p->MaxValues, (std::vector<int>{3, 1}));
+    EXPECT_EQ(p->Positions, (std::vector<int>{0, 1, 2, 3, 0, 1}));
+    EXPECT_TRUE(p->Closed);
 }
 
 // "Нет" leaves every row; a row that agrees by the time of the repair is

@@ -14,6 +14,7 @@
 #include "platform/ui/StdControls.h"
 #include "shell/CommandLine.h"
 #include "shell/SectionDispatcher.h"
+#include "support/ProgressRecorder.h"
 #include "support/TempDir.h"
 
 #include <filesystem>
@@ -217,6 +218,43 @@ TEST_F(BackDocCheckTest, AFailedCorrectionIsNamedAndTheOthersGoOn) {
     EXPECT_EQ(boxes[0].rfind("Ошибка при обновлении количества возвращено\r", 0), 0u) << boxes[0];
     EXPECT_NE(boxes[0].find("IdDoc = 130"), std::string::npos) << boxes[0];
     EXPECT_TRUE(has(protocol(), "Ошибка при обновлении количества возвращено"));
+}
+
+// The check under one progress window: the first line while the suffixes
+// are read, then the three steps of each pass; a pass over another kind's
+// columns names its suffix in the caption; the re-check and the
+// corrections add their lines and repaint every 10 positions; the source
+// rows are the walk's maximum, the findings the later steps'.
+TEST_F(BackDocCheckTest, EachPassShowsItsStepsInTheProgressWindow) {
+    exec("INSERT INTO Moves (Id, Name, Status, TypeMove, SettingValues) VALUES (3, 'По заказу', 0, '-', "
+         "'DOUSE=1' || ASCII_CHAR(13) || ASCII_CHAR(10) || 'DOFIELDNAMESUFFIKS=Zak')");
+    std::vector<std::string> messages;
+    EnsureDocLinkColumns(*conn, messages);
+    sale(2, 1, 30);
+    qx::test::ProgressRecorder seen;
+    runWindow(false);
+    EXPECT_EQ(boxes, Lines{"Найдено 1 документов с ошибками. Исправлять ?"});
+    EXPECT_EQ(num("SELECT KolBack FROM Doc WHERE Id = 1002"), 0);
+    ASSERT_EQ(seen.Shown.size(), 1u);
+    const qx::test::ProgressRecorder::Seen& p = seen.Shown[0];
+    EXPECT_EQ(p.Setup.Caption, "Проверка количества возвращено по накладным");
+    EXPECT_EQ(p.Setup.Msg, "%D из %D ");
+    EXPECT_TRUE(p.Setup.ShowTime);
+    EXPECT_EQ(p.Setup.StepTimeRefresh, 3);
+    EXPECT_EQ(p.Setup.StepPositionRefresh, 10000);
+    EXPECT_EQ(p.Setup.Lines, (Lines{"Чтение настроек", "", ""}));
+    EXPECT_EQ(p.Captions, Lines{"ZAK    Проверка количества по накладным"});
+    const std::string open1 = "Открытие запроса: Возврат по накладным", open2 = "Открытие запроса: Документы",
+                      walk = "Анализ документов";
+    const std::string back = open1 + " | " + open2 + " | " + walk;
+    EXPECT_EQ(p.Lines, (Lines{open1 + " |  | ", open1 + " | " + open2 + " | ", back,
+                              back + " | Дополнительная проверка",
+                              back + " | Дополнительная проверка | Исправление ошибок", open1 + " |  | ",
+                              open1 + " | " + open2 + " | ", back}));
+    EXPECT_EQ(p.Steps, (std::vector<double>{10, 10000}));
+    // Four source rows (the returns' own among them) per pass; one finding.
+    EXPECT_EQ(p.MaxValues, (std::vector<int>{4, 1, 1, 4}));
+    EXPECT_TRUE(p.Closed);
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/FieldReaders.h"
 #include "platform/db/LocalDatabase.h"
+#include "platform/value/FieldText.h"
 #include "platform/db/LocalTable.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/EditControls.h"

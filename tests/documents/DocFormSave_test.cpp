@@ -22,6 +22,7 @@
 #include "references/SystemAnyTables.h"
 #include "stock/ShopTempKart.h"
 #include "platform/db/Field.h"
+#include "core/data/csBDEQuery.h"
 #include "platform/db/LocalDatabase.h"
 #include "platform/db/LocalTable.h"
 #include "stock/ShopKartByBatch.h"

@@ -24,6 +24,7 @@
 #include "core/data/AppHooks.h"
 #include "ui/grids/SprControl.h"
 #include "platform/db/Field.h"
+#include "core/data/csBDEQuery.h"
 #include "platform/db/LocalDatabase.h"
 #include "platform/db/LocalTable.h"
 #include "platform/ui/Application.h"

@@ -10,6 +10,7 @@
 #include "documents/forms/DocLargeKart.h"
 #include "equipment/csScaner.h"
 #include "platform/db/Field.h"
+#include "core/data/csBDEQuery.h"
 #include "platform/db/LocalDatabase.h"
 #include "platform/db/LocalTable.h"
 #include "platform/ui/Application.h"

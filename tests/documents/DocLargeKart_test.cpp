@@ -27,6 +27,7 @@
 #include "equipment/csScaner.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldReaders.h"
+#include "core/data/csBDEQuery.h"
 #include "platform/db/LocalDatabase.h"
 #include "platform/db/LocalTable.h"
 #include "platform/value/FieldText.h"

@@ -12,6 +12,7 @@
 #include "platform/ui/StdControls.h"
 #include "shell/CommandLine.h"
 #include "shell/SectionDispatcher.h"
+#include "support/ProgressRecorder.h"
 #include "support/TempDir.h"
 
 #include <filesystem>
@@ -200,6 +201,31 @@ TEST_F(DocNamesRestoreTest, AFailedUpdateKeepsEveryHeaderAndBothProtocolsSaySo) 
         EXPECT_EQ(p.back().rfind("Изменения не сохранены: ", 0), 0u) << p.back();
         EXPECT_NE(p.back().find("header refused"), std::string::npos) << p.back();
     }
+}
+
+// Both boxes make one pass under one progress window: its caption,
+// "%D из %D " with the time, repainted every 100 headers or 3 time units,
+// the headers as its maximum, each header's index as its position, closed
+// at the end.
+TEST_F(DocNamesRestoreTest, ThePassShowsTheHeadersInOneProgressWindow) {
+    header(100, 4, "Покупатели старые", 40, "Покупатель", 5, "Расчетный счет", 50, "Счет");
+    header(101, 4, "Покупатели", 40, "Покупатель", 5, "Расчетный счет", 50, "Счет в банке");
+    header(102, 4, "Покупатели", 40, "Покупатель старый", 5, "Расчетный счет", 50, "Счет в банке");
+    qx::test::ProgressRecorder seen;
+    runWindow({"chbNameType", "chbNameSpr"});
+    std::vector<std::string> captions;
+    for (const auto& p : seen.Shown) captions.push_back(p.Setup.Caption);
+    EXPECT_EQ(captions, Lines{"Восстановление наименований в документах"});
+    ASSERT_EQ(seen.Shown.size(), 1u);
+    const qx::test::ProgressRecorder::Seen& p = seen.Shown[0];
+    EXPECT_EQ(p.Setup.Msg, "%D из %D ");
+    EXPECT_TRUE(p.Setup.ShowTime);
+    EXPECT_EQ(p.Setup.StepTimeRefresh, 3);
+    EXPECT_EQ(p.Setup.StepPositionRefresh, 100);
+    EXPECT_TRUE(p.Setup.Lines.empty());
+    EXPECT_EQ(p.MaxValue, 3);
+    EXPECT_EQ(p.Positions, (std::vector<int>{0, 0, 1, 2}));
+    EXPECT_TRUE(p.Closed);
 }
 
 } // namespace

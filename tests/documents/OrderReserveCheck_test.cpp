@@ -13,6 +13,7 @@
 #include "platform/ui/StdControls.h"
 #include "shell/CommandLine.h"
 #include "shell/SectionDispatcher.h"
+#include "support/ProgressRecorder.h"
 #include "support/TempDir.h"
 #include "trade/core/ShopScreen.h"
 
@@ -334,6 +335,36 @@ TEST_F(OrderReserveCheckTest, TheNotActualTotalIsWrittenIntoTheHeader) {
     EXPECT_TRUE(boxes.empty());
     EXPECT_DOUBLE_EQ(num("SELECT KolNoActual FROM Main WHERE Id = 40"), 3.5);
     protocol("ReInvoiceDoc_");
+}
+
+// The repaint step of each later pass: the second look every 10 positions;
+// the shipped repairs every 100, the not-actual ones every 10; the walks'
+// own steps as they open.
+TEST_F(OrderReserveCheckTest, TheSecondLookAndTheRepairsRepaintByTheirOwnSteps) {
+    reserves();
+    exec("INSERT INTO Main (Id, NDoc, DateDoc, IdType1, IdSpr1, IdType2, IdSpr2, IdMoves, TypeMove, Status, IsInvoice, "
+         "Summa, KolInvoiceOut, SummaInvoiceOut, KolNoActual) VALUES (40, 40, '07.03.2024', 40, 0, 10, 101, 5, '-', 1, "
+         "1, 100, 0, 0, 0)");
+    exec("INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, Cena, Summa, KolInvoiceOut, KolNoActual) VALUES (401, 40, 100, 6, "
+         "10, 60, 1, 2.5)");
+    struct Case {
+        const char* Box;
+        const char* Caption;
+        double Step;
+        std::vector<double> Later;
+    };
+    for (const Case& c : {Case{"chbReInvoice", "Восстановление резерва по заказам", 1000, {10}},
+                          Case{"chbReinvoiceDoc", "Проверка документов заказов", 100, {10, 100, 10}}}) {
+        qx::test::ProgressRecorder seen;
+        runWindow(c.Box, false);
+        const qx::test::ProgressRecorder::Seen* p = seen.Find(c.Caption);
+        ASSERT_NE(p, nullptr) << c.Box;
+        EXPECT_EQ(p->Setup.StepPositionRefresh, c.Step) << c.Box;
+        EXPECT_EQ(p->Steps, c.Later) << c.Box;
+        EXPECT_TRUE(p->Closed) << c.Box;
+    }
+    EXPECT_DOUBLE_EQ(num("SELECT KolInvoiceOut FROM Doc WHERE Id = 401"), 0);
+    EXPECT_DOUBLE_EQ(num("SELECT KolNoActual FROM Main WHERE Id = 40"), 2.5);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "core/data/GenId.h"
 #include "documents/csDocument.h"
 #include "platform/value/FieldText.h"
+#include "core/data/csBDEQuery.h"
 #include "platform/db/LocalDatabase.h"
 #include "platform/db/LocalTable.h"
 #include "core/script/Registry.h"

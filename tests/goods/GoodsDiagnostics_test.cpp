@@ -12,8 +12,10 @@
 #include "platform/ui/StdControls.h"
 #include "shell/CommandLine.h"
 #include "shell/SectionDispatcher.h"
+#include "support/ProgressRecorder.h"
 #include "support/TempDir.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -200,6 +202,60 @@ TEST_F(GoodsDiagnosticsTest, FullNamesFollowTheCategoryFormula) {
     EXPECT_TRUE(runCommandLine("FULLNAMEINLABEL"));
     EXPECT_EQ(countOf(protocol("ReNameLabel_"), "Id="), 0);
     EXPECT_EQ(value("SELECT COUNT(*) FROM DocAction").asInt64(), 1);
+}
+
+// The goods passes under one progress window each: its caption, "%D из %D "
+// with the time, repainted every 100 rows (1000 goods items for the last
+// purchase prices) or 3 time units, the lines of its
+// steps, the rows as its maximum, each row's index as its position, closed
+// at the end.
+TEST_F(GoodsDiagnosticsTest, TheGoodsPassesShowTheirRowsInAProgressWindow) {
+    exec("INSERT INTO LabelCategory (Id, Name, FullNameFormula) VALUES (5, 'Мыло', '[ARTIKUL] мыло')");
+    label(1, "c1", "Старое", 1, 5, "Дегтярное");
+    label(2, "c2", "Мыло", 1);
+    for (int s : {10, 11, 12}) kart(s, 1, s, "Мыло старое", 1);
+    exec("INSERT INTO LabelCena (IdLabel, IdShop, Id_p0) VALUES (1, 1, 7)");
+    exec("INSERT INTO LabelCena (IdLabel, IdShop, Id_p0) VALUES (2, 1, NULL)");
+    struct Case {
+        const char* Box;
+        const char* Caption;
+        int Rows;
+        Lines Shown;
+        double Step = 100;
+        // The position of the first row.
+        int First = 0;
+    };
+    const Case cases[] = {
+        {"chbReNameKart", "Восстановление наименований ТМЦ в картотеке", 3, {}},
+        {"chbReNameLabel", "Восстановление полного наименования ТМЦ в номенклатурном справочнике", 2, {}},
+        // The price rows that name a supplier are the maximum.
+        {"chbReLabelIn",
+         "Восстановление сводной базы приходов",
+         1,
+         {"Очистка базы приходов", "Восстановление базы приходов", "Обработка данных на начало периода",
+          "Обработка данных на начало периода | Обработка базы документов"}},
+        // The goods items are the maximum, each one's ordinal its position.
+        {"chbReLastCena_P", "Восстановление цены последнего прихода", 2, {}, 1000, 1},
+    };
+    for (const Case& c : cases) {
+        qx::test::ProgressRecorder seen;
+        runWindow(c.Box);
+        const qx::test::ProgressRecorder::Seen* p = seen.Find(c.Caption);
+        ASSERT_NE(p, nullptr) << c.Box;
+        EXPECT_EQ(p->Setup.Msg, "%D из %D ") << c.Box;
+        EXPECT_TRUE(p->Setup.ShowTime) << c.Box;
+        EXPECT_EQ(p->Setup.StepTimeRefresh, 3) << c.Box;
+        EXPECT_EQ(p->Setup.StepPositionRefresh, c.Step) << c.Box;
+        EXPECT_TRUE(p->Setup.Lines.empty()) << c.Box;
+        EXPECT_EQ(p->Lines, c.Shown) << c.Box;
+        EXPECT_EQ(p->MaxValue, c.Rows) << c.Box;
+        std::vector<int> positions(c.Rows);
+        for (int i = 0; i < c.Rows; ++i) positions[i] = c.First + i;
+        std::vector<int> seenPositions = p->Positions;
+        seenPositions.erase(std::unique(seenPositions.begin(), seenPositions.end()), seenPositions.end());
+        EXPECT_EQ(seenPositions, positions) << c.Box;
+        EXPECT_TRUE(p->Closed) << c.Box;
+    }
 }
 
 // The final write fails on the second item: no name changes and no action

@@ -16,6 +16,7 @@
 #include "platform/ui/StdControls.h"
 #include "shell/CommandLine.h"
 #include "shell/SectionDispatcher.h"
+#include "support/ProgressRecorder.h"
 #include "support/TempDir.h"
 #include "ui/base/csMaskEdit.h"
 
@@ -156,6 +157,34 @@ TEST_F(PaidSumsCheckTest, APaymentWrongInBothKindsIsListedTwiceAndBothKindsAreCo
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0].rfind("Проверка сумм \"оплачено\" в документах за период: 01.03.2024 - 31.03.2024 (", 0), 0u)
         << items[0];
+}
+
+// The check under its progress window: "%D из %D " with the time, repainted
+// every 1000 positions or 3 time units; its lines say each step; the
+// period's documents are the walk's maximum, counted from 1, and the
+// listed entries the correction's.
+TEST_F(PaidSumsCheckTest, TheCheckShowsEachStepInItsProgressWindow) {
+    addMain(1, 1, 100, 0);
+    addMain(10, 1, 50, 0);
+    link(1, 10, 50);
+    addMain(3, 1, 20, 0);
+    qx::test::ProgressRecorder seen;
+    runWindow(false);
+    EXPECT_EQ(boxes, Lines{"Найдено 2 ошибок. Исправлять ?"});
+    EXPECT_EQ(num("SELECT SummaOpl FROM Main WHERE Id = 1"), 50);
+    const qx::test::ProgressRecorder::Seen* p = seen.Find("Проверка сумм оплачено в документах");
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->Setup.Msg, "%D из %D ");
+    EXPECT_TRUE(p->Setup.ShowTime);
+    EXPECT_EQ(p->Setup.StepTimeRefresh, 3);
+    EXPECT_EQ(p->Setup.StepPositionRefresh, 1000);
+    EXPECT_TRUE(p->Setup.Lines.empty());
+    EXPECT_EQ(p->Lines, (Lines{"Открытие запросов: Суммы оплачено", "Открытие запросов: Суммы разнесенной оплаты",
+                               "Открытие запросов: Список документов", "Обработка документов",
+                               "Перепроверка сумм оплачено в документах", "Исправление ошибок в документах"}));
+    EXPECT_EQ(p->MaxValues, (std::vector<int>{3, 2}));
+    EXPECT_EQ(p->Positions, (std::vector<int>{1, 2, 3, 1, 2}));
+    EXPECT_TRUE(p->Closed);
 }
 
 // A period without documents: the head and the tail, no error block, no question.

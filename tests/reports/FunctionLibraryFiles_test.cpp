@@ -8,6 +8,7 @@
 #include "core/report/ReportMail.h"
 #include "platform/os/Folders.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/EditControls.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/Form.h"
 #include "reports/TcsFunctionLibrary.h"
@@ -134,6 +135,43 @@ TEST_F(FunctionLibraryFilesTest, FilesAndFoldersAsTemplatesNameThem) {
     EXPECT_TRUE(boxes.empty()) << boxes.front();
 }
 
+// The code-page byte of a dBASE header goes to zero, the rest stays; a file
+// packs into its archive, whose name comes back; the folder the person
+// chose, empty when cancelled.
+TEST_F(FunctionLibraryFilesTest, CodePageByteArchiveAndFolderChoice) {
+    const fs::path dbf = dir / "goods.dbf";
+    std::string header(32, '\x01');
+    header[29] = '\x65';
+    writeFile(dbf, header);
+    EXPECT_EQ(calc("DBFCPZERO(" + quoted(dbf) + ")"), Variant(0));
+    std::string expected(32, '\x01');
+    expected[29] = '\0';
+    EXPECT_EQ(readFile(dbf), expected);
+
+    const fs::path file = dir / "report.txt";
+    writeFile(file, "строка");
+    const Variant archive = calc("PACKFILE(" + quoted(file) + ", " + quoted(dir / "report") + ", '')");
+    ASSERT_FALSE(archive.toString().empty());
+    EXPECT_TRUE(fs::exists(archive.toString())) << archive.toString();
+
+    std::vector<qx::ui::FileDialogRequest> asked;
+    bool choose = false;
+    auto previous = qx::ui::setFileDialogRunner([&](qx::ui::FileDialogRequest& r) {
+        asked.push_back(r);
+        if (!choose) return false;
+        r.fileName = "/tmp/out";
+        return true;
+    });
+    EXPECT_EQ(calc("SELECTDIR('Куда', '/tmp')"), Variant(""));
+    choose = true;
+    EXPECT_EQ(calc("SELECTDIR('Куда', '/tmp')"), Variant("/tmp/out"));
+    qx::ui::setFileDialogRunner(previous);
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0].title, "Куда");
+    EXPECT_EQ(asked[0].kind, qx::ui::FileDialogRequest::Kind::Folder);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+}
+
 // The person's choices: cancelled gives an empty text, several files one a line.
 TEST_F(FunctionLibraryFilesTest, FileChoicesGiveWhatThePersonChose) {
     std::vector<qx::ui::FileDialogRequest> asked;
@@ -212,6 +250,36 @@ TEST_F(FunctionLibraryFilesTest, SendFileFollowsItsFlags) {
     EXPECT_EQ(calc("SENDFILE('boss@example.com', " + quoted(file) + ", 'HIDEERROR')"), Variant(false));
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(calc("SENDFILE('boss@example.com', '', '')"), Variant(false));
+}
+
+// Without an address anywhere the person addresses the message, the file
+// attached: cancelled it says so and gives False, addressed it is sent.
+TEST_F(FunctionLibraryFilesTest, SendFileWithoutAnAddressLetsThePersonAddressIt) {
+    const fs::path file = dir / "Остатки.txt";
+    writeFile(file, "строка\r\n");
+    ReportVariables().Remove("MAIL_ADDRESS");
+    {
+        qx::test::SmtpSink sink;
+        mailTo(sink);
+        app().responder().whenShown("frmSendFile").result(qx::ui::mr::Cancel);
+        EXPECT_EQ(calc("SENDFILE('', " + quoted(file) + ", '')"), Variant(false));
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0], "Отправка письма отменена пользователем");
+    }
+    boxes.clear();
+    {
+        qx::test::SmtpSink sink;
+        mailTo(sink);
+        std::string subject;
+        app().responder().whenShown("frmSendFile").action([&](qx::ui::Form& f) {
+            subject = f.find<qx::ui::Edit>("edtSubject")->text();
+            f.find<qx::ui::Edit>("edtTo")->setText("clerk@example.com");
+        }).result(qx::ui::mr::Ok);
+        EXPECT_EQ(calc("SENDFILE('', " + quoted(file) + ", '')"), Variant(true));
+        EXPECT_EQ(subject, "Остатки.txt");
+        EXPECT_NE(sink.commands.find("RCPT TO:<clerk@example.com>"), std::string::npos) << sink.commands;
+        EXPECT_TRUE(boxes.empty()) << boxes.front();
+    }
 }
 
 // UNPACKFILE empties only the FILES folder of the program's temporary

@@ -166,4 +166,30 @@ TEST_F(InterpreterTest, AVariableOfTheScriptIsNotDefinedOnlyWhereTheRunReadsItEm
     }
 }
 
+// An empty script runs nothing and leaves no errors of an earlier run;
+// reading an undefined name is one error and the run goes on, NULL is no
+// name; FR. in any case also sets the report variable; an object's method
+// called with a dot is never an undefined function.
+TEST_F(InterpreterTest, NamesReportVariablesAndMethodsOfARun) {
+    TcsInterpretator i;
+    // A name the owner answers, with no value to give.
+    i.IsVariableName = [](const std::string& Name) { return Name == "NOSUCH"; };
+    EXPECT_EQ(i.RunScript({"begin", "  X := NOSUCH;", "  FORM.DONE := 1;", "end"}), 1);
+    EXPECT_EQ(i.Errors, std::vector<std::string>{"Переменная \"NOSUCH\" не определена"});
+    EXPECT_EQ(i.Variables.Get("FORM.DONE").toInt(), 1);
+    EXPECT_EQ(i.RunScript({}), 0);
+    EXPECT_TRUE(i.Errors.empty());
+    EXPECT_EQ(i.RunScript({"begin", "  X := NULL;", "end"}), 0) << (i.Errors.empty() ? "" : i.Errors[0]);
+
+    for (const char* prefix : {"FR.", "fr."}) {
+        ReportVariables().Set("TOTAL", Variant(0));
+        EXPECT_EQ(i.RunScript({"begin", std::string("  ") + prefix + "TOTAL := 12;", "end"}), 0)
+            << prefix << (i.Errors.empty() ? "" : i.Errors[0]);
+        EXPECT_EQ(i.Variables.Get(std::string(prefix) + "TOTAL").toString(), "12") << prefix;
+        EXPECT_EQ(ReportVariables().Get("TOTAL").toString(), "12") << prefix;
+    }
+
+    EXPECT_EQ(i.RunScript({"begin", "  Memo1.NoSuchMethod(1);", "end"}), 0) << (i.Errors.empty() ? "" : i.Errors[0]);
+}
+
 } // namespace

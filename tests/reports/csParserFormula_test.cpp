@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 namespace {
 
 // One parser evaluates the same formulas for many documents: each time
@@ -176,6 +178,34 @@ TEST(csParserFormula, FormulasCallTheReportFunctionsAndTheOwnersResolver) {
         f.Evaluate(lines, error, result);
         EXPECT_EQ(error, "") << script;
         EXPECT_EQ(result.toString(), "nono42") << script;
+    }
+}
+
+// A function of the owner that raises: the expression says so with the
+// formula, the script lists it among its run's errors; no value, and
+// nothing reaches the caller.
+TEST(csParserFormula, AnOwnersFunctionThatRaisesGivesTheErrorTextAndNoValue) {
+    struct Case {
+        std::vector<std::string> lines;
+        std::string start;
+    };
+    const Case cases[] = {
+        {{"BOOM(1) + 1"}, "При расчете формулы BOOM(1) + 1 возникла ошибка: "},
+        {{"begin", "RESULT := BOOM(1);", "end"}, "Ошибки при выполнении скрипта: "},
+    };
+    for (const Case& c : cases) {
+        TcsParserFormula f;
+        f.OnFunction = [](const std::string& Name, std::vector<Variant>&, Variant&) -> bool {
+            if (Name == "BOOM") throw std::runtime_error("сбой владельца");
+            return false;
+        };
+        std::vector<std::string> lines = c.lines;
+        std::string error;
+        Variant result(5);
+        EXPECT_NO_THROW(f.Evaluate(lines, error, result));
+        EXPECT_EQ(error.rfind(c.start, 0), 0u) << error;
+        EXPECT_NE(error.find("сбой владельца"), std::string::npos) << error;
+        EXPECT_TRUE(result.isNull()) << c.lines.front();
     }
 }
 

@@ -352,6 +352,33 @@ TEST_F(ShopTempKartTest, TheRebuildShowsItsProgressAndAFailedDeleteLeavesEveryth
     for (qx::ui::Form* f : qx::ui::app().forms()) EXPECT_EQ(dynamic_cast<TfrmProgress*>(f), nullptr);
 }
 
+// The drafts of reserving kinds are the progress window's maximum, counted
+// from 1; a posted document and a draft of a kind that keeps nothing are
+// not among them and get no reservation.
+TEST_F(ShopTempKartTest, TheRebuildCountsTheDraftsOfReservingKinds) {
+    header(40, 0, 2, 0);
+    row(400, 40, 5);
+    header(41, 0, 2, 0);
+    row(410, 41, 2);
+    header(42, 1, 2, 0);
+    row(420, 42, 3);
+    header(43, 0, 1, 0);
+    row(430, 43, 4);
+    qx::test::RepaintRecorder screen;
+    qx::ui::app().responder().whenShown("frmRevalue").action([](qx::ui::Form& f) {
+        f.find<qx::ui::CheckBox>("chbCheckTempKart")->setChecked(true);
+        f.find<qx::ui::Button>("BtnOk1")->click();
+    }).result(qx::ui::mr::Cancel);
+    ShowDataDiagnostics(*shop);
+    // The message line says "<position> из <maximum> ".
+    Lines messages;
+    for (const std::string& t : screen.Texts)
+        if (t.find(" из ") != std::string::npos) messages.push_back(t.substr(t.find(" из ")));
+    ASSERT_FALSE(messages.empty());
+    for (const std::string& m : messages) EXPECT_EQ(m, " из 2 ");
+    EXPECT_EQ(reservations(), (Lines{"40/400 5 0/0  0", "41/410 2 0/0  0"}));
+}
+
 // Reservations this workstation left for documents that are no longer
 // drafts are removed when the person agrees; a draft's, and another
 // workstation's, stay.

@@ -49,6 +49,11 @@ public:
     int MaxValue() const { return maxValue_; }
     virtual void SetMaxValue(int Value) { maxValue_ = Value; }
     virtual void SetLines(const std::vector<std::string>& Lines) { (void)Lines; }
+    // A new caption, shown with the next UpdateText (a run of several
+    // passes names each).
+    virtual void SetCaption(const std::string& Caption) { (void)Caption; }
+    // A new position threshold of the repaint, for the passes that follow.
+    virtual void SetStepPositionRefresh(double Value) { (void)Value; }
     // Shows the lines set last.
     virtual void UpdateText() {}
     virtual void Close() {}

@@ -110,6 +110,8 @@ public:
         window_.SetMaxValue(Value);
     }
     void SetLines(const std::vector<std::string>& Lines) override { window_.SetLines(Lines); }
+    void SetCaption(const std::string& Caption) override { window_.Caption = Caption; }
+    void SetStepPositionRefresh(double Value) override { window_.SetStepPositionRefresh(Value); }
     void UpdateText() override { window_.UpdateText(); }
     void Close() override { window_.Close(); }
 
