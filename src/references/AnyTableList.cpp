@@ -55,10 +55,8 @@
 using namespace qx::ui;
 
 namespace {
-bool storedOutputField(const std::string& Table, const std::string& Field, std::string& Kind);
-} // namespace
 
-namespace {
+bool storedOutputField(const std::string& Table, const std::string& Field, std::string& Kind);
 
 // A scanner sends its characters closer together than this.
 constexpr double kScanGapMs = 20;
@@ -902,7 +900,10 @@ void TfrmAnyTableSprList::MakeColumns() {
     const std::string& P = Model.Def.FieldPrefix;
     const std::map<std::string, std::string> aliases =
         additionAliases(Model.UserFieldList, Model.Def.TableName, Model.Def.AliasName);
-    for (auto& [name, memo] : MemoFields) memo->parent()->free();
+    for (auto& [name, memo] : MemoFields) {
+        if (Component* splitter = findComponent("splMemo_" + name)) splitter->free();
+        memo->parent()->free();
+    }
     MemoFields.clear();
     if (!Model.HideStatus && Model.HasStatusColumn) {
         TcsColumn* c = grd->CreateColumn();
