@@ -242,7 +242,8 @@ struct TBuhOperWindows {
     // Runs the closing of the chosen books (Work) with its progress windows.
     std::function<void(TBuhOper&, const std::function<void()>& Work)> ClosingProgress;
     // Runs a generation of entries (Work) with its progress window, whose
-    // first line is PeriodLine.
+    // first line is PeriodLine with the date of the document at hand (an
+    // empty line, the register's run, stays empty).
     std::function<void(TcsShopGenOper&, const std::string& PeriodLine, const std::function<void()>& Work)>
         GenOperProgress;
 };

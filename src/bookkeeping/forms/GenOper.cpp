@@ -187,16 +187,16 @@ void TfrmGenOper::GenOper() {
         choice.OnlyChanged = gen_.UseBuhState && chbOnlyChanged->checked();
         TGenOperCondition w = GenOperChoiceCondition(choice, GenOperObjectsOfSubjects);
         // The protocol says what was asked in the window's words.
-        std::string words = "за период: " + FormatDateTime("dd.mm.yyyy", choice.Dat1) + " - " +
-                            FormatDateTime("dd.mm.yyyy", choice.Dat2);
+        const std::string range =
+            "за период: " + FormatDateTime("dd.mm.yyyy", choice.Dat1) + " - " + FormatDateTime("dd.mm.yyyy", choice.Dat2);
+        std::string words = range;
         if (!choice.Subjects.empty()) words += ", фирмы: " + Trim(pnlFirms->Edit()->text());
         if (!choice.Objects.empty()) words += ", объекты учета: " + Trim(pnlTypeOper->Edit()->text());
         if (choice.OnlyChanged) words += ", только измененные документы";
         gen_.ConditionWords = words;
         gen_.CommitAtEnd = chbInTransaction->checked();
         gen_.ProtocolFileName = ProtocolFileName;
-        const std::string period = "Генерация проводок за период: " + FormatDateTime("dd.mm.yyyy", choice.Dat1) +
-                                   " - " + FormatDateTime("dd.mm.yyyy", choice.Dat2);
+        const std::string period = "Генерация проводок " + range;
         const auto run = [&] { LastRunOk = gen_.GenOper(w.Text, &w.Params, nullptr); };
         if (const auto& withWindow = BuhOperWindows().GenOperProgress) withWindow(gen_, period, run);
         else run();
@@ -235,7 +235,7 @@ void InstallGenOperProgress() {
         Gen.OnProgress = [&](int Done, int Total) {
             if (progress.MaxValue() != Total) progress.SetMaxValue(Total);
             // The date line changes as often as the bar is repainted.
-            if (PeriodLine.rfind("Генерация проводок за период:", 0) == 0 && (Done - shown >= 10 || Done == Total)) {
+            if (!PeriodLine.empty() && (Done - shown >= 10 || Done == Total)) {
                 shown = Done;
                 lines[0] = PeriodLine + ". (" + FormatDateTime("dd.mm.yyyy", date) + ")";
                 progress.SetLines(lines);
