@@ -145,7 +145,6 @@ bool designLoaded(qx::report::TfrReport& report) {
     });
 }
 
-
 } // namespace
 
 bool DesignListReport(int ReportId, const std::map<std::string, std::string>& Variables, qx::db::DataSet* Rows) {

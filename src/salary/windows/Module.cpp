@@ -170,35 +170,36 @@ void QuaxelRegisterModule_salary_windows() {
         {.Code = 4004, .Parent = 4, .Caption = "Отчеты", .Condition = "SalaryGroup"},
     };
     for (const SalarySection& s : salarySections()) {
+        const std::string offText = conditionOffText(s.Condition);
         m.Sections.push_back({.Code = s.Code,
                               .Opener = s.Opener,
                               .Open = s.Code == 4203 ? TSectionOpener([](const TSectionRequest& R) { ShowSeasonList(R.Code); })
                                                      : SalarySectionOpener(s.Code),
                               .OpenerCaption = s.Caption,
                               .Condition = s.Condition,
-                              .ConditionOffText = conditionOffText(s.Condition),
-                              .KeepWhenOff = !conditionOffText(s.Condition).empty(),
+                              .ConditionOffText = offText,
+                              .KeepWhenOff = !offText.empty(),
                               // A section a setting holds back keeps its
                               // place in the tree (and so on the salary
                               // page), where it names the setting.
                               .Rights = {.Parent = s.Parent,
                                          .Caption = s.Caption,
                                          .Operations = s.Operations,
-                                         .Condition = conditionOffText(s.Condition).empty() ? s.Condition
-                                                                                          : "SalaryGroup"}});
+                                         .Condition = offText.empty() ? s.Condition : "SalaryGroup"}});
         if (!s.Ranged) continue;
         // The lists of one division or group exist only in a tree built
         // with the salary section; the orders' and the staff's lists also
         // need their services.
         const std::string condition = std::string(s.Condition) == "SalaryGroup" ? "" : s.Condition;
+        const std::string rangeOffText = conditionOffText(condition);
         m.Sections.push_back({.Code = s.Code * 1000 + 1,
                               .CodeTo = s.Code * 1000 + 999,
                               .Opener = s.Opener,
                               .Open = SalarySectionOpener(s.Code),
                               .OpenerCaption = s.Caption,
                               .Condition = condition,
-                              .ConditionOffText = conditionOffText(condition),
-                              .KeepWhenOff = !conditionOffText(condition).empty()});
+                              .ConditionOffText = rangeOffText,
+                              .KeepWhenOff = !rangeOffText.empty()});
     }
     // The page of the salary section: its settings, its sections and their
     // lists per division, each once its window is there.
