@@ -20,6 +20,7 @@
 #include <stdexcept>
 #include <map>
 #include <functional>
+#include <limits>
 #include <string>
 
 using namespace salary;
@@ -319,10 +320,36 @@ bool TSalaryWorkTimeSheet::WriteSheetByDays(const std::map<int64_t, TEntryDays>&
             for (const int64_t id : ids)
                 (Read.count(id) ? known : stale).push_back(id);
             std::map<int64_t, std::array<int64_t, 4>> marks;  // count, sum of ids, sum and max of versions
+            std::vector<std::pair<int64_t, int64_t>> freshRuns;  // runs whose rows all stand as read, in order
             runs(known, [&](int64_t First, int64_t Last) {
+                // The marks of the whole run first, in one row: when they are
+                // those of every entry read within its ids, no row of the run
+                // was added, removed or rewritten, and the rows need not be
+                // grouped by entry (most of the check's time).
+                std::array<int64_t, 4> expected{};
+                for (auto it = Read.lower_bound(First); it != Read.end() && it->first <= Last; ++it) {
+                    expected[0] += int64_t(it->second.Rows.size());
+                    expected[1] += it->second.SumId;
+                    expected[2] += it->second.SumVersion;
+                    expected[3] = std::max(expected[3], it->second.MaxVersion);
+                }
+                const TSelectedRows all = run.Select(
+                    "select count(*), sum(cast(Id as double precision)), sum(RDB$RECORD_VERSION), "
+                    "max(RDB$RECORD_VERSION) from sl_PASheetByDays where IdPersonalAccount >= :First and IdPersonalAccount <= :Last",
+                    {{"First", qx::db::Value(First)}, {"Last", qx::db::Value(Last)}});
+                if (all.Rows.size() == 1) {
+                    const auto& row = all.Rows.front();
+                    const std::array<int64_t, 4> now{row[0].asInt64(), row[1].isEmpty() ? 0 : row[1].asInt64(),
+                                                     row[2].isEmpty() ? 0 : row[2].asInt64(),
+                                                     row[3].isEmpty() ? 0 : row[3].asInt64()};
+                    if (now == expected) {
+                        freshRuns.emplace_back(First, Last);
+                        return;
+                    }
+                }
                 const TSelectedRows r = run.Select(
-                    "select IdPersonalAccount, count(*), sum(Id), sum(RDB$RECORD_VERSION), max(RDB$RECORD_VERSION) "
-                    "from sl_PASheetByDays where IdPersonalAccount >= :First and IdPersonalAccount <= :Last group by "
+                    "select IdPersonalAccount, count(*), sum(cast(Id as double precision)), sum(RDB$RECORD_VERSION), "
+                    "max(RDB$RECORD_VERSION) from sl_PASheetByDays where IdPersonalAccount >= :First and IdPersonalAccount <= :Last group by "
                     "IdPersonalAccount",
                     {{"First", qx::db::Value(First)}, {"Last", qx::db::Value(Last)}});
                 for (const auto& row : r.Rows)
@@ -330,6 +357,11 @@ bool TSalaryWorkTimeSheet::WriteSheetByDays(const std::map<int64_t, TEntryDays>&
             });
             for (const int64_t id : known) {
                 const TReadDayRows& before = Read.at(id);
+                const auto in = std::upper_bound(freshRuns.begin(), freshRuns.end(), std::pair{id, std::numeric_limits<int64_t>::max()});
+                if (in != freshRuns.begin() && std::prev(in)->second >= id) {
+                    rowsOf[id] = &before.Rows;
+                    continue;
+                }
                 const auto m = marks.find(id);
                 const std::array<int64_t, 4> now = m == marks.end() ? std::array<int64_t, 4>{} : m->second;
                 if (now == std::array<int64_t, 4>{int64_t(before.Rows.size()), before.SumId, before.SumVersion,

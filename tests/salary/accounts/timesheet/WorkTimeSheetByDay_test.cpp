@@ -505,6 +505,31 @@ TEST_F(WorkTimeSheetByDayWriteTest, DayRowsChangedElsewhereSinceTheReadAreBrough
     }
 }
 
+TEST_F(WorkTimeSheetByDayWriteTest, DayRowsOfIdsNearTheLargestIntegerAreCheckedAndSaved) {
+    // The check of the rows read sums their ids: three ids near 2^31 overflow
+    // an integer sum, with the rows as read and with one changed elsewhere.
+    for (const char* elsewhere : {"", "UPDATE sl_PASheetByDays SET NHour = 3, NDay = 0.375 WHERE Id = 2147483005"}) {
+        SCOPED_TRACE(elsewhere);
+        exec("DELETE FROM sl_PersonalAccount");
+        entry(901, 1, 22, 0, "04.03.2024", "06.03.2024", 24, 2);
+        for (int d : {4, 5, 6})
+            exec("INSERT INTO sl_PASheetByDays (Id, IdPersonalAccount, Dat, NHour, NDay) VALUES (:Id, 901, :D, 8, 1)",
+                 {{"Id", 2147483000 + d}, {"D", day(d)}});
+        TWorkTimeSheetByDay& s = open();
+        if (*elsewhere) exec(elsewhere);
+        std::string& v = s.RowDayMaps[s.Rows[0].Id]["20240306"];
+        v = "4" + v.substr(v.find(','));
+        ASSERT_TRUE(save());
+        std::string days;
+        for (const auto& r : SelectRows(MainConnectionName,
+                                        "SELECT Id, NHour FROM sl_PASheetByDays WHERE IdPersonalAccount = 901 "
+                                        "ORDER BY Dat")
+                                 .Rows)
+            days += r[0].asString() + ":" + r[1].toMoney().toString() + " ";
+        EXPECT_EQ(days, "2147483004:8 2147483005:8 2147483006:4 ");
+    }
+}
+
 TEST_F(WorkTimeSheetByDayWriteTest, AFailureLeavesTheDatabaseAndTheSheetAsTheyWere) {
     TWorkTimeSheetByDay& s = open();
     const int row = s.Rows[0].Id;
