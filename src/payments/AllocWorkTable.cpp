@@ -12,14 +12,20 @@ namespace payments_alloc {
 
 std::string LinksPrintOf(TqxSqlConnection& Connection, const std::string& Column, int Id) {
     // Ids come from a generator that never steps back: a link written anew
-    // has a new one, a removed one lowers the count.
+    // has a new one, a removed one lowers the count. Their sum is taken as a
+    // double: the engine sums an integer column into an integer, which a
+    // payment of some thousand links of large ids overflows.
     const TSelectedRows r = payments_sql::Rows(
         Connection,
-        "SELECT COUNT(*) AS N, MAX(Id) AS LastId, SUM(Id) AS Ids, SUM(Summa) AS S, SUM(SummaV) AS SV FROM PlatByDoc "
+        "SELECT COUNT(*) AS N, MAX(Id) AS LastId, SUM(CAST(Id AS DOUBLE PRECISION)) AS Ids, SUM(Summa) AS S, "
+        "SUM(SummaV) AS SV FROM PlatByDoc "
         "WHERE " + std::string(Column == "IdPlat" ? "IdPlat" : "IdDoc") + " = :Id",
         {{"Id", Value(Id)}});
     std::string out;
-    for (const char* n : {"N", "LastId", "Ids", "S", "SV"}) out += vstr(r.First(n)) + ";";
+    for (const char* n : {"N", "LastId", "Ids", "S", "SV"}) {
+        const Value v = r.First(n);
+        out += (std::string_view(n) == "Ids" && !v.isNull() ? std::to_string(v.asInt64()) : vstr(v)) + ";";
+    }
     return out;
 }
 

@@ -223,6 +223,24 @@ TEST_F(PlatByDocAllocTest, ThePassesListEachDocumentOnceAndTheLimitListLeavesOth
 // Confirming replaces the payment's links in one change: a link the
 // database refuses leaves the old allocation whole; afterwards the paid
 // sums and the payment's allocated sum are what the links give.
+// The window checks on OK that the payment's links are those it opened on,
+// by their count and the sum of their ids: two ids near 2^31 overflow an
+// integer sum.
+TEST_F(PlatByDocAllocTest, APaymentWhoseLinksHaveIdsNearTheLargestIntegerIsAllocated) {
+    addPayment(640, 100);
+    addMain(641, 1, 4, 40, 40, "01.03.2024");
+    for (int id : {2147483000, 2147483001})
+        exec("INSERT INTO PlatByDoc (Id, IdDoc, IdPlat, Summa, TypeKontragent, IsInvoice) VALUES (:Id, 641, 640, 10, "
+             "2, 0)",
+             {{"Id", id}});
+    exec("UPDATE Main SET SummaOpl = 20 WHERE Id = 641");
+    exec("UPDATE Main SET SummaToOpl2 = 20 WHERE Id = 640");
+    answerWindow([](TfrmDocByPlat& w) { w.pressKey(vk::Space); });
+    ASSERT_TRUE(pay().AllocatePayment(640, false)) << pay().LastError;
+    EXPECT_EQ(paid(641), 40);
+    EXPECT_EQ(num("SELECT SummaToOpl2 FROM Main WHERE Id = 640"), 40);
+}
+
 TEST_F(PlatByDocAllocTest, TheWriteStepReplacesTheLinksInOneChange) {
     addPayment(630, 100);
     addMain(631, 1, 4, 40, 40, "01.03.2024");
