@@ -147,6 +147,20 @@ int partInt(const std::string& V, size_t Index) {
 // follow it).
 std::string hoursOf(const std::string& V) { return V.substr(0, V.find(':')); }
 
+// A number of hours as StrToMoney reads it; whole hours, the usual value of
+// a day, are read directly, without the copies (the save reads every day of
+// every row several times).
+Currency hoursNumber(std::string_view S) {
+    if (int n = 0; plainNumber(S, n)) return Currency(n);
+    return StrToMoney(S);
+}
+
+// StrToMoney(hoursOf(firstPart(V))): the hours of a day map's value.
+Currency valueHours(std::string_view V) {
+    V = V.substr(0, V.find(','));
+    return hoursNumber(V.substr(0, V.find(':')));
+}
+
 bool inList(const std::string& CommaList, int Id) {
     for (const std::string& item : SplitText(CommaList, ','))
         if (StrToIntSafe(Trim(item)) == Id) return true;
@@ -1760,9 +1774,11 @@ void TWorkTimeSheetByDay::KeepDays(int Id, bool Take) {
 void TWorkTimeSheetByDay::MergeRowWorkHours(int RowId) {
     TNameValues& map = RowDayMaps[RowId];
     int entry = 0;
-    for (const auto& [day, value] : map)
-        if (partInt(value, 1) == WorkHourSheetColumn && WorkHourSheetColumn > 0 && partInt(value, 3) != 0 && entry == 0)
-            entry = partInt(value, 3);
+    for (const auto& [day, value] : map) {
+        if (WorkHourSheetColumn <= 0) break;
+        if (partInt(value, 1) != WorkHourSheetColumn) continue;
+        if ((entry = partInt(value, 3)) != 0) break;
+    }
     bool any = false;
     std::string tail;  // ",<work hours>,0,<entry>"
     for (auto& [day, value] : map) {
@@ -1912,14 +1928,14 @@ bool TWorkTimeSheetByDay::WriteData(std::string& ErrorText, const std::function<
             const auto workHours = [&](const std::string& V) {
                 return WorkHourSheetColumn > 0 && partInt(V, 1) == WorkHourSheetColumn;
             };
-            const auto worked = [&](const std::string& V) { return StrToMoney(hoursOf(firstPart(V))) > Currency(); };
+            const auto worked = [&](const std::string& V) { return valueHours(V) > Currency(); };
             // Work hours: their total and the worked days.
             TDateTime start = DateBegin, end = DateEnd, firstWorked = DateEnd, lastWorked = DateBegin;
             Currency hours;
             int hoursEntry = 0;
             for (auto it = map.rbegin(); it != map.rend(); ++it) {
                 if (it->second == "0,0,0,0" || !workHours(it->second)) continue;
-                const Currency h = StrToMoney(hoursOf(firstPart(it->second)));
+                const Currency h = valueHours(it->second);
                 hours += h;
                 if (h > Currency()) {
                     if (hoursEntry == 0) hoursEntry = partInt(it->second, 3);
@@ -1958,7 +1974,7 @@ bool TWorkTimeSheetByDay::WriteData(std::string& ErrorText, const std::function<
                 const Currency norm = normOf(row.IdWTNorm, FieldNameToDate(day));
                 // Plain hours, the usual day, need no split.
                 if (!v.empty() && v.find(':') == std::string::npos) {
-                    if (norm > Currency()) days += StrToMoney(v) / norm;
+                    if (norm > Currency()) days += hoursNumber(v) / norm;
                     continue;
                 }
                 const std::vector<std::string> p = SplitText(v, ':');
@@ -2218,7 +2234,7 @@ bool TWorkTimeSheetByDay::WriteData(std::string& ErrorText, const std::function<
                 const auto perDay = [&](Currency H) { return norm > Currency() ? H / norm : Currency(); };
                 // Plain hours, the usual day, need no split.
                 if (!value.empty() && value.find(':') == std::string::npos) {
-                    const Currency h = StrToMoney(value);
+                    const Currency h = hoursNumber(value);
                     days.push_back({d, {h, perDay(h), Currency(), Currency(), Currency(), Currency()}});
                     continue;
                 }
