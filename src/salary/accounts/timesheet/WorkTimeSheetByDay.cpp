@@ -2110,6 +2110,16 @@ bool TWorkTimeSheetByDay::WriteData(std::string& ErrorText, const std::function<
                 unbound[{StrToIntSafe(get(r, "K")), column(r), StrToIntSafe(get(r, "I"))}] = id;
         std::map<int, int> scheduleOf;
         for (const auto& [id, r] : PARecords) scheduleOf[id] = StrToIntSafe(get(r, "W"));
+        // The fields of an entry the save writes, in the order of the bits
+        // of a set of changed ones.
+        static constexpr struct {
+            const char* Column;
+            const char* Param;
+        } kEntryFields[] = {{"IdInOut", "I"},        {"Summa", "S"},         {"Percent", "P"},
+                            {"Percent1", "P1"},      {"SheetTime", "T"},     {"SheetTypeTime", "TT"},
+                            {"IdSheetColumn", "C"},  {"DateBegin", "D1"},    {"DateEnd", "D2"},
+                            {"DateCalc", "DC"},      {"Status", "Status"}};
+        std::map<unsigned, std::string> entryUpdates;
         for (size_t i = 0; i < stored.Rows.size(); ++i) {
             step(i + 1, stored.Rows.size());
             const int id = intOf(field(i, fId));
@@ -2161,28 +2171,54 @@ bool TWorkTimeSheetByDay::WriteData(std::string& ErrorText, const std::function<
             const std::string& finish = get(r, "D2");
             const std::string storedCalc = dateText(field(i, fCalc));
             const std::string& calc = kept ? storedCalc : get(r, "DC");
-            const bool same = intOf(field(i, fInOut)) == inOut && moneyOf(field(i, fSumma)) == summa &&
-                              moneyOf(field(i, fPercent)) == percent && moneyOf(field(i, fPercent1)) == percent1 &&
-                              moneyOf(field(i, fTime)) == time && intOf(field(i, fTimeKind)) == timeKind && c == c2 &&
-                              dateText(field(i, fBegin)) == begin && dateText(field(i, fEnd)) == finish &&
-                              storedCalc == calc;
-            if (!same) {
-                const int status = intOf(field(i, fStatus));
-                run.Exec("update sl_PersonalAccount set IdInOut = :I, Summa = :S, Percent = :P, Percent1 = :P1, "
-                         "SheetTime = :T, SheetTypeTime = :TT, IdSheetColumn = :C, DateBegin = :D1, DateEnd = :D2, "
-                         "DateCalc = :DC, Status = :Status where Id = :Id",
-                         {{"I", qx::db::Value(inOut)},
-                          {"S", qx::db::Value(summa)},
-                          {"P", qx::db::Value(percent)},
-                          {"P1", qx::db::Value(percent1)},
-                          {"T", qx::db::Value(time)},
-                          {"TT", qx::db::Value(timeKind)},
-                          {"C", qx::db::Value(c2)},
-                          {"D1", dateValue(parseDdMmYyyy(begin))},
-                          {"D2", dateValue(parseDdMmYyyy(finish))},
-                          {"DC", dateValue(parseDdMmYyyy(calc))},
-                          {"Status", qx::db::Value(status < 2 ? 0 : status)},
-                          {"Id", qx::db::Value(id)}});
+            // Only the fields that differ are written, by a statement kept
+            // for each set of them: an entry of the sheet usually changes in
+            // its time alone, and a narrower update costs the engine less.
+            const int status = intOf(field(i, fStatus));
+            const int newStatus = status < 2 ? 0 : status;
+            unsigned changedFields = 0;
+            if (intOf(field(i, fInOut)) != inOut) changedFields |= 1u << 0;
+            if (moneyOf(field(i, fSumma)) != summa) changedFields |= 1u << 1;
+            if (moneyOf(field(i, fPercent)) != percent) changedFields |= 1u << 2;
+            if (moneyOf(field(i, fPercent1)) != percent1) changedFields |= 1u << 3;
+            if (moneyOf(field(i, fTime)) != time) changedFields |= 1u << 4;
+            if (intOf(field(i, fTimeKind)) != timeKind) changedFields |= 1u << 5;
+            if (c != c2) changedFields |= 1u << 6;
+            if (dateText(field(i, fBegin)) != begin) changedFields |= 1u << 7;
+            if (dateText(field(i, fEnd)) != finish) changedFields |= 1u << 8;
+            if (storedCalc != calc) changedFields |= 1u << 9;
+            if (changedFields != 0) {
+                if (newStatus != status) changedFields |= 1u << 10;
+                std::string& update = entryUpdates[changedFields];
+                if (update.empty()) {
+                    update = "update sl_PersonalAccount set ";
+                    for (size_t f = 0; f < std::size(kEntryFields); ++f)
+                        if (changedFields & (1u << f))
+                            update.append(update.back() == ' ' ? "" : ", ")
+                                .append(kEntryFields[f].Column)
+                                .append(" = :")
+                                .append(kEntryFields[f].Param);
+                    update += " where Id = :Id";
+                }
+                TSqlParamValues values;
+                values.reserve(12);
+                const auto has = [&](unsigned Field) { return (changedFields & (1u << Field)) != 0; };
+                const auto put = [&](unsigned Field, qx::db::Value V) {
+                    values.emplace_back(kEntryFields[Field].Param, std::move(V));
+                };
+                if (has(0)) put(0, qx::db::Value(inOut));
+                if (has(1)) put(1, qx::db::Value(summa));
+                if (has(2)) put(2, qx::db::Value(percent));
+                if (has(3)) put(3, qx::db::Value(percent1));
+                if (has(4)) put(4, qx::db::Value(time));
+                if (has(5)) put(5, qx::db::Value(timeKind));
+                if (has(6)) put(6, qx::db::Value(c2));
+                if (has(7)) put(7, dateValue(parseDdMmYyyy(begin)));
+                if (has(8)) put(8, dateValue(parseDdMmYyyy(finish)));
+                if (has(9)) put(9, dateValue(parseDdMmYyyy(calc)));
+                if (has(10)) put(10, qx::db::Value(newStatus));
+                values.emplace_back("Id", qx::db::Value(id));
+                run.Exec(update, values);
                 mark(cardSeason);
                 changed.insert(id);
             }
