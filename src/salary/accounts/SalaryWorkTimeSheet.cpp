@@ -396,6 +396,7 @@ bool TSalaryWorkTimeSheet::WriteSheetByDays(const std::map<int64_t, TEntryDays>&
         const auto byId = [](const TDayRow& A, const TDayRow& B) { return A.Id < B.Id; };
         std::vector<bool> taken;
         std::vector<TDayRow> sorted;
+        std::map<unsigned, std::string> dayUpdates;
         for (const auto& [entry, days] : Days) {
             static const std::vector<TDayRow> none;
             const auto found = rowsOf.find(entry);
@@ -419,10 +420,27 @@ bool TSalaryWorkTimeSheet::WriteSheetByDays(const std::map<int64_t, TEntryDays>&
                 bool same = true;
                 for (size_t f = 0; f < compared && same; ++f) same = row.Numbers[f] == at->second[f];
                 if (same) continue;
-                run.Exec("update sl_PASheetByDays set NHour = :NHour, NDay = :NDay, NHourNight = :NHourNight, "
-                         "NDayNight = :NDayNight, NHourOutWork = :NHourOutWork, NDayOutWork = :NDayOutWork "
-                         "where Id = :Id",
-                         params({{"Id", qx::db::Value(row.Id)}}, at->second));
+                // Only the numbers that differ are written (a day usually
+                // changes in its hours and days alone), by an update kept for
+                // each set of them.
+                unsigned differ = 0;
+                for (size_t f = 0; f < 6; ++f)
+                    if (row.Numbers[f] != at->second[f]) differ |= 1u << f;
+                std::string& update = dayUpdates[differ];
+                if (update.empty()) {
+                    update = "update sl_PASheetByDays set ";
+                    for (size_t f = 0; f < 6; ++f)
+                        if (differ & (1u << f))
+                            update.append(update.back() == ' ' ? "" : ", ")
+                                .append(kDayFields[f])
+                                .append(" = :")
+                                .append(kDayFields[f]);
+                    update += " where Id = :Id";
+                }
+                TSqlParamValues values{{"Id", qx::db::Value(row.Id)}};
+                for (size_t f = 0; f < 6; ++f)
+                    if (differ & (1u << f)) values.emplace_back(kDayFields[f], qx::db::Value(at->second[f]));
+                run.Exec(update, values);
             }
             for (size_t i = 0; i < days.size(); ++i) {
                 if (taken[i]) continue;
