@@ -38,10 +38,16 @@ TSelectedRows OpenRows(TcsViewQuery& Query);
 // global one, or one of its own.
 TSelectedRows OpenKeptRows(TcsViewQuery& Query, uint32_t JoinLevel = 0);
 
-// A read query whose whole result is taken at once.
+// A read query whose whole result is taken at once. It has no fields of its
+// own (calculated or looked up), so its rows are taken as they are read,
+// without becoming the records of a dataset first.
 class TReadQuery : public TcsViewQuery {
 public:
-    TSelectedRows OpenRows() { return ::OpenRows(*this); }
+    TSelectedRows OpenRows() {
+        TSelectedRows result;
+        result.Columns = ReadAllRows(result.Rows);
+        return result;
+    }
 };
 
 // One value of the first row (its first column), or null when there is no
