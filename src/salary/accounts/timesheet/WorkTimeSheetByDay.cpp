@@ -1781,7 +1781,19 @@ void TWorkTimeSheetByDay::MergeRowWorkHours(int RowId) {
     }
     bool any = false;
     std::string tail;  // ",<work hours>,0,<entry>"
+    // The part of a value from its first comma on is the tail already: the
+    // value is of this entry's work hours (most days of a row read).
+    const auto hasTail = [&](const std::string& V) {
+        const size_t comma = V.find(',');
+        return !tail.empty() && comma != std::string::npos && V.size() - comma == tail.size() &&
+               V.compare(comma, std::string::npos, tail) == 0;
+    };
+    if (entry != 0) tail = "," + std::to_string(WorkHourSheetColumn) + ",0," + std::to_string(entry);
     for (auto& [day, value] : map) {
+        if (hasTail(value)) {
+            any = true;
+            continue;
+        }
         if (WorkHourSheetColumn <= 0 || partInt(value, 1) != WorkHourSheetColumn) continue;
         if (entry == 0) entry = --newId_;
         if (tail.empty()) tail = "," + std::to_string(WorkHourSheetColumn) + ",0," + std::to_string(entry);
@@ -1804,7 +1816,8 @@ void TWorkTimeSheetByDay::MergeRowWorkHours(int RowId) {
         TNameValues& days = PADayValues[entry];
         days.clear();
         for (const auto& [day, value] : map)
-            if (partInt(value, 3) == entry) days.emplace_hint(days.end(), ddmmyyyyOfKey(day), firstPart(value));
+            if (hasTail(value) || partInt(value, 3) == entry)
+                days.emplace_hint(days.end(), ddmmyyyyOfKey(day), firstPart(value));
     }
 }
 
@@ -1916,6 +1929,12 @@ bool TWorkTimeSheetByDay::WriteData(std::string& ErrorText, const std::function<
         return it->second;
     };
     try {
+        struct TWorkDay {
+            const std::string* Value;
+            TDateTime Date;
+            Currency Hours;
+        };
+        std::vector<TWorkDay> workDays;
         size_t rowsDone = 0;
         for (const TDaySheetRow& row : Rows) {
             step(++rowsDone, Rows.size());
@@ -1925,23 +1944,22 @@ bool TWorkTimeSheetByDay::WriteData(std::string& ErrorText, const std::function<
             // The map is only read: the days with no value and the work hours
             // of no time are passed over.
             const TNameValues& map = RowDayMaps[row.Id];
-            const auto workHours = [&](const std::string& V) {
-                return WorkHourSheetColumn > 0 && partInt(V, 1) == WorkHourSheetColumn;
-            };
-            const auto worked = [&](const std::string& V) { return valueHours(V) > Currency(); };
+            // The days of work hours, in the map's order, each read once.
+            workDays.clear();
+            if (WorkHourSheetColumn > 0)
+                for (const auto& [day, value] : map)
+                    if (value != "0,0,0,0" && partInt(value, 1) == WorkHourSheetColumn)
+                        workDays.push_back({&value, FieldNameToDate(day), valueHours(value)});
             // Work hours: their total and the worked days.
             TDateTime start = DateBegin, end = DateEnd, firstWorked = DateEnd, lastWorked = DateBegin;
             Currency hours;
             int hoursEntry = 0;
-            for (auto it = map.rbegin(); it != map.rend(); ++it) {
-                if (it->second == "0,0,0,0" || !workHours(it->second)) continue;
-                const Currency h = valueHours(it->second);
-                hours += h;
-                if (h > Currency()) {
-                    if (hoursEntry == 0) hoursEntry = partInt(it->second, 3);
-                    const TDateTime d = FieldNameToDate(it->first);
-                    firstWorked = std::min(firstWorked, d);
-                    lastWorked = std::max(lastWorked, d);
+            for (auto it = workDays.rbegin(); it != workDays.rend(); ++it) {
+                hours += it->Hours;
+                if (it->Hours > Currency()) {
+                    if (hoursEntry == 0) hoursEntry = partInt(*it->Value, 3);
+                    firstWorked = std::min(firstWorked, it->Date);
+                    lastWorked = std::max(lastWorked, it->Date);
                 }
             }
             if (!noDate(row.DateOfEmployment) && row.DateOfEmployment > start)
@@ -1968,13 +1986,13 @@ bool TWorkTimeSheetByDay::WriteData(std::string& ErrorText, const std::function<
             }
             // Days, night and off-work hours of the work hours.
             Currency days, night, nightDays, off, offDays;
-            for (const auto& [day, value] : map) {
-                if (value == "0,0,0,0" || !workHours(value) || !worked(value)) continue;
-                const std::string v = firstPart(value);
-                const Currency norm = normOf(row.IdWTNorm, FieldNameToDate(day));
+            for (const TWorkDay& day : workDays) {
+                if (day.Hours <= Currency()) continue;
+                const std::string v = firstPart(*day.Value);
+                const Currency norm = normOf(row.IdWTNorm, day.Date);
                 // Plain hours, the usual day, need no split.
                 if (!v.empty() && v.find(':') == std::string::npos) {
-                    if (norm > Currency()) days += hoursNumber(v) / norm;
+                    if (norm > Currency()) days += day.Hours / norm;
                     continue;
                 }
                 const std::vector<std::string> p = SplitText(v, ':');
