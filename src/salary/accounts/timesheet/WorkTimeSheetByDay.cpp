@@ -2154,10 +2154,11 @@ bool TWorkTimeSheetByDay::WriteData(std::string& ErrorText, const std::function<
                     KeepRecord(temp, false);
                     KeepDays(id, false);
                     KeepDays(temp, false);
-                    PARecords[id] = PARecords[temp];
+                    // Moved, not copied: the temporary id leaves both lists.
+                    PARecords[id] = std::move(PARecords[temp]);
                     PARecords.erase(temp);
                     if (auto dv = PADayValues.find(temp); dv != PADayValues.end()) {
-                        PADayValues[id] = dv->second;
+                        PADayValues[id] = std::move(dv->second);
                         PADayValues.erase(temp);
                     }
                     scheduleOf[id] = scheduleOf[temp];
