@@ -478,55 +478,37 @@ TEST_F(WorkTimeSheetByDayWriteTest, ASheetSavedWhileItsPeriodClosesNeverLandsInT
 
 TEST_F(WorkTimeSheetByDayWriteTest, DayRowsChangedElsewhereSinceTheReadAreBroughtInLineWithTheSheet) {
     // Each change another user makes to the day rows of an entry after the
-    // sheet read them: the save still leaves exactly the sheet's days.
-    for (const char* elsewhere :
-         {"UPDATE sl_PASheetByDays SET NHour = 3, NDay = 0.375 WHERE Id = 90005",
-          "DELETE FROM sl_PASheetByDays WHERE Id = 90004",
-          "INSERT INTO sl_PASheetByDays (Id, IdPersonalAccount, Dat, NHour, NDay) VALUES (90007, 901, '07.03.2024', 8, 1)"}) {
-        SCOPED_TRACE(elsewhere);
-        exec("DELETE FROM sl_PersonalAccount");
-        entry(901, 1, 22, 0, "04.03.2024", "06.03.2024", 24, 2);
-        for (int d : {4, 5, 6})
-            exec("INSERT INTO sl_PASheetByDays (Id, IdPersonalAccount, Dat, NHour, NDay) VALUES (:Id, 901, :D, 8, 1)",
-                 {{"Id", 90000 + d}, {"D", day(d)}});
-        TWorkTimeSheetByDay& s = open();
-        exec(elsewhere);
-        std::string& v = s.RowDayMaps[s.Rows[0].Id]["20240306"];
-        v = "4" + v.substr(v.find(','));
-        ASSERT_TRUE(save());
-        std::string days;
-        for (const auto& r : SelectRows(MainConnectionName,
-                                        "SELECT Dat, NHour, NDay FROM sl_PASheetByDays WHERE IdPersonalAccount = 901 "
-                                        "ORDER BY Dat")
-                                 .Rows)
-            days += r[0].asString().substr(0, 5) + ":" + r[1].toMoney().toString() + ":" + r[2].toMoney().toString() + " ";
-        EXPECT_EQ(days, "04.03:8:1 05.03:8:1 06.03:4:0.5 ");
-        EXPECT_EQ(entries(1), "21:2.5:01.03-31.03:0 22:20:01.03-31.03:0 ");
-    }
-}
-
-TEST_F(WorkTimeSheetByDayWriteTest, DayRowsOfIdsNearTheLargestIntegerAreCheckedAndSaved) {
-    // The check of the rows read sums their ids: three ids near 2^31 overflow
-    // an integer sum, with the rows as read and with one changed elsewhere.
-    for (const char* elsewhere : {"", "UPDATE sl_PASheetByDays SET NHour = 3, NDay = 0.375 WHERE Id = 2147483005"}) {
-        SCOPED_TRACE(elsewhere);
-        exec("DELETE FROM sl_PersonalAccount");
-        entry(901, 1, 22, 0, "04.03.2024", "06.03.2024", 24, 2);
-        for (int d : {4, 5, 6})
-            exec("INSERT INTO sl_PASheetByDays (Id, IdPersonalAccount, Dat, NHour, NDay) VALUES (:Id, 901, :D, 8, 1)",
-                 {{"Id", 2147483000 + d}, {"D", day(d)}});
-        TWorkTimeSheetByDay& s = open();
-        if (*elsewhere) exec(elsewhere);
-        std::string& v = s.RowDayMaps[s.Rows[0].Id]["20240306"];
-        v = "4" + v.substr(v.find(','));
-        ASSERT_TRUE(save());
-        std::string days;
-        for (const auto& r : SelectRows(MainConnectionName,
-                                        "SELECT Id, NHour FROM sl_PASheetByDays WHERE IdPersonalAccount = 901 "
-                                        "ORDER BY Dat")
-                                 .Rows)
-            days += r[0].asString() + ":" + r[1].toMoney().toString() + " ";
-        EXPECT_EQ(days, "2147483004:8 2147483005:8 2147483006:4 ");
+    // sheet read them, and none: the save still leaves exactly the sheet's
+    // days. The check of the rows read sums their ids, which near 2^31
+    // overflow an integer sum.
+    for (const int64_t ids : {int64_t(90000), int64_t(2147483000)}) {
+        const std::string id5 = std::to_string(ids + 5), id4 = std::to_string(ids + 4), id7 = std::to_string(ids + 7);
+        for (const std::string& elsewhere :
+             {std::string(), "UPDATE sl_PASheetByDays SET NHour = 3, NDay = 0.375 WHERE Id = " + id5,
+              "DELETE FROM sl_PASheetByDays WHERE Id = " + id4,
+              "INSERT INTO sl_PASheetByDays (Id, IdPersonalAccount, Dat, NHour, NDay) VALUES (" + id7 +
+                  ", 901, '07.03.2024', 8, 1)"}) {
+            SCOPED_TRACE(std::to_string(ids) + ": " + elsewhere);
+            exec("DELETE FROM sl_PersonalAccount");
+            entry(901, 1, 22, 0, "04.03.2024", "06.03.2024", 24, 2);
+            for (int d : {4, 5, 6})
+                exec("INSERT INTO sl_PASheetByDays (Id, IdPersonalAccount, Dat, NHour, NDay) VALUES (:Id, 901, :D, 8, 1)",
+                     {{"Id", ids + d}, {"D", day(d)}});
+            TWorkTimeSheetByDay& s = open();
+            if (!elsewhere.empty()) exec(elsewhere);
+            std::string& v = s.RowDayMaps[s.Rows[0].Id]["20240306"];
+            v = "4" + v.substr(v.find(','));
+            ASSERT_TRUE(save());
+            std::string days;
+            for (const auto& r : SelectRows(MainConnectionName,
+                                            "SELECT Dat, NHour, NDay FROM sl_PASheetByDays WHERE IdPersonalAccount = "
+                                            "901 ORDER BY Dat")
+                                     .Rows)
+                days += r[0].asString().substr(0, 5) + ":" + r[1].toMoney().toString() + ":" +
+                        r[2].toMoney().toString() + " ";
+            EXPECT_EQ(days, "04.03:8:1 05.03:8:1 06.03:4:0.5 ");
+            EXPECT_EQ(entries(1), "21:2.5:01.03-31.03:0 22:20:01.03-31.03:0 ");
+        }
     }
 }
 
