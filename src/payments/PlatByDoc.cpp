@@ -2,6 +2,7 @@
 
 #include "core/data/CommonUtil.h"
 #include "core/data/GenId.h"
+#include "core/data/ReadQuery.h"
 #include "core/data/ShopTransaction.h"
 #include "core/data/StrProc.h"
 #include "core/data/csViewQuery.h"
@@ -32,14 +33,11 @@ int64_t Exec(TqxSqlConnection& Conn, const std::string& Sql, const Params& P) {
 }
 
 TSelectedRows Rows(TqxSqlConnection& Conn, const std::string& Sql, const Params& P) {
-    TcsViewQuery q;
+    TReadQuery q;
     q.SetSQLConnection(&Conn);
     q.SetSQL(Sql);
     for (const auto& [name, value] : P) q.ParamByName(name) = value;
-    // A query of no fields of its own: its rows need not become records.
-    TSelectedRows result;
-    result.Columns = q.ReadAllRows(result.Rows);
-    return result;
+    return q.OpenRows();
 }
 
 int64_t Exec(TcsViewQuery& Query, const Params& P) {

@@ -60,6 +60,17 @@ TSelectedRows TPreparedStatements::Select(const std::string& Sql, const TSqlPara
     return q->OpenRows();
 }
 
+void TPreparedStatements::UpdateById(std::string_view Table, TSqlParamValues Columns, const qx::db::Value& Id) {
+    if (Columns.empty()) return;
+    std::string sql = "update ";
+    sql.append(Table).append(" set ");
+    for (size_t i = 0; i < Columns.size(); ++i)
+        sql.append(i ? ", " : "").append(Columns[i].first).append(" = :").append(Columns[i].first);
+    sql += " where Id = :Id";
+    Columns.emplace_back("Id", Id);
+    Exec(sql, Columns);
+}
+
 void TPreparedStatements::Exec(const std::string& Sql, const TSqlParamValues& Params) {
     std::unique_ptr<TcsExecSQLQuery>& q = execs_[Sql];
     if (!q) {

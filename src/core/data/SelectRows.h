@@ -60,6 +60,12 @@ public:
 
     TSelectedRows Select(const std::string& Sql, const TSqlParamValues& Params = {});
     void Exec(const std::string& Sql, const TSqlParamValues& Params = {});
+    // Writes the given columns (each its value under its own name) of the
+    // row of Table whose Id is given, by one UPDATE of those columns alone,
+    // prepared once a run for each set of them: a row changed in one field
+    // writes that field, which costs the engine less than all of them.
+    // Nothing is written for no columns.
+    void UpdateById(std::string_view Table, TSqlParamValues Columns, const qx::db::Value& Id);
 
 private:
     std::string database_;

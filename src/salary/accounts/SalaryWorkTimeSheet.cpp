@@ -20,7 +20,6 @@
 #include <stdexcept>
 #include <map>
 #include <functional>
-#include <limits>
 #include <string>
 
 using namespace salary;
@@ -320,7 +319,6 @@ bool TSalaryWorkTimeSheet::WriteSheetByDays(const std::map<int64_t, TEntryDays>&
             for (const int64_t id : ids)
                 (Read.count(id) ? known : stale).push_back(id);
             std::map<int64_t, std::array<int64_t, 4>> marks;  // count, sum of ids, sum and max of versions
-            std::vector<std::pair<int64_t, int64_t>> freshRuns;  // runs whose rows all stand as read, in order
             runs(known, [&](int64_t First, int64_t Last) {
                 // The marks of the whole run first, in one row: when they are
                 // those of every entry read within its ids, no row of the run
@@ -343,7 +341,9 @@ bool TSalaryWorkTimeSheet::WriteSheetByDays(const std::map<int64_t, TEntryDays>&
                                                      row[2].isEmpty() ? 0 : row[2].asInt64(),
                                                      row[3].isEmpty() ? 0 : row[3].asInt64()};
                     if (now == expected) {
-                        freshRuns.emplace_back(First, Last);
+                        for (auto id = std::lower_bound(known.begin(), known.end(), First);
+                             id != known.end() && *id <= Last; ++id)
+                            rowsOf[*id] = &Read.at(*id).Rows;
                         return;
                     }
                 }
@@ -356,12 +356,8 @@ bool TSalaryWorkTimeSheet::WriteSheetByDays(const std::map<int64_t, TEntryDays>&
                     marks[row[0].asInt64()] = {row[1].asInt64(), row[2].asInt64(), row[3].asInt64(), row[4].asInt64()};
             });
             for (const int64_t id : known) {
+                if (rowsOf.count(id)) continue;  // its run stands as read
                 const TReadDayRows& before = Read.at(id);
-                const auto in = std::upper_bound(freshRuns.begin(), freshRuns.end(), std::pair{id, std::numeric_limits<int64_t>::max()});
-                if (in != freshRuns.begin() && std::prev(in)->second >= id) {
-                    rowsOf[id] = &before.Rows;
-                    continue;
-                }
                 const auto m = marks.find(id);
                 const std::array<int64_t, 4> now = m == marks.end() ? std::array<int64_t, 4>{} : m->second;
                 if (now == std::array<int64_t, 4>{int64_t(before.Rows.size()), before.SumId, before.SumVersion,
@@ -396,7 +392,6 @@ bool TSalaryWorkTimeSheet::WriteSheetByDays(const std::map<int64_t, TEntryDays>&
         const auto byId = [](const TDayRow& A, const TDayRow& B) { return A.Id < B.Id; };
         std::vector<bool> taken;
         std::vector<TDayRow> sorted;
-        std::map<unsigned, std::string> dayUpdates;
         for (const auto& [entry, days] : Days) {
             static const std::vector<TDayRow> none;
             const auto found = rowsOf.find(entry);
@@ -420,27 +415,12 @@ bool TSalaryWorkTimeSheet::WriteSheetByDays(const std::map<int64_t, TEntryDays>&
                 bool same = true;
                 for (size_t f = 0; f < compared && same; ++f) same = row.Numbers[f] == at->second[f];
                 if (same) continue;
-                // Only the numbers that differ are written (a day usually
-                // changes in its hours and days alone), by an update kept for
-                // each set of them.
-                unsigned differ = 0;
+                // Only the numbers that differ are written: a day usually
+                // changes in its hours and days alone.
+                TSqlParamValues differ;
                 for (size_t f = 0; f < 6; ++f)
-                    if (row.Numbers[f] != at->second[f]) differ |= 1u << f;
-                std::string& update = dayUpdates[differ];
-                if (update.empty()) {
-                    update = "update sl_PASheetByDays set ";
-                    for (size_t f = 0; f < 6; ++f)
-                        if (differ & (1u << f))
-                            update.append(update.back() == ' ' ? "" : ", ")
-                                .append(kDayFields[f])
-                                .append(" = :")
-                                .append(kDayFields[f]);
-                    update += " where Id = :Id";
-                }
-                TSqlParamValues values{{"Id", qx::db::Value(row.Id)}};
-                for (size_t f = 0; f < 6; ++f)
-                    if (differ & (1u << f)) values.emplace_back(kDayFields[f], qx::db::Value(at->second[f]));
-                run.Exec(update, values);
+                    if (row.Numbers[f] != at->second[f]) differ.emplace_back(kDayFields[f], qx::db::Value(at->second[f]));
+                run.UpdateById("sl_PASheetByDays", std::move(differ), qx::db::Value(row.Id));
             }
             for (size_t i = 0; i < days.size(); ++i) {
                 if (taken[i]) continue;

@@ -2128,16 +2128,6 @@ bool TWorkTimeSheetByDay::WriteData(std::string& ErrorText, const std::function<
                 unbound[{StrToIntSafe(get(r, "K")), column(r), StrToIntSafe(get(r, "I"))}] = id;
         std::map<int, int> scheduleOf;
         for (const auto& [id, r] : PARecords) scheduleOf[id] = StrToIntSafe(get(r, "W"));
-        // The fields of an entry the save writes, in the order of the bits
-        // of a set of changed ones.
-        static constexpr struct {
-            const char* Column;
-            const char* Param;
-        } kEntryFields[] = {{"IdInOut", "I"},        {"Summa", "S"},         {"Percent", "P"},
-                            {"Percent1", "P1"},      {"SheetTime", "T"},     {"SheetTypeTime", "TT"},
-                            {"IdSheetColumn", "C"},  {"DateBegin", "D1"},    {"DateEnd", "D2"},
-                            {"DateCalc", "DC"},      {"Status", "Status"}};
-        std::map<unsigned, std::string> entryUpdates;
         for (size_t i = 0; i < stored.Rows.size(); ++i) {
             step(i + 1, stored.Rows.size());
             const int id = intOf(field(i, fId));
@@ -2190,54 +2180,24 @@ bool TWorkTimeSheetByDay::WriteData(std::string& ErrorText, const std::function<
             const std::string& finish = get(r, "D2");
             const std::string storedCalc = dateText(field(i, fCalc));
             const std::string& calc = kept ? storedCalc : get(r, "DC");
-            // Only the fields that differ are written, by a statement kept
-            // for each set of them: an entry of the sheet usually changes in
-            // its time alone, and a narrower update costs the engine less.
+            // Only the fields that differ are written: an entry of the sheet
+            // usually changes in its time alone.
             const int status = intOf(field(i, fStatus));
             const int newStatus = status < 2 ? 0 : status;
-            unsigned changedFields = 0;
-            if (intOf(field(i, fInOut)) != inOut) changedFields |= 1u << 0;
-            if (moneyOf(field(i, fSumma)) != summa) changedFields |= 1u << 1;
-            if (moneyOf(field(i, fPercent)) != percent) changedFields |= 1u << 2;
-            if (moneyOf(field(i, fPercent1)) != percent1) changedFields |= 1u << 3;
-            if (moneyOf(field(i, fTime)) != time) changedFields |= 1u << 4;
-            if (intOf(field(i, fTimeKind)) != timeKind) changedFields |= 1u << 5;
-            if (c != c2) changedFields |= 1u << 6;
-            if (dateText(field(i, fBegin)) != begin) changedFields |= 1u << 7;
-            if (dateText(field(i, fEnd)) != finish) changedFields |= 1u << 8;
-            if (storedCalc != calc) changedFields |= 1u << 9;
-            if (changedFields != 0) {
-                if (newStatus != status) changedFields |= 1u << 10;
-                std::string& update = entryUpdates[changedFields];
-                if (update.empty()) {
-                    update = "update sl_PersonalAccount set ";
-                    for (size_t f = 0; f < std::size(kEntryFields); ++f)
-                        if (changedFields & (1u << f))
-                            update.append(update.back() == ' ' ? "" : ", ")
-                                .append(kEntryFields[f].Column)
-                                .append(" = :")
-                                .append(kEntryFields[f].Param);
-                    update += " where Id = :Id";
-                }
-                TSqlParamValues values;
-                values.reserve(12);
-                const auto has = [&](unsigned Field) { return (changedFields & (1u << Field)) != 0; };
-                const auto put = [&](unsigned Field, qx::db::Value V) {
-                    values.emplace_back(kEntryFields[Field].Param, std::move(V));
-                };
-                if (has(0)) put(0, qx::db::Value(inOut));
-                if (has(1)) put(1, qx::db::Value(summa));
-                if (has(2)) put(2, qx::db::Value(percent));
-                if (has(3)) put(3, qx::db::Value(percent1));
-                if (has(4)) put(4, qx::db::Value(time));
-                if (has(5)) put(5, qx::db::Value(timeKind));
-                if (has(6)) put(6, qx::db::Value(c2));
-                if (has(7)) put(7, dateValue(parseDdMmYyyy(begin)));
-                if (has(8)) put(8, dateValue(parseDdMmYyyy(finish)));
-                if (has(9)) put(9, dateValue(parseDdMmYyyy(calc)));
-                if (has(10)) put(10, qx::db::Value(newStatus));
-                values.emplace_back("Id", qx::db::Value(id));
-                run.Exec(update, values);
+            TSqlParamValues differ;
+            if (intOf(field(i, fInOut)) != inOut) differ.emplace_back("IdInOut", qx::db::Value(inOut));
+            if (moneyOf(field(i, fSumma)) != summa) differ.emplace_back("Summa", qx::db::Value(summa));
+            if (moneyOf(field(i, fPercent)) != percent) differ.emplace_back("Percent", qx::db::Value(percent));
+            if (moneyOf(field(i, fPercent1)) != percent1) differ.emplace_back("Percent1", qx::db::Value(percent1));
+            if (moneyOf(field(i, fTime)) != time) differ.emplace_back("SheetTime", qx::db::Value(time));
+            if (intOf(field(i, fTimeKind)) != timeKind) differ.emplace_back("SheetTypeTime", qx::db::Value(timeKind));
+            if (c != c2) differ.emplace_back("IdSheetColumn", qx::db::Value(c2));
+            if (dateText(field(i, fBegin)) != begin) differ.emplace_back("DateBegin", dateValue(parseDdMmYyyy(begin)));
+            if (dateText(field(i, fEnd)) != finish) differ.emplace_back("DateEnd", dateValue(parseDdMmYyyy(finish)));
+            if (storedCalc != calc) differ.emplace_back("DateCalc", dateValue(parseDdMmYyyy(calc)));
+            if (!differ.empty()) {
+                if (newStatus != status) differ.emplace_back("Status", qx::db::Value(newStatus));
+                run.UpdateById("sl_PersonalAccount", std::move(differ), qx::db::Value(id));
                 mark(cardSeason);
                 changed.insert(id);
             }
