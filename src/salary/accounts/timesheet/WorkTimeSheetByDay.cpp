@@ -1811,13 +1811,54 @@ void TWorkTimeSheetByDay::MergeRowWorkHours(int RowId) {
         }
         any = true;
     }
-    if (any) {
+    if (!any) return;
+    // The entry's days as the row has them, by the list's key.
+    std::vector<std::pair<std::string, std::string_view>>& wanted = mergeDays_;
+    wanted.clear();
+    for (const auto& [day, value] : map)
+        if (hasTail(value) || partInt(value, 3) == entry)
+            wanted.emplace_back(ddmmyyyyOfKey(day), std::string_view(value).substr(0, value.find(',')));
+    std::sort(wanted.begin(), wanted.end(), [](const auto& A, const auto& B) { return A.first < B.first; });
+    const bool distinct =
+        std::adjacent_find(wanted.begin(), wanted.end(), [](const auto& A, const auto& B) { return A.first == B.first; }) ==
+        wanted.end();
+    const auto found = PADayValues.find(entry);
+    if (found == PADayValues.end() || !keeping_ || daysUndo_.count(entry) || !distinct) {
         KeepDays(entry, true);
         TNameValues& days = PADayValues[entry];
         days.clear();
         for (const auto& [day, value] : map)
             if (hasTail(value) || partInt(value, 3) == entry)
                 days.emplace_hint(days.end(), ddmmyyyyOfKey(day), firstPart(value));
+        return;
+    }
+    // While a save runs, the entry's list is brought in line with the row in
+    // place, each changed day written down to be put back on a failure: a
+    // row usually differs from the list it was read with in a day or two,
+    // and making every list anew, with the old one kept whole, took about a
+    // twentieth of the save of a month's sheet.
+    TNameValues& days = found->second;
+    auto at = days.begin();
+    for (const auto& [key, part] : wanted) {
+        // Both in the list's order: what the list has before the key goes.
+        while (at != days.end() && at->first < key) {
+            dayEdits_.push_back({entry, at->first, std::move(at->second)});
+            at = days.erase(at);
+        }
+        if (at != days.end() && at->first == key) {
+            if (at->second != part) {
+                dayEdits_.push_back({entry, key, at->second});
+                at->second = part;
+            }
+            ++at;
+        } else {
+            dayEdits_.push_back({entry, key, std::nullopt});
+            days.emplace_hint(at, key, part);
+        }
+    }
+    while (at != days.end()) {
+        dayEdits_.push_back({entry, at->first, std::move(at->second)});
+        at = days.erase(at);
     }
 }
 
@@ -1885,6 +1926,7 @@ bool TWorkTimeSheetByDay::WriteData(std::string& ErrorText, const std::function<
     recordsUndo_.clear();
     daysUndo_.clear();
     rowMapsUndo_.clear();
+    dayEdits_.clear();
     std::vector<int> rowsWithoutMap;
     for (const TDaySheetRow& row : Rows)
         if (!RowDayMaps.count(row.Id)) rowsWithoutMap.push_back(row.Id);
@@ -1917,7 +1959,16 @@ bool TWorkTimeSheetByDay::WriteData(std::string& ErrorText, const std::function<
         rowMapsUndo_.clear();
         for (const int id : rowsWithoutMap) RowDayMaps.erase(id);
         undo(PARecords, recordsUndo_);
+        // The lists kept whole first (one kept after the merge changed it in
+        // place holds those changes), then the days changed in place, last
+        // change first.
         undo(PADayValues, daysUndo_);
+        for (auto edit = dayEdits_.rbegin(); edit != dayEdits_.rend(); ++edit) {
+            TNameValues& days = PADayValues[edit->Entry];
+            if (edit->Before) days[edit->Day] = std::move(*edit->Before);
+            else days.erase(edit->Day);
+        }
+        dayEdits_.clear();
         keeping_ = false;
         newId_ = newIdBefore;
     };
@@ -2268,6 +2319,7 @@ bool TWorkTimeSheetByDay::WriteData(std::string& ErrorText, const std::function<
         recordsUndo_.clear();
         daysUndo_.clear();
         rowMapsUndo_.clear();
+        dayEdits_.clear();
         // The day maps are written out.
         for (const TDaySheetRow& row : Rows) RowDayMaps[row.Id].clear();
         // The rows written are newer than those read.

@@ -25,6 +25,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class TShopSalary;
@@ -307,6 +308,17 @@ private:
     TUndo recordsUndo_, daysUndo_;
     // A row's day map before the save's merge first changed it.
     std::map<int, TNameValues> rowMapsUndo_;
+    // The days the merge changed in place in an entry's list not kept whole:
+    // entry, day and its value before (none: the day was not there).
+    struct TDayEdit {
+        int Entry;
+        std::string Day;
+        std::optional<std::string> Before;
+    };
+    std::vector<TDayEdit> dayEdits_;
+    // The merge's list of a row's days: views of the row's values, read
+    // within one merge only; the list is kept for its room.
+    std::vector<std::pair<std::string, std::string_view>> mergeDays_;
     // Keeps the entry's record (days) before a change; Take moves it out,
     // for a change that replaces or erases it.
     void KeepRecord(int Id, bool Take);

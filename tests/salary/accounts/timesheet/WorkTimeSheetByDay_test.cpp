@@ -527,6 +527,36 @@ TEST_F(WorkTimeSheetByDayWriteTest, AFailureLeavesTheDatabaseAndTheSheetAsTheyWe
     EXPECT_EQ(entries(1), "21:2:01.03-31.03:0 22:16:01.03-31.03:0 ");
 }
 
+// The save brings an entry's days in line with its row in place: a day
+// changed, one gone and one added. A failure puts each of them back.
+TEST_F(WorkTimeSheetByDayWriteTest, AFailedSaveGivesBackTheDaysItChangedInAnEntrysList) {
+    entry(901, 1, 22, 0, "04.03.2024", "06.03.2024", 24, 2);
+    for (int d : {4, 5, 6})
+        exec("INSERT INTO sl_PASheetByDays (Id, IdPersonalAccount, Dat, NHour, NDay) VALUES (:Id, 901, :D, 8, 1)",
+             {{"Id", 90000 + d}, {"D", day(d)}});
+    TWorkTimeSheetByDay& s = open();
+    TNameValues& map = s.RowDayMaps[s.Rows[0].Id];
+    ASSERT_EQ(map["20240306"], "8,22,0,901");
+    map["20240306"] = "4,22,0,901";
+    map.erase("20240305");
+    map["20240307"] = "8,22,0,901";
+    const auto records = s.PARecords, days = s.PADayValues, maps = s.RowDayMaps;
+    s.BeforeDayRows = [] { throw std::runtime_error("нет связи"); };
+    std::string error;
+    EXPECT_FALSE(s.WriteData(error));
+    s.BeforeDayRows = nullptr;
+    EXPECT_EQ(s.PADayValues, days);
+    EXPECT_EQ(s.PARecords, records);
+    EXPECT_EQ(s.RowDayMaps, maps);
+    ASSERT_TRUE(save());
+    std::string written;
+    for (const auto& r : SelectRows(MainConnectionName,
+                                    "SELECT Dat, NHour FROM sl_PASheetByDays WHERE IdPersonalAccount = 901 ORDER BY Dat")
+                             .Rows)
+        written += r[0].asString().substr(0, 5) + ":" + r[1].toMoney().toString() + " ";
+    EXPECT_EQ(written, "04.03:8 06.03:4 07.03:8 ");
+}
+
 TEST_F(WorkTimeSheetByDayWriteTest, ARunAcrossTheEndOfAMonthGivesTwoEntries) {
     exec("INSERT INTO sl_SeasonList (Id, Name, DateBegin, DateEnd, SeasonState) VALUES (11, 'Март-апрель', "
          "'01.03.2024', '30.04.2024', 1)");
