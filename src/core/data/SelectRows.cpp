@@ -60,18 +60,23 @@ TSelectedRows TPreparedStatements::Select(const std::string& Sql, const TSqlPara
     return q->OpenRows();
 }
 
-void TPreparedStatements::UpdateById(std::string_view Table, TSqlParamValues Columns, const qx::db::Value& Id) {
+void TPreparedStatements::UpdateById(std::string_view Table, const TSqlParamValues& Columns, const qx::db::Value& Id) {
     if (Columns.empty()) return;
-    std::string sql = "update ";
-    sql.append(Table).append(" set ");
+    // A save updates thousands of rows: the text is made in the room the
+    // last one left and the id is set apart, so an update allocates nothing
+    // of its own.
+    std::string& sql = updateText_;
+    sql.assign("update ").append(Table).append(" set ");
     for (size_t i = 0; i < Columns.size(); ++i)
         sql.append(i ? ", " : "").append(Columns[i].first).append(" = :").append(Columns[i].first);
     sql += " where Id = :Id";
-    Columns.emplace_back("Id", Id);
-    Exec(sql, Columns);
+    TcsExecSQLQuery& q = prepared(sql);
+    q.SetParams(Columns);
+    q.ParamByName("Id") = Id;
+    q.ExecSQL();
 }
 
-void TPreparedStatements::Exec(const std::string& Sql, const TSqlParamValues& Params) {
+TcsExecSQLQuery& TPreparedStatements::prepared(const std::string& Sql) {
     std::unique_ptr<TcsExecSQLQuery>& q = execs_[Sql];
     if (!q) {
         q = std::make_unique<TcsExecSQLQuery>();
@@ -79,6 +84,11 @@ void TPreparedStatements::Exec(const std::string& Sql, const TSqlParamValues& Pa
         q->SetSQL(Sql);
         q->Prepare();
     }
-    q->SetParams(Params);
-    q->ExecSQL();
+    return *q;
+}
+
+void TPreparedStatements::Exec(const std::string& Sql, const TSqlParamValues& Params) {
+    TcsExecSQLQuery& q = prepared(Sql);
+    q.SetParams(Params);
+    q.ExecSQL();
 }

@@ -65,10 +65,12 @@ public:
     // prepared once a run for each set of them: a row changed in one field
     // writes that field, which costs the engine less than all of them.
     // Nothing is written for no columns.
-    void UpdateById(std::string_view Table, TSqlParamValues Columns, const qx::db::Value& Id);
+    void UpdateById(std::string_view Table, const TSqlParamValues& Columns, const qx::db::Value& Id);
 
 private:
+    TcsExecSQLQuery& prepared(const std::string& Sql);
     std::string database_;
+    std::string updateText_;  // the last UPDATE's text, its room kept for the next
     std::map<std::string, std::unique_ptr<TReadQuery>, std::less<>> reads_;
     std::map<std::string, std::unique_ptr<TcsExecSQLQuery>, std::less<>> execs_;
 };

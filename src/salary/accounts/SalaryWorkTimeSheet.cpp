@@ -392,6 +392,7 @@ bool TSalaryWorkTimeSheet::WriteSheetByDays(const std::map<int64_t, TEntryDays>&
         const auto byId = [](const TDayRow& A, const TDayRow& B) { return A.Id < B.Id; };
         std::vector<bool> taken;
         std::vector<TDayRow> sorted;
+        TSqlParamValues differ;  // the numbers of a day that differ, its room kept for the next
         for (const auto& [entry, days] : Days) {
             static const std::vector<TDayRow> none;
             const auto found = rowsOf.find(entry);
@@ -417,10 +418,10 @@ bool TSalaryWorkTimeSheet::WriteSheetByDays(const std::map<int64_t, TEntryDays>&
                 if (same) continue;
                 // Only the numbers that differ are written: a day usually
                 // changes in its hours and days alone.
-                TSqlParamValues differ;
+                differ.clear();
                 for (size_t f = 0; f < 6; ++f)
                     if (row.Numbers[f] != at->second[f]) differ.emplace_back(kDayFields[f], qx::db::Value(at->second[f]));
-                run.UpdateById("sl_PASheetByDays", std::move(differ), qx::db::Value(row.Id));
+                run.UpdateById("sl_PASheetByDays", differ, qx::db::Value(row.Id));
             }
             for (size_t i = 0; i < days.size(); ++i) {
                 if (taken[i]) continue;

@@ -2179,6 +2179,7 @@ bool TWorkTimeSheetByDay::WriteData(std::string& ErrorText, const std::function<
                 unbound[{StrToIntSafe(get(r, "K")), column(r), StrToIntSafe(get(r, "I"))}] = id;
         std::map<int, int> scheduleOf;
         for (const auto& [id, r] : PARecords) scheduleOf[id] = StrToIntSafe(get(r, "W"));
+        TSqlParamValues differ;  // the fields of an entry that differ, its room kept for the next
         for (size_t i = 0; i < stored.Rows.size(); ++i) {
             step(i + 1, stored.Rows.size());
             const int id = intOf(field(i, fId));
@@ -2235,7 +2236,7 @@ bool TWorkTimeSheetByDay::WriteData(std::string& ErrorText, const std::function<
             // usually changes in its time alone.
             const int status = intOf(field(i, fStatus));
             const int newStatus = status < 2 ? 0 : status;
-            TSqlParamValues differ;
+            differ.clear();
             if (intOf(field(i, fInOut)) != inOut) differ.emplace_back("IdInOut", qx::db::Value(inOut));
             if (moneyOf(field(i, fSumma)) != summa) differ.emplace_back("Summa", qx::db::Value(summa));
             if (moneyOf(field(i, fPercent)) != percent) differ.emplace_back("Percent", qx::db::Value(percent));
@@ -2248,7 +2249,7 @@ bool TWorkTimeSheetByDay::WriteData(std::string& ErrorText, const std::function<
             if (storedCalc != calc) differ.emplace_back("DateCalc", dateValue(parseDdMmYyyy(calc)));
             if (!differ.empty()) {
                 if (newStatus != status) differ.emplace_back("Status", qx::db::Value(newStatus));
-                run.UpdateById("sl_PersonalAccount", std::move(differ), qx::db::Value(id));
+                run.UpdateById("sl_PersonalAccount", differ, qx::db::Value(id));
                 mark(cardSeason);
                 changed.insert(id);
             }
