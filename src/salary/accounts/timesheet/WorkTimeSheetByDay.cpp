@@ -1812,18 +1812,22 @@ void TWorkTimeSheetByDay::MergeRowWorkHours(int RowId) {
         any = true;
     }
     if (!any) return;
+    const auto found = PADayValues.find(entry);
+    bool inPlace = keeping_ && found != PADayValues.end() && !daysUndo_.count(entry);
     // The entry's days as the row has them, by the list's key.
     std::vector<std::pair<std::string, std::string_view>>& wanted = mergeDays_;
     wanted.clear();
-    for (const auto& [day, value] : map)
-        if (hasTail(value) || partInt(value, 3) == entry)
-            wanted.emplace_back(ddmmyyyyOfKey(day), std::string_view(value).substr(0, value.find(',')));
-    std::sort(wanted.begin(), wanted.end(), [](const auto& A, const auto& B) { return A.first < B.first; });
-    const bool distinct =
-        std::adjacent_find(wanted.begin(), wanted.end(), [](const auto& A, const auto& B) { return A.first == B.first; }) ==
-        wanted.end();
-    const auto found = PADayValues.find(entry);
-    if (found == PADayValues.end() || !keeping_ || daysUndo_.count(entry) || !distinct) {
+    if (inPlace) {
+        for (const auto& [day, value] : map)
+            if (hasTail(value) || partInt(value, 3) == entry)
+                wanted.emplace_back(ddmmyyyyOfKey(day), std::string_view(value).substr(0, value.find(',')));
+        std::sort(wanted.begin(), wanted.end(), [](const auto& A, const auto& B) { return A.first < B.first; });
+        // Two days of one key (a day key that is no date) go the way below,
+        // where the first of them stands.
+        inPlace = std::adjacent_find(wanted.begin(), wanted.end(),
+                                     [](const auto& A, const auto& B) { return A.first == B.first; }) == wanted.end();
+    }
+    if (!inPlace) {
         KeepDays(entry, true);
         TNameValues& days = PADayValues[entry];
         days.clear();
