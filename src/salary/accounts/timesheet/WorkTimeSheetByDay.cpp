@@ -48,6 +48,41 @@ const std::string& get(const TNameValues& List, const std::string& Name) {
     return it == List.end() ? none : it->second;
 }
 
+// The fields of an entry's record the save compares and writes, found in
+// one walk of the record (each left empty when the record has none).
+struct TEntryFields {
+    const std::string *X, *I, *TT, *C, *S, *P, *P1, *T, *D1, *D2, *DC;
+};
+
+TEntryFields entryFields(const TNameValues& R) {
+    static const std::string none;
+    TEntryFields f{&none, &none, &none, &none, &none, &none, &none, &none, &none, &none, &none};
+    for (const auto& [name, value] : R) {
+        if (name.size() == 1) {
+            switch (name[0]) {
+            case 'X': f.X = &value; break;
+            case 'I': f.I = &value; break;
+            case 'C': f.C = &value; break;
+            case 'S': f.S = &value; break;
+            case 'P': f.P = &value; break;
+            case 'T': f.T = &value; break;
+            default: break;
+            }
+        } else if (name == "TT") {
+            f.TT = &value;
+        } else if (name == "P1") {
+            f.P1 = &value;
+        } else if (name == "D1") {
+            f.D1 = &value;
+        } else if (name == "D2") {
+            f.D2 = &value;
+        } else if (name == "DC") {
+            f.DC = &value;
+        }
+    }
+    return f;
+}
+
 // "0.####" and "0.##" of a number kept with four decimals.
 std::string four(Currency V) { return V.toString(); }
 std::string two(Currency V) { return V.rounded(2, RoundingRule::HalfEven).toString(); }
@@ -2177,12 +2212,14 @@ bool TWorkTimeSheetByDay::WriteData(std::string& ErrorText, const std::function<
         std::set<int64_t> writtenSet;
         std::set<int> changed;
         // The derived entries not written yet, by card-season, column and accrual.
+        // With the schedule of every entry, in one walk of the entries.
         std::map<std::tuple<int, int, int>, int> unbound;
-        for (const auto& [id, r] : PARecords)
+        std::map<int, int> scheduleOf;
+        for (const auto& [id, r] : PARecords) {
+            scheduleOf.emplace_hint(scheduleOf.end(), id, StrToIntSafe(get(r, "W")));
             if (id < 0 && get(r, "X") == "1")
                 unbound[{StrToIntSafe(get(r, "K")), column(r), StrToIntSafe(get(r, "I"))}] = id;
-        std::map<int, int> scheduleOf;
-        for (const auto& [id, r] : PARecords) scheduleOf[id] = StrToIntSafe(get(r, "W"));
+        }
         TSqlParamValues differ;  // the fields of an entry that differ, its room kept for the next
         for (size_t i = 0; i < stored.Rows.size(); ++i) {
             step(i + 1, stored.Rows.size());
@@ -2224,18 +2261,19 @@ bool TWorkTimeSheetByDay::WriteData(std::string& ErrorText, const std::function<
             // and each is read once for the comparison and the update.
             KeepRecord(id, false);
             const TNameValues r = std::move(record->second);
-            const auto number = [&](const char* Name) { return Currency::parse(get(r, Name)).value_or(Currency()); };
+            const TEntryFields f = entryFields(r);
+            const auto number = [](const std::string& V) { return Currency::parse(V).value_or(Currency()); };
             // A derived entry keeps its sums, percents and date of calculation.
-            const bool kept = get(r, "X") == "1";
-            const int inOut = StrToIntSafe(get(r, "I")), timeKind = StrToIntSafe(get(r, "TT")), c2 = column(r);
-            const Currency summa = kept ? StrToMoney(moneyOf(field(i, fSumma)).toFixed(2)) : StrToMoney(get(r, "S"));
-            const Currency percent = kept ? moneyOf(field(i, fPercent)) : number("P");
-            const Currency percent1 = kept ? moneyOf(field(i, fPercent1)) : number("P1");
-            const Currency time = number("T");
-            const std::string& begin = get(r, "D1");
-            const std::string& finish = get(r, "D2");
+            const bool kept = *f.X == "1";
+            const int inOut = StrToIntSafe(*f.I), timeKind = StrToIntSafe(*f.TT), c2 = StrToIntSafe(*f.C);
+            const Currency summa = kept ? StrToMoney(moneyOf(field(i, fSumma)).toFixed(2)) : StrToMoney(*f.S);
+            const Currency percent = kept ? moneyOf(field(i, fPercent)) : number(*f.P);
+            const Currency percent1 = kept ? moneyOf(field(i, fPercent1)) : number(*f.P1);
+            const Currency time = number(*f.T);
+            const std::string& begin = *f.D1;
+            const std::string& finish = *f.D2;
             const std::string storedCalc = dateText(field(i, fCalc));
-            const std::string& calc = kept ? storedCalc : get(r, "DC");
+            const std::string& calc = kept ? storedCalc : *f.DC;
             // Only the fields that differ are written: an entry of the sheet
             // usually changes in its time alone.
             const int status = intOf(field(i, fStatus));
