@@ -281,10 +281,25 @@ bool TSalaryWorkTimeSheet::WriteSheetByDays(const IdList& Entries, TDateTime Dat
     }
 }
 
+namespace {
+
+// The squares of the versions' low parts: a transaction older than the
+// rows' last writer that rewrites some of them after they were read can
+// leave the sum of their versions as it was (its number halfway between
+// theirs), but not the sum of their squares too while the versions lie
+// within 65,536 of each other. Each square stays below 2^32, so their sum
+// is exact for any run of rows a sheet has.
+constexpr int64_t kVersionLow = 65536;
+constexpr const char* kVersionSquares = "sum(mod(RDB$RECORD_VERSION, 65536) * mod(RDB$RECORD_VERSION, 65536))";
+
+} // namespace
+
 void TSalaryWorkTimeSheet::TReadDayRows::Add(const TDayRow& Row, int64_t Version) {
     Rows.push_back(Row);
     SumId += Row.Id;
     SumVersion += Version;
+    const int64_t low = Version % kVersionLow;
+    SumVersionSquares += low * low;
     MaxVersion = std::max(MaxVersion, Version);
 }
 
@@ -318,28 +333,31 @@ bool TSalaryWorkTimeSheet::WriteSheetByDays(const std::map<int64_t, TEntryDays>&
             std::vector<int64_t> known;
             for (const int64_t id : ids)
                 (Read.count(id) ? known : stale).push_back(id);
-            std::map<int64_t, std::array<int64_t, 4>> marks;  // count, sum of ids, sum and max of versions
+            // Count, sum of ids, sum and largest of versions, sum of squares.
+            std::map<int64_t, std::array<int64_t, 5>> marks;
             runs(known, [&](int64_t First, int64_t Last) {
                 // The marks of the whole run first, in one row: when they are
                 // those of every entry read within its ids, no row of the run
                 // was added, removed or rewritten, and the rows need not be
                 // grouped by entry (most of the check's time).
-                std::array<int64_t, 4> expected{};
+                std::array<int64_t, 5> expected{};
                 for (auto it = Read.lower_bound(First); it != Read.end() && it->first <= Last; ++it) {
                     expected[0] += int64_t(it->second.Rows.size());
                     expected[1] += it->second.SumId;
                     expected[2] += it->second.SumVersion;
                     expected[3] = std::max(expected[3], it->second.MaxVersion);
+                    expected[4] += it->second.SumVersionSquares;
                 }
                 const TSelectedRows all = run.Select(
                     "select count(*), sum(cast(Id as double precision)), sum(RDB$RECORD_VERSION), "
-                    "max(RDB$RECORD_VERSION) from sl_PASheetByDays where IdPersonalAccount >= :First and IdPersonalAccount <= :Last",
+                    "max(RDB$RECORD_VERSION), " + std::string(kVersionSquares) +
+                        " from sl_PASheetByDays where IdPersonalAccount >= :First and IdPersonalAccount <= :Last",
                     {{"First", qx::db::Value(First)}, {"Last", qx::db::Value(Last)}});
                 if (all.Rows.size() == 1) {
                     const auto& row = all.Rows.front();
-                    const std::array<int64_t, 4> now{row[0].asInt64(), row[1].isEmpty() ? 0 : row[1].asInt64(),
-                                                     row[2].isEmpty() ? 0 : row[2].asInt64(),
-                                                     row[3].isEmpty() ? 0 : row[3].asInt64()};
+                    const auto number = [](const qx::db::Value& V) { return V.isEmpty() ? int64_t(0) : V.asInt64(); };
+                    const std::array<int64_t, 5> now{row[0].asInt64(), number(row[1]), number(row[2]), number(row[3]),
+                                                     number(row[4])};
                     if (now == expected) {
                         for (auto id = std::lower_bound(known.begin(), known.end(), First);
                              id != known.end() && *id <= Last; ++id)
@@ -349,19 +367,21 @@ bool TSalaryWorkTimeSheet::WriteSheetByDays(const std::map<int64_t, TEntryDays>&
                 }
                 const TSelectedRows r = run.Select(
                     "select IdPersonalAccount, count(*), sum(cast(Id as double precision)), sum(RDB$RECORD_VERSION), "
-                    "max(RDB$RECORD_VERSION) from sl_PASheetByDays where IdPersonalAccount >= :First and IdPersonalAccount <= :Last group by "
-                    "IdPersonalAccount",
+                    "max(RDB$RECORD_VERSION), " + std::string(kVersionSquares) +
+                        " from sl_PASheetByDays where IdPersonalAccount >= :First and IdPersonalAccount <= :Last "
+                        "group by IdPersonalAccount",
                     {{"First", qx::db::Value(First)}, {"Last", qx::db::Value(Last)}});
                 for (const auto& row : r.Rows)
-                    marks[row[0].asInt64()] = {row[1].asInt64(), row[2].asInt64(), row[3].asInt64(), row[4].asInt64()};
+                    marks[row[0].asInt64()] = {row[1].asInt64(), row[2].asInt64(), row[3].asInt64(), row[4].asInt64(),
+                                               row[5].asInt64()};
             });
             for (const int64_t id : known) {
                 if (rowsOf.count(id)) continue;  // its run stands as read
                 const TReadDayRows& before = Read.at(id);
                 const auto m = marks.find(id);
-                const std::array<int64_t, 4> now = m == marks.end() ? std::array<int64_t, 4>{} : m->second;
-                if (now == std::array<int64_t, 4>{int64_t(before.Rows.size()), before.SumId, before.SumVersion,
-                                                   before.MaxVersion})
+                const std::array<int64_t, 5> now = m == marks.end() ? std::array<int64_t, 5>{} : m->second;
+                if (now == std::array<int64_t, 5>{int64_t(before.Rows.size()), before.SumId, before.SumVersion,
+                                                   before.MaxVersion, before.SumVersionSquares})
                     rowsOf[id] = &before.Rows;
                 else
                     stale.push_back(id);

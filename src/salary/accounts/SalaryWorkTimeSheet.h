@@ -80,12 +80,12 @@ public:
         TDayNumbers Numbers{};
     };
     // An entry's day rows as a caller read them, with the marks of that
-    // state: their count, the sum of their ids and the sum and the largest
-    // of their record versions. Any row added, removed or rewritten since
-    // moves a mark.
+    // state: their count, the sum of their ids, the sum and the largest of
+    // their record versions and the sum of the squares of the versions' low
+    // 16 bits. Any row added, removed or rewritten since moves a mark.
     struct TReadDayRows {
         std::vector<TDayRow> Rows;
-        int64_t SumId = 0, SumVersion = 0, MaxVersion = 0;
+        int64_t SumId = 0, SumVersion = 0, MaxVersion = 0, SumVersionSquares = 0;
         void Add(const TDayRow& Row, int64_t Version);
     };
     // The entry's days (by date) to bring its day rows in line with.

@@ -512,6 +512,38 @@ TEST_F(WorkTimeSheetByDayWriteTest, DayRowsChangedElsewhereSinceTheReadAreBrough
     }
 }
 
+// Three day rows, each written by a transaction of its own, and a fourth
+// transaction started between the first two that rewrites those two after
+// the sheet read them: its number lies halfway between their versions, so
+// their versions still add up as they did, and the newest stays the third
+// row's. The save still finds them changed and brings them back in line.
+TEST_F(WorkTimeSheetByDayWriteTest, DayRowsRewrittenByAnOlderTransactionAreBroughtInLineWithTheSheet) {
+    exec("DELETE FROM sl_PersonalAccount");
+    entry(901, 1, 22, 0, "04.03.2024", "06.03.2024", 24, 2);
+    qx::db::Attachment& att = conn->Attachment();
+    const auto dayRow = [&](int Day) {
+        qx::db::Transaction tx(att);
+        att.executeImmediate(tx, "INSERT INTO sl_PASheetByDays (Id, IdPersonalAccount, Dat, NHour, NDay) VALUES (" +
+                                     std::to_string(90000 + Day) + ", 901, '0" + std::to_string(Day) +
+                                     ".03.2024', 8, 1)");
+        tx.commit();
+    };
+    dayRow(4);
+    qx::db::Transaction older(att);
+    dayRow(5);
+    dayRow(6);
+    open();
+    att.executeImmediate(older, "UPDATE sl_PASheetByDays SET NHour = 3, NDay = 0.375 WHERE Id IN (90004, 90005)");
+    older.commit();
+    ASSERT_TRUE(save());
+    std::string days;
+    for (const auto& r : SelectRows(MainConnectionName,
+                                    "SELECT Dat, NHour, NDay FROM sl_PASheetByDays WHERE IdPersonalAccount = 901 ORDER BY Dat")
+                             .Rows)
+        days += r[0].asString().substr(0, 5) + ":" + r[1].toMoney().toString() + ":" + r[2].toMoney().toString() + " ";
+    EXPECT_EQ(days, "04.03:8:1 05.03:8:1 06.03:8:1 ");
+}
+
 TEST_F(WorkTimeSheetByDayWriteTest, AFailureLeavesTheDatabaseAndTheSheetAsTheyWere) {
     TWorkTimeSheetByDay& s = open();
     const int row = s.Rows[0].Id;
