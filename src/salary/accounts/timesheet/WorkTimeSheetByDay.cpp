@@ -2149,16 +2149,25 @@ bool TWorkTimeSheetByDay::WriteData(std::string& ErrorText, const std::function<
                 first = last > first->first ? map.upper_bound(last) : std::next(first);
             }
         }
-        // Time entries with no time leave.
+        // Time entries with no time leave. In the same walk of the entries:
+        // the schedule of every entry that stays, and the derived entries not
+        // written yet, by card-season, column and accrual.
+        std::map<int, int> scheduleOf;
+        std::map<std::tuple<int, int, int>, int> unbound;
         for (auto it = PARecords.begin(); it != PARecords.end();) {
-            if (derivedColumn(column(it->second)) && isZeroText(get(it->second, "T"))) {
+            const TNameValues& r = it->second;
+            const int c = column(r);
+            if (derivedColumn(c) && isZeroText(get(r, "T"))) {
                 KeepDays(it->first, true);
                 PADayValues.erase(it->first);
                 KeepRecord(it->first, true);
                 it = PARecords.erase(it);
-            } else {
-                ++it;
+                continue;
             }
+            scheduleOf.emplace_hint(scheduleOf.end(), it->first, StrToIntSafe(get(r, "W")));
+            if (it->first < 0 && get(r, "X") == "1")
+                unbound[{StrToIntSafe(get(r, "K")), c, StrToIntSafe(get(r, "I"))}] = it->first;
+            ++it;
         }
 
         TShop& shop = salary_.Shop();
@@ -2211,15 +2220,6 @@ bool TWorkTimeSheetByDay::WriteData(std::string& ErrorText, const std::function<
         };
         std::set<int64_t> writtenSet;
         std::set<int> changed;
-        // The derived entries not written yet, by card-season, column and accrual.
-        // With the schedule of every entry, in one walk of the entries.
-        std::map<std::tuple<int, int, int>, int> unbound;
-        std::map<int, int> scheduleOf;
-        for (const auto& [id, r] : PARecords) {
-            scheduleOf.emplace_hint(scheduleOf.end(), id, StrToIntSafe(get(r, "W")));
-            if (id < 0 && get(r, "X") == "1")
-                unbound[{StrToIntSafe(get(r, "K")), column(r), StrToIntSafe(get(r, "I"))}] = id;
-        }
         TSqlParamValues differ;  // the fields of an entry that differ, its room kept for the next
         for (size_t i = 0; i < stored.Rows.size(); ++i) {
             step(i + 1, stored.Rows.size());
