@@ -326,8 +326,15 @@ bool TShopPlatByDoc::DeleteByDoc(int IdDoc, bool FixPlatSums, const std::string&
 
 bool TShopPlatByDoc::deleteByPlatKind(int IdPlat, int Kind, bool ResetSums, const std::string& Note) {
     if (ResetSums) {
-        if (!ChangeDocSumsByPlat(IdPlat, Kind, -1)) return false;
+        // The payment's row before its links are read: its links are added
+        // under that lock (an allocation of it on another workstation), so
+        // the links read are all those the delete below takes, and each
+        // document gives back what they gave it. Read before the lock, a
+        // link committed meanwhile went with the delete while its document
+        // kept the sum it had paid.
         lockMain(IdPlat);
+        if (!ChangeDocSumsByPlat(IdPlat, Kind, -1)) return false;
+        probe("links given back");
         Exec(shop_.Connection(), "UPDATE Main SET SummaToOpl" + std::to_string(Kind) + " = 0 WHERE Id = :Id",
              {{"Id", LinkValue(IdPlat)}});
     }

@@ -7,6 +7,7 @@
 #include "support/WorkstationMeeting.h"
 
 #include "core/data/AppHooks.h"
+#include "core/data/ShopTransaction.h"
 #include "payments/AllocWorkTable.h"
 #include "payments/DocByPlat.h"
 #include "payments/PaymentReestrCommands.h"
@@ -680,6 +681,39 @@ TEST_F(PlatByDocRaceTest, TwoAutomaticAllocationsOfOneBuyerPayEachDocumentOnce) 
         EXPECT_EQ(num("SELECT SUM(SummaOpl) FROM Main WHERE Id BETWEEN 801 AND 804"), c.mine + c.theirs);
         expectBalanced({801, 802, 803, 804}, {811, 812});
     }
+}
+
+// A payment's allocation taken back while another workstation allocates it:
+// the links the delete takes are those it read and gave back to their
+// documents. The other workstation, inside a change of its own, meets the
+// payment held and is refused; nothing is left paid without its link.
+TEST_F(PlatByDocRaceTest, APaymentTakenBackWhileAnotherWorkstationAllocatesItLeavesNoDocumentPaidWithoutItsLink) {
+    for (int id = 801; id <= 804; ++id) addMain(id, 1, 4, 40, 60, "0" + std::to_string(id - 800) + ".03.2024");
+    addPayment(811, 120);
+    auto second = other();
+    TShopPlatByDoc& theirs = second->shop.Service<TShopPlatByDoc>();
+    std::string theirsError;
+    bool met = false, theirsOk = true;
+    pay().StepProbe = [&](std::string_view Step) {
+        if (Step != "links given back" || met) return;
+        met = true;
+        try {
+            OwnGlobalTransaction tx(second->shop.Connection());
+            theirsOk = theirs.AutoAllocatePayment(811, 2, theirsError);
+            if (theirsOk) tx.commit();
+        } catch (const std::exception& e) {
+            theirsOk = false;
+            theirsError = e.what();
+        }
+    };
+    std::string error;
+    EXPECT_TRUE(pay().DeleteByPlat(811, 2, true, "Авто-разноска платежей с удалением", true, error)) << error;
+    pay().StepProbe = nullptr;
+    EXPECT_TRUE(met);
+    EXPECT_FALSE(theirsOk);
+    EXPECT_EQ(num("SELECT COUNT(*) FROM PlatByDoc WHERE IdPlat = 811"), 0);
+    EXPECT_EQ(num("SELECT SUM(SummaOpl) FROM Main WHERE Id BETWEEN 801 AND 804"), 0);
+    expectBalanced({801, 802, 803, 804}, {811});
 }
 
 // A window confirmed after another workstation changed what its rows show
