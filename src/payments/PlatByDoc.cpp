@@ -296,6 +296,13 @@ bool TShopPlatByDoc::DeleteByDoc(int IdDoc, bool FixPlatSums, const std::string&
     bool ok = true;
     inOperation([&] {
         ok = true;
+        // The document's row before its links are read: an allocation on
+        // another workstation links a document under its lock, so the links
+        // read are all those the delete below takes, and each of their
+        // payments has its sum recomputed. Read before the lock, a link
+        // committed meanwhile went with the delete while its payment kept
+        // the sum it had given.
+        lockMain(IdDoc);
         const std::vector<Link> links = linksOf(shop_.Connection(), "IdDoc", IdDoc);
         if (Check)
             for (const Link& l : links)
@@ -313,6 +320,7 @@ bool TShopPlatByDoc::DeleteByDoc(int IdDoc, bool FixPlatSums, const std::string&
                     lockMain(l.IdPlat);
                     payments.insert({l.IdPlat, l.Kind});
                 }
+        probe("links read");
         const int64_t n =
             Exec(shop_.Connection(), "DELETE FROM PlatByDoc WHERE IdDoc = :IdDoc", {{"IdDoc", LinkValue(IdDoc)}});
         if (n > 0) LogAction(IdDoc, 0, Note, 3);

@@ -716,6 +716,39 @@ TEST_F(PlatByDocRaceTest, APaymentTakenBackWhileAnotherWorkstationAllocatesItLea
     expectBalanced({801, 802, 803, 804}, {811});
 }
 
+// A document's payments taken back while another workstation pays it with
+// another payment: the links the delete takes are those it read, and each of
+// their payments is recomputed. The other workstation, inside a change of
+// its own, meets the document held and is refused.
+TEST_F(PlatByDocRaceTest, ADocumentsPaymentsTakenBackWhileAnotherWorkstationPaysItLeaveNoPaymentWithoutItsLink) {
+    for (int id = 801; id <= 802; ++id) addMain(id, 1, 4, 40, 60, "0" + std::to_string(id - 800) + ".03.2024");
+    addPayment(811, 30);
+    addPayment(812, 30);
+    std::string error;
+    ASSERT_TRUE(pay().AutoAllocatePayment(811, 2, error)) << error;
+    auto second = other();
+    TShopPlatByDoc& theirs = second->shop.Service<TShopPlatByDoc>();
+    bool met = false, theirsOk = true;
+    pay().StepProbe = [&](std::string_view Step) {
+        if (Step != "links read" || met) return;
+        met = true;
+        try {
+            OwnGlobalTransaction tx(second->shop.Connection());
+            std::string theirsError;
+            theirsOk = theirs.AutoAllocatePayment(812, 2, theirsError);
+            if (theirsOk) tx.commit();
+        } catch (const std::exception&) {
+            theirsOk = false;
+        }
+    };
+    EXPECT_TRUE(pay().DeleteByDoc(801, true, "Удаление документа", true, error)) << error;
+    pay().StepProbe = nullptr;
+    EXPECT_TRUE(met);
+    EXPECT_FALSE(theirsOk);
+    EXPECT_EQ(num("SELECT COUNT(*) FROM PlatByDoc WHERE IdDoc = 801"), 0);
+    expectBalanced({802}, {811, 812});
+}
+
 // A window confirmed after another workstation changed what its rows show
 // is refused: the same payment spread in two windows, and one document paid
 // by two payments in two windows. What was confirmed first stays.
