@@ -591,6 +591,33 @@ protected:
         s->shop.TempDir = shop->TempDir;
         return s;
     }
+    // The other workstation allocates the payment inside a change of its
+    // own, which a row held here refuses at once instead of waiting it out.
+    static bool allocatedInAChangeOfItsOwn(SecondWorkstation& Other, int IdPlat) {
+        try {
+            OwnGlobalTransaction tx(Other.shop.Connection());
+            std::string error;
+            if (!Other.shop.Service<TShopPlatByDoc>().AutoAllocatePayment(IdPlat, 2, error)) return false;
+            tx.commit();
+            return true;
+        } catch (const std::exception&) {
+            return false;
+        }
+    }
+    // At the step of this workstation's change, once, the other workstation
+    // allocates the payment in a change of its own.
+    struct TheirAllocation {
+        bool met = false, ok = true;
+    };
+    std::shared_ptr<TheirAllocation> allocatedAt(std::string Step, SecondWorkstation& Other, int IdPlat) {
+        auto state = std::make_shared<TheirAllocation>();
+        pay().StepProbe = [state, Step, &Other, IdPlat](std::string_view At) {
+            if (At != Step || state->met) return;
+            state->met = true;
+            state->ok = allocatedInAChangeOfItsOwn(Other, IdPlat);
+        };
+        return state;
+    }
     // Each document is paid at most its sum, by links that agree with the
     // sums kept, and each payment gives at most its own.
     void expectBalanced(const std::vector<int>& Docs, const std::vector<int>& Payments) {
@@ -691,26 +718,12 @@ TEST_F(PlatByDocRaceTest, APaymentTakenBackWhileAnotherWorkstationAllocatesItLea
     for (int id = 801; id <= 804; ++id) addMain(id, 1, 4, 40, 60, "0" + std::to_string(id - 800) + ".03.2024");
     addPayment(811, 120);
     auto second = other();
-    TShopPlatByDoc& theirs = second->shop.Service<TShopPlatByDoc>();
-    std::string theirsError;
-    bool met = false, theirsOk = true;
-    pay().StepProbe = [&](std::string_view Step) {
-        if (Step != "links given back" || met) return;
-        met = true;
-        try {
-            OwnGlobalTransaction tx(second->shop.Connection());
-            theirsOk = theirs.AutoAllocatePayment(811, 2, theirsError);
-            if (theirsOk) tx.commit();
-        } catch (const std::exception& e) {
-            theirsOk = false;
-            theirsError = e.what();
-        }
-    };
+    const auto theirs = allocatedAt("links given back", *second, 811);
     std::string error;
     EXPECT_TRUE(pay().DeleteByPlat(811, 2, true, "Авто-разноска платежей с удалением", true, error)) << error;
     pay().StepProbe = nullptr;
-    EXPECT_TRUE(met);
-    EXPECT_FALSE(theirsOk);
+    EXPECT_TRUE(theirs->met);
+    EXPECT_FALSE(theirs->ok);
     EXPECT_EQ(num("SELECT COUNT(*) FROM PlatByDoc WHERE IdPlat = 811"), 0);
     EXPECT_EQ(num("SELECT SUM(SummaOpl) FROM Main WHERE Id BETWEEN 801 AND 804"), 0);
     expectBalanced({801, 802, 803, 804}, {811});
@@ -727,24 +740,11 @@ TEST_F(PlatByDocRaceTest, ADocumentsPaymentsTakenBackWhileAnotherWorkstationPays
     std::string error;
     ASSERT_TRUE(pay().AutoAllocatePayment(811, 2, error)) << error;
     auto second = other();
-    TShopPlatByDoc& theirs = second->shop.Service<TShopPlatByDoc>();
-    bool met = false, theirsOk = true;
-    pay().StepProbe = [&](std::string_view Step) {
-        if (Step != "links read" || met) return;
-        met = true;
-        try {
-            OwnGlobalTransaction tx(second->shop.Connection());
-            std::string theirsError;
-            theirsOk = theirs.AutoAllocatePayment(812, 2, theirsError);
-            if (theirsOk) tx.commit();
-        } catch (const std::exception&) {
-            theirsOk = false;
-        }
-    };
+    const auto theirs = allocatedAt("links read", *second, 812);
     EXPECT_TRUE(pay().DeleteByDoc(801, true, "Удаление документа", true, error)) << error;
     pay().StepProbe = nullptr;
-    EXPECT_TRUE(met);
-    EXPECT_FALSE(theirsOk);
+    EXPECT_TRUE(theirs->met);
+    EXPECT_FALSE(theirs->ok);
     EXPECT_EQ(num("SELECT COUNT(*) FROM PlatByDoc WHERE IdDoc = 801"), 0);
     expectBalanced({802}, {811, 812});
 }
