@@ -290,7 +290,8 @@ namespace {
 // within 65,536 of each other. Each square stays below 2^32, so their sum
 // is exact for any run of rows a sheet has.
 constexpr int64_t kVersionLow = 65536;
-constexpr const char* kVersionSquares = "sum(mod(RDB$RECORD_VERSION, 65536) * mod(RDB$RECORD_VERSION, 65536))";
+const std::string kVersionSquares = "sum(mod(RDB$RECORD_VERSION, " + std::to_string(kVersionLow) +
+                                    ") * mod(RDB$RECORD_VERSION, " + std::to_string(kVersionLow) + "))";
 
 } // namespace
 
@@ -350,7 +351,7 @@ bool TSalaryWorkTimeSheet::WriteSheetByDays(const std::map<int64_t, TEntryDays>&
                 }
                 const TSelectedRows all = run.Select(
                     "select count(*), sum(cast(Id as double precision)), sum(RDB$RECORD_VERSION), "
-                    "max(RDB$RECORD_VERSION), " + std::string(kVersionSquares) +
+                    "max(RDB$RECORD_VERSION), " + kVersionSquares +
                         " from sl_PASheetByDays where IdPersonalAccount >= :First and IdPersonalAccount <= :Last",
                     {{"First", qx::db::Value(First)}, {"Last", qx::db::Value(Last)}});
                 if (all.Rows.size() == 1) {
@@ -367,7 +368,7 @@ bool TSalaryWorkTimeSheet::WriteSheetByDays(const std::map<int64_t, TEntryDays>&
                 }
                 const TSelectedRows r = run.Select(
                     "select IdPersonalAccount, count(*), sum(cast(Id as double precision)), sum(RDB$RECORD_VERSION), "
-                    "max(RDB$RECORD_VERSION), " + std::string(kVersionSquares) +
+                    "max(RDB$RECORD_VERSION), " + kVersionSquares +
                         " from sl_PASheetByDays where IdPersonalAccount >= :First and IdPersonalAccount <= :Last "
                         "group by IdPersonalAccount",
                     {{"First", qx::db::Value(First)}, {"Last", qx::db::Value(Last)}});

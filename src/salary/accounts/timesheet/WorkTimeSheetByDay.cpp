@@ -1847,6 +1847,8 @@ void TWorkTimeSheetByDay::MergeRowWorkHours(int RowId) {
         any = true;
     }
     if (!any) return;
+    // A day of the entry's work hours.
+    const auto ofEntry = [&](const std::string& V) { return hasTail(V) || partInt(V, 3) == entry; };
     const auto found = PADayValues.find(entry);
     bool inPlace = keeping_ && found != PADayValues.end() && !daysUndo_.count(entry);
     // The entry's days as the row has them, by the list's key.
@@ -1854,7 +1856,7 @@ void TWorkTimeSheetByDay::MergeRowWorkHours(int RowId) {
     wanted.clear();
     if (inPlace) {
         for (const auto& [day, value] : map)
-            if (hasTail(value) || partInt(value, 3) == entry)
+            if (ofEntry(value))
                 wanted.emplace_back(ddmmyyyyOfKey(day), std::string_view(value).substr(0, value.find(',')));
         std::sort(wanted.begin(), wanted.end(), [](const auto& A, const auto& B) { return A.first < B.first; });
         // Two days of one key (a day key that is no date) go the way below,
@@ -1867,8 +1869,7 @@ void TWorkTimeSheetByDay::MergeRowWorkHours(int RowId) {
         TNameValues& days = PADayValues[entry];
         days.clear();
         for (const auto& [day, value] : map)
-            if (hasTail(value) || partInt(value, 3) == entry)
-                days.emplace_hint(days.end(), ddmmyyyyOfKey(day), firstPart(value));
+            if (ofEntry(value)) days.emplace_hint(days.end(), ddmmyyyyOfKey(day), firstPart(value));
         return;
     }
     // While a save runs, the entry's list is brought in line with the row in
