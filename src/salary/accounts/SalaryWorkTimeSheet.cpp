@@ -17,6 +17,7 @@
 #include <charconv>
 #include <exception>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <map>
 #include <functional>
@@ -295,17 +296,33 @@ const std::string kVersionSquares = "sum(mod(RDB$RECORD_VERSION, " + std::to_str
 
 } // namespace
 
-void TSalaryWorkTimeSheet::TReadDayRows::Add(const TDayRow& Row, int64_t Version) {
+void TSalaryWorkTimeSheet::TReadDayRows::Add(int64_t Entry, const TDayRow& Row, int64_t Version) {
+    const auto [at, added] = Entries.try_emplace(Entry);
+    TEntry& e = at->second;
+    if (added) {
+        e.First = Rows.size();
+    } else if (e.First + e.Count != Rows.size()) {
+        // Its rows come apart from the ones before: those move to the end.
+        const size_t first = Rows.size();
+        for (size_t i = 0; i < e.Count; ++i) Rows.push_back(Rows[e.First + i]);
+        e.First = first;
+    }
     Rows.push_back(Row);
-    SumId += Row.Id;
-    SumVersion += Version;
+    ++e.Count;
+    e.SumId += Row.Id;
+    e.SumVersion += Version;
     const int64_t low = Version % kVersionLow;
-    SumVersionSquares += low * low;
-    MaxVersion = std::max(MaxVersion, Version);
+    e.SumVersionSquares += low * low;
+    e.MaxVersion = std::max(e.MaxVersion, Version);
 }
 
-bool TSalaryWorkTimeSheet::WriteSheetByDays(const std::map<int64_t, TEntryDays>& Days,
-                                            const std::map<int64_t, TReadDayRows>& Read, std::string& ErrorText) {
+void TSalaryWorkTimeSheet::TReadDayRows::clear() {
+    Rows = {};
+    Entries.clear();
+}
+
+bool TSalaryWorkTimeSheet::WriteSheetByDays(const std::map<int64_t, TEntryDays>& Days, const TReadDayRows& Read,
+                                            std::string& ErrorText) {
     ErrorText.clear();
     try {
         TShop& shop = salary_.Shop();
@@ -319,7 +336,7 @@ bool TSalaryWorkTimeSheet::WriteSheetByDays(const std::map<int64_t, TEntryDays>&
         // database still match them, else read now. Both by runs of close
         // ids, as the list form reads them.
         std::map<int64_t, std::vector<TDayRow>> fresh;  // read now
-        std::map<int64_t, const std::vector<TDayRow>*> rowsOf;
+        std::map<int64_t, std::span<const TDayRow>> rowsOf;
         std::vector<int64_t> stale;
         const auto runs = [&](const std::vector<int64_t>& Ids, const std::function<void(int64_t, int64_t)>& Run) {
             constexpr int64_t kGap = 8;
@@ -333,7 +350,7 @@ bool TSalaryWorkTimeSheet::WriteSheetByDays(const std::map<int64_t, TEntryDays>&
         {
             std::vector<int64_t> known;
             for (const int64_t id : ids)
-                (Read.count(id) ? known : stale).push_back(id);
+                (Read.Entries.count(id) ? known : stale).push_back(id);
             // Count, sum of ids, sum and largest of versions, sum of squares.
             std::map<int64_t, std::array<int64_t, 5>> marks;
             runs(known, [&](int64_t First, int64_t Last) {
@@ -342,8 +359,8 @@ bool TSalaryWorkTimeSheet::WriteSheetByDays(const std::map<int64_t, TEntryDays>&
                 // was added, removed or rewritten, and the rows need not be
                 // grouped by entry (most of the check's time).
                 std::array<int64_t, 5> expected{};
-                for (auto it = Read.lower_bound(First); it != Read.end() && it->first <= Last; ++it) {
-                    expected[0] += int64_t(it->second.Rows.size());
+                for (auto it = Read.Entries.lower_bound(First); it != Read.Entries.end() && it->first <= Last; ++it) {
+                    expected[0] += int64_t(it->second.Count);
                     expected[1] += it->second.SumId;
                     expected[2] += it->second.SumVersion;
                     expected[3] = std::max(expected[3], it->second.MaxVersion);
@@ -362,7 +379,7 @@ bool TSalaryWorkTimeSheet::WriteSheetByDays(const std::map<int64_t, TEntryDays>&
                     if (now == expected) {
                         for (auto id = std::lower_bound(known.begin(), known.end(), First);
                              id != known.end() && *id <= Last; ++id)
-                            rowsOf[*id] = &Read.at(*id).Rows;
+                            rowsOf[*id] = Read.RowsOf(Read.Entries.at(*id));
                         return;
                     }
                 }
@@ -378,12 +395,12 @@ bool TSalaryWorkTimeSheet::WriteSheetByDays(const std::map<int64_t, TEntryDays>&
             });
             for (const int64_t id : known) {
                 if (rowsOf.count(id)) continue;  // its run stands as read
-                const TReadDayRows& before = Read.at(id);
+                const TReadDayRows::TEntry& before = Read.Entries.at(id);
                 const auto m = marks.find(id);
                 const std::array<int64_t, 5> now = m == marks.end() ? std::array<int64_t, 5>{} : m->second;
-                if (now == std::array<int64_t, 5>{int64_t(before.Rows.size()), before.SumId, before.SumVersion,
+                if (now == std::array<int64_t, 5>{int64_t(before.Count), before.SumId, before.SumVersion,
                                                    before.MaxVersion, before.SumVersionSquares})
-                    rowsOf[id] = &before.Rows;
+                    rowsOf[id] = Read.RowsOf(before);
                 else
                     stale.push_back(id);
             }
@@ -409,23 +426,22 @@ bool TSalaryWorkTimeSheet::WriteSheetByDays(const std::map<int64_t, TEntryDays>&
             for (size_t f = 0; f < 6; ++f) Values.emplace_back(kDayFields[f], qx::db::Value(N[f]));
             return Values;
         };
-        for (auto& [entry, rows] : fresh) rowsOf[entry] = &rows;
+        for (const auto& [entry, rows] : fresh) rowsOf[entry] = rows;
         const auto byId = [](const TDayRow& A, const TDayRow& B) { return A.Id < B.Id; };
         std::vector<bool> taken;
         std::vector<TDayRow> sorted;
         TSqlParamValues differ;  // the numbers of a day that differ, its room kept for the next
         for (const auto& [entry, days] : Days) {
-            static const std::vector<TDayRow> none;
             const auto found = rowsOf.find(entry);
-            const std::vector<TDayRow>* rows = found == rowsOf.end() ? &none : found->second;
+            std::span<const TDayRow> rows = found == rowsOf.end() ? std::span<const TDayRow>() : found->second;
             // A second row of a day goes: the first by id keeps the value.
-            if (!std::is_sorted(rows->begin(), rows->end(), byId)) {
-                sorted = *rows;
+            if (!std::is_sorted(rows.begin(), rows.end(), byId)) {
+                sorted.assign(rows.begin(), rows.end());
                 std::sort(sorted.begin(), sorted.end(), byId);
-                rows = &sorted;
+                rows = sorted;
             }
             taken.assign(days.size(), false);
-            for (const TDayRow& row : *rows) {
+            for (const TDayRow& row : rows) {
                 const auto at = std::lower_bound(days.begin(), days.end(), row.Dat,
                                                  [](const auto& D, TDateTime Date) { return D.first < Date; });
                 const size_t i = size_t(at - days.begin());

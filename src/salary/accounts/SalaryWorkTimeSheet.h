@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -79,14 +80,23 @@ public:
         TDateTime Dat;
         TDayNumbers Numbers{};
     };
-    // An entry's day rows as a caller read them, with the marks of that
-    // state: their count, the sum of their ids, the sum and the largest of
-    // their record versions and the sum of the squares of the versions' low
-    // 16 bits. Any row added, removed or rewritten since moves a mark.
+    // The day rows of entries as a caller read them, with the marks of each
+    // entry's state: the count of its rows, the sum of their ids, the sum
+    // and the largest of their record versions and the sum of the squares
+    // of the versions' low 16 bits. Any row added, removed or rewritten
+    // since moves a mark. The rows of all entries lie in one list, an
+    // entry's together: a month's sheet reads 20,000 of them, and a list of
+    // its own for each entry cost its save a millisecond or two just to free.
     struct TReadDayRows {
+        struct TEntry {
+            size_t First = 0, Count = 0;  // its rows in Rows
+            int64_t SumId = 0, SumVersion = 0, MaxVersion = 0, SumVersionSquares = 0;
+        };
         std::vector<TDayRow> Rows;
-        int64_t SumId = 0, SumVersion = 0, MaxVersion = 0, SumVersionSquares = 0;
-        void Add(const TDayRow& Row, int64_t Version);
+        std::map<int64_t, TEntry> Entries;
+        void Add(int64_t Entry, const TDayRow& Row, int64_t Version);
+        std::span<const TDayRow> RowsOf(const TEntry& E) const { return {Rows.data() + E.First, E.Count}; }
+        void clear();
     };
     // The entry's days (by date) to bring its day rows in line with.
     using TEntryDays = std::vector<std::pair<TDateTime, TDayNumbers>>;
@@ -95,7 +105,7 @@ public:
     // a row and not all zeros is added. An entry found in Read whose marks
     // still hold is compared with the rows read then; the others are read
     // again. One transaction (the caller's global one when there is one).
-    bool WriteSheetByDays(const std::map<int64_t, TEntryDays>& Days, const std::map<int64_t, TReadDayRows>& Read,
+    bool WriteSheetByDays(const std::map<int64_t, TEntryDays>& Days, const TReadDayRows& Read,
                           std::string& ErrorText);
 
     // The openers. A sheet without a period (0) takes the open one of the

@@ -416,3 +416,27 @@ TEST_F(SalaryTimeSheetTest, TheSheetsOpenForTheirPeriodAndTheSheetByDaysUnderIts
 }
 
 } // namespace
+
+// The rows a sheet read are kept in one list, an entry's together; an entry
+// whose rows come apart in the read still gets all of them, with its marks.
+TEST(SalaryTimeSheetReadRows, AnEntrysRowsReadApartStayTogether) {
+    TSalaryWorkTimeSheet::TReadDayRows read;
+    const auto row = [](int64_t Id, int Day) {
+        return TSalaryWorkTimeSheet::TDayRow{Id, TDateTime::fromDate(2024, 3, Day), {}};
+    };
+    read.Add(50, row(901, 1), 70000);
+    read.Add(51, row(902, 1), 70001);
+    read.Add(50, row(903, 2), 70002);
+    const auto ids = [&](int64_t Entry) {
+        std::string out;
+        for (const auto& r : read.RowsOf(read.Entries.at(Entry))) out += std::to_string(r.Id) + " ";
+        return out;
+    };
+    EXPECT_EQ(ids(50), "901 903 ");
+    EXPECT_EQ(ids(51), "902 ");
+    const auto& e = read.Entries.at(50);
+    EXPECT_EQ(e.SumId, 901 + 903);
+    EXPECT_EQ(e.SumVersion, 70000 + 70002);
+    EXPECT_EQ(e.MaxVersion, 70002);
+    EXPECT_EQ(e.SumVersionSquares, (70000 % 65536) * (70000 % 65536) + (70002 % 65536) * (70002 % 65536));
+}

@@ -1466,6 +1466,7 @@ void TWorkTimeSheetByDay::ReadData(const std::function<void(const std::string&)>
     const auto readDays = [&](const TSelectedRows& R, bool Keep) {
         static constexpr const char* numbers[] = {"NHour",     "NDay",         "NHourNight",
                                                   "NDayNight", "NHourOutWork", "NDayOutWork"};
+        if (Keep) readDayRows_.Rows.reserve(readDayRows_.Rows.size() + R.Rows.size());
         for (size_t i = 0; i < R.Rows.size(); ++i) {
             const int entry = intOf(R.Field(i, "IdPersonalAccount"));
             TNameValues& values = PADayValues[entry];
@@ -1475,7 +1476,7 @@ void TWorkTimeSheetByDay::ReadData(const std::function<void(const std::string&)>
             if (!Keep) continue;
             TSalaryWorkTimeSheet::TDayRow row{R.Field(i, "Id").asInt64(), dat, {}};
             for (size_t f = 0; f < 6; ++f) row.Numbers[f] = moneyOf(R.Field(i, numbers[f]));
-            readDayRows_[entry].Add(row, R.Field(i, "RowVersion").asInt64());
+            readDayRows_.Add(entry, row, R.Field(i, "RowVersion").asInt64());
         }
     };
     // The period's statements are led by its cards (the index of the

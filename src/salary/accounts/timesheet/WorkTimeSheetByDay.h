@@ -351,7 +351,7 @@ private:
     // The day rows of the period's entries as read, with the marks of their
     // versions: the save compares with them while the marks still hold
     // instead of reading every row again. Dropped after a save.
-    std::map<int64_t, TSalaryWorkTimeSheet::TReadDayRows> readDayRows_;
+    TSalaryWorkTimeSheet::TReadDayRows readDayRows_;
     // The day fields of the period, made once for every row prepared.
     std::vector<std::string> periodDayFields_;
     TDateTime periodFieldsFrom_, periodFieldsTo_;
