@@ -48,39 +48,10 @@ const std::string& get(const TNameValues& List, const std::string& Name) {
     return it == List.end() ? none : it->second;
 }
 
-// The fields of an entry's record the save compares and writes, found in
-// one walk of the record (each left empty when the record has none).
-struct TEntryFields {
-    const std::string *X, *I, *TT, *C, *S, *P, *P1, *T, *D1, *D2, *DC;
-};
-
-TEntryFields entryFields(const TNameValues& R) {
+const std::string& get(const TEntryRecord& R, std::string_view Name) {
     static const std::string none;
-    TEntryFields f{&none, &none, &none, &none, &none, &none, &none, &none, &none, &none, &none};
-    for (const auto& [name, value] : R) {
-        if (name.size() == 1) {
-            switch (name[0]) {
-            case 'X': f.X = &value; break;
-            case 'I': f.I = &value; break;
-            case 'C': f.C = &value; break;
-            case 'S': f.S = &value; break;
-            case 'P': f.P = &value; break;
-            case 'T': f.T = &value; break;
-            default: break;
-            }
-        } else if (name == "TT") {
-            f.TT = &value;
-        } else if (name == "P1") {
-            f.P1 = &value;
-        } else if (name == "D1") {
-            f.D1 = &value;
-        } else if (name == "D2") {
-            f.D2 = &value;
-        } else if (name == "DC") {
-            f.DC = &value;
-        }
-    }
-    return f;
+    const std::string* f = R.Field(Name);
+    return f ? *f : none;
 }
 
 // "0.####" and "0.##" of a number kept with four decimals.
@@ -209,6 +180,28 @@ void appendCondition(std::string& Sql, TSqlParamValues& Params, const TSqlCondit
 }
 
 } // namespace
+
+TEntryRecord::TEntryRecord(std::initializer_list<std::pair<std::string_view, std::string>> Fields) {
+    for (const auto& [name, value] : Fields) (*this)[name] = value;
+}
+
+const std::string* TEntryRecord::Field(std::string_view Name) const {
+    static constexpr std::pair<std::string_view, std::string TEntryRecord::*> fields[] = {
+        {"K", &TEntryRecord::K},   {"W", &TEntryRecord::W},   {"I", &TEntryRecord::I},   {"C", &TEntryRecord::C},
+        {"TT", &TEntryRecord::TT}, {"T", &TEntryRecord::T},   {"S", &TEntryRecord::S},   {"P", &TEntryRecord::P},
+        {"P1", &TEntryRecord::P1}, {"DC", &TEntryRecord::DC}, {"D1", &TEntryRecord::D1}, {"D2", &TEntryRecord::D2},
+        {"X", &TEntryRecord::X},   {"RO", &TEntryRecord::RO}};
+    for (const auto& [name, field] : fields)
+        if (name == Name) return &(this->*field);
+    return nullptr;
+}
+
+std::string& TEntryRecord::operator[](std::string_view Name) {
+    if (const std::string* f = Field(Name)) return const_cast<std::string&>(*f);
+    throw std::out_of_range("Нет поля записи табеля " + std::string(Name));
+}
+
+bool TEntryRecord::empty() const { return *this == TEntryRecord(); }
 
 qx::ui::ShortCut SheetKeyOfText(const std::string& Text) {
     const std::string t = Trim(Text);
@@ -760,7 +753,7 @@ void TWorkTimeSheetByDay::ClearCurrentRow(int RowId, TDateTime To, TDateTime Fro
                 if (days->second.empty()) PADayValues.erase(days);
             }
             if (auto record = PARecords.find(entry); record != PARecords.end()) {
-                TNameValues& r = record->second;
+                TEntryRecord& r = record->second;
                 TDateTime d1 = parseDdMmYyyy(get(r, "D1")), d2 = parseDdMmYyyy(get(r, "D2"));
                 if (d1 < d && d <= d2)
                     d2 = d - 1;
@@ -803,7 +796,7 @@ void TWorkTimeSheetByDay::ClearCurrentRow(int RowId, TDateTime To, TDateTime Fro
         PADayValues[fresh] = moved;
     }
     if (fresh > 0 && PARecords.count(lastEntry)) {
-        TNameValues copy = PARecords[lastEntry];
+        TEntryRecord copy = PARecords[lastEntry];
         copy["D1"] = ddmmyyyy(b);
         copy["D2"] = ddmmyyyy(e);
         PARecords[fresh] = copy;
@@ -931,7 +924,7 @@ TCellRefusal TWorkTimeSheetByDay::EntryOfCell(int RowId, const std::string& Fiel
                                            : lGetWorkDay(RowId, row->IdWTNorm, Entry.DateEnd, Entry.DateBegin);
         return TCellRefusal::None;
     }
-    const TNameValues& r = record->second;
+    const TEntryRecord& r = record->second;
     if (const auto days = PADayValues.find(entry); days != PADayValues.end()) Entry.DayList = days->second;
     Entry.IdPersonalAccount = entry;
     Entry.IsNew = false;
@@ -1242,7 +1235,7 @@ TDayCellInfo TWorkTimeSheetByDay::CellInfo(int RowId, const std::string& Field) 
     };
     const Currency h = number(0), n = number(1), o = number(2);
     const auto record = PARecords.find(entry);
-    const TNameValues* r = record == PARecords.end() ? nullptr : &record->second;
+    const TEntryRecord* r = record == PARecords.end() ? nullptr : &record->second;
     if (r) {
         io = StrToIntSafe(get(*r, "I"));
         info.Period = "Период: " + get(*r, "D1") + " - " + get(*r, "D2");
@@ -1713,18 +1706,20 @@ void TWorkTimeSheetByDay::PlaceCurrentEntry(TDaySheetRow& Row, const ReadState& 
     const Currency time = moneyOf(q.Field(R, "SheetTime"));
     const int kind = intOf(q.Field(R, "SheetTypeTime"));
     const TDateTime calc = dateOf(q.Field(R, "DateCalc"));
-    PARecords[entry] = {{"K", std::to_string(Row.IdEmpKartBySeason)},
-                        {"W", std::to_string(Row.IdWTNorm)},
-                        {"I", std::to_string(io)},
-                        {"C", std::to_string(column)},
-                        {"TT", std::to_string(kind)},
-                        {"S", moneyOf(q.Field(R, "Summa")).toFixed(2)},
-                        {"P", four(moneyOf(q.Field(R, "Percent")))},
-                        {"P1", four(moneyOf(q.Field(R, "Percent1")))},
-                        {"DC", noDate(calc) ? std::string() : ddmmyyyy(calc)},
-                        {"T", four(time)},
-                        {"D1", ddmmyyyy(d1)},
-                        {"D2", ddmmyyyy(d2)}};
+    TEntryRecord& record = PARecords[entry];
+    record = TEntryRecord();
+    record.K = std::to_string(Row.IdEmpKartBySeason);
+    record.W = std::to_string(Row.IdWTNorm);
+    record.I = std::to_string(io);
+    record.C = std::to_string(column);
+    record.TT = std::to_string(kind);
+    record.S = moneyOf(q.Field(R, "Summa")).toFixed(2);
+    record.P = four(moneyOf(q.Field(R, "Percent")));
+    record.P1 = four(moneyOf(q.Field(R, "Percent1")));
+    if (!noDate(calc)) record.DC = ddmmyyyy(calc);
+    record.T = four(time);
+    record.D1 = ddmmyyyy(d1);
+    record.D2 = ddmmyyyy(d2);
     readEntries_.insert(entry);
     TNameValues& values = PADayValues[entry];
     if (values.empty() && time > Currency()) {
@@ -1789,7 +1784,7 @@ void TWorkTimeSheetByDay::MarkSourceCells(const TDaySheetRow& Row) {
 
 namespace {
 
-void keep(std::map<int, TNameValues>& List, std::map<int, std::optional<TNameValues>>& Undo, int Id, bool Take) {
+template <class T> void keep(std::map<int, T>& List, std::map<int, std::optional<T>>& Undo, int Id, bool Take) {
     const auto [slot, added] = Undo.try_emplace(Id);
     if (!added) return;
     const auto it = List.find(Id);
@@ -1972,7 +1967,7 @@ bool TWorkTimeSheetByDay::WriteData(std::string& ErrorText, const std::function<
     for (const TDaySheetRow& row : Rows)
         if (!RowDayMaps.count(row.Id)) rowsWithoutMap.push_back(row.Id);
     keeping_ = true;
-    const auto column = [&](const TNameValues& R) { return StrToIntSafe(get(R, "C")); };
+    const auto column = [&](const TEntryRecord& R) { return StrToIntSafe(R.C); };
     const auto derivedColumn = [&](int C) {
         return C > 0 && (C == WorkDaySheetColumn || C == WorkHourSheetColumn || isNightOrOffWorkColumn(C));
     };
@@ -1987,7 +1982,7 @@ bool TWorkTimeSheetByDay::WriteData(std::string& ErrorText, const std::function<
             ++it;
         }
     }
-    const auto undo = [](std::map<int, TNameValues>& List, TUndo& Undo) {
+    const auto undo = [](auto& List, auto& Undo) {
         for (auto& [id, kept] : Undo) {
             if (kept) List[id] = std::move(*kept);
             else List.erase(id);
@@ -2065,9 +2060,17 @@ bool TWorkTimeSheetByDay::WriteData(std::string& ErrorText, const std::function<
             const std::string k = std::to_string(row.IdEmpKartBySeason), w = std::to_string(row.IdWTNorm);
             const auto derived = [&](int Id, int C, int I, int Kind, Currency T) {
                 KeepRecord(Id, true);
-                PARecords[Id] = {{"K", k},       {"W", w},       {"I", std::to_string(I)}, {"C", std::to_string(C)},
-                                 {"TT", std::to_string(Kind)},     {"T", four(T)},           {"D1", ddmmyyyy(start)},
-                                 {"D2", ddmmyyyy(end)},            {"X", "1"}};
+                TEntryRecord& r = PARecords[Id];
+                r = TEntryRecord();
+                r.K = k;
+                r.W = w;
+                r.I = std::to_string(I);
+                r.C = std::to_string(C);
+                r.TT = std::to_string(Kind);
+                r.T = four(T);
+                r.D1 = ddmmyyyy(start);
+                r.D2 = ddmmyyyy(end);
+                r.X = "1";
             };
             if (!hours.isZero()) {
                 if (hoursEntry == 0) hoursEntry = --newId_;
@@ -2157,18 +2160,17 @@ bool TWorkTimeSheetByDay::WriteData(std::string& ErrorText, const std::function<
         std::map<int, int> scheduleOf;
         std::map<std::tuple<int, int, int>, int> unbound;
         for (auto it = PARecords.begin(); it != PARecords.end();) {
-            const TNameValues& r = it->second;
+            const TEntryRecord& r = it->second;
             const int c = column(r);
-            if (derivedColumn(c) && isZeroText(get(r, "T"))) {
+            if (derivedColumn(c) && isZeroText(r.T)) {
                 KeepDays(it->first, true);
                 PADayValues.erase(it->first);
                 KeepRecord(it->first, true);
                 it = PARecords.erase(it);
                 continue;
             }
-            scheduleOf.emplace_hint(scheduleOf.end(), it->first, StrToIntSafe(get(r, "W")));
-            if (it->first < 0 && get(r, "X") == "1")
-                unbound[{StrToIntSafe(get(r, "K")), c, StrToIntSafe(get(r, "I"))}] = it->first;
+            scheduleOf.emplace_hint(scheduleOf.end(), it->first, StrToIntSafe(r.W));
+            if (it->first < 0 && r.X == "1") unbound[{StrToIntSafe(r.K), c, StrToIntSafe(r.I)}] = it->first;
             ++it;
         }
 
@@ -2262,20 +2264,19 @@ bool TWorkTimeSheetByDay::WriteData(std::string& ErrorText, const std::function<
             // The record leaves the list below: its fields are taken, not copied,
             // and each is read once for the comparison and the update.
             KeepRecord(id, false);
-            const TNameValues r = std::move(record->second);
-            const TEntryFields f = entryFields(r);
+            const TEntryRecord r = std::move(record->second);
             const auto number = [](const std::string& V) { return Currency::parse(V).value_or(Currency()); };
             // A derived entry keeps its sums, percents and date of calculation.
-            const bool kept = *f.X == "1";
-            const int inOut = StrToIntSafe(*f.I), timeKind = StrToIntSafe(*f.TT), c2 = StrToIntSafe(*f.C);
-            const Currency summa = kept ? StrToMoney(moneyOf(field(i, fSumma)).toFixed(2)) : StrToMoney(*f.S);
-            const Currency percent = kept ? moneyOf(field(i, fPercent)) : number(*f.P);
-            const Currency percent1 = kept ? moneyOf(field(i, fPercent1)) : number(*f.P1);
-            const Currency time = number(*f.T);
-            const std::string& begin = *f.D1;
-            const std::string& finish = *f.D2;
+            const bool kept = r.X == "1";
+            const int inOut = StrToIntSafe(r.I), timeKind = StrToIntSafe(r.TT), c2 = StrToIntSafe(r.C);
+            const Currency summa = kept ? StrToMoney(moneyOf(field(i, fSumma)).toFixed(2)) : StrToMoney(r.S);
+            const Currency percent = kept ? moneyOf(field(i, fPercent)) : number(r.P);
+            const Currency percent1 = kept ? moneyOf(field(i, fPercent1)) : number(r.P1);
+            const Currency time = number(r.T);
+            const std::string& begin = r.D1;
+            const std::string& finish = r.D2;
             const std::string storedCalc = dateText(field(i, fCalc));
-            const std::string& calc = kept ? storedCalc : *f.DC;
+            const std::string& calc = kept ? storedCalc : r.DC;
             // Only the fields that differ are written: an entry of the sheet
             // usually changes in its time alone.
             const int status = intOf(field(i, fStatus));

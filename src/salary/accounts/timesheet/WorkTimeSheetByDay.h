@@ -21,11 +21,13 @@
 #include "platform/value/Keys.h"
 
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class TShopSalary;
@@ -37,8 +39,31 @@ namespace qx::db {
 class LocalDatabase;
 }
 
-// Name = value lists of the sheet (day maps, entry records, caches).
+// Name = value lists of the sheet (day maps, caches).
 using TNameValues = std::map<std::string, std::string>;
+
+// An entry of the sheet as it is kept until the save, each field a text,
+// empty when not given: K its employee's card of the period, W the
+// schedule, I the accrual, C the sheet column, TT the kind of its time (1
+// days, 2 hours), T the time, S the sum, P and P1 the percents, DC the date
+// of calculation, D1 and D2 its first and last day; X "1" for an entry the
+// save makes from the days, RO "1" for one of another period, shown but not
+// written. The fields are also found by those names. A month's sheet keeps
+// thousands of them, and the save makes and drops one of each: as fields of
+// one object they cost an allocation where a list of names cost a dozen.
+struct TEntryRecord {
+    std::string K, W, I, C, TT, T, S, P, P1, DC, D1, D2, X, RO;
+
+    TEntryRecord() = default;
+    TEntryRecord(std::initializer_list<std::pair<std::string_view, std::string>> Fields);
+    // The field of one of the names above; any other is std::out_of_range.
+    std::string& operator[](std::string_view Name);
+    // The same, null for a name that is no field.
+    const std::string* Field(std::string_view Name) const;
+    // No field given.
+    bool empty() const;
+    bool operator==(const TEntryRecord&) const = default;
+};
 
 // One row of the local table.
 struct TDaySheetRow {
@@ -285,7 +310,7 @@ public:
     std::set<std::string> OffDays, Holidays;
     TNameValues ScheduleHours, ScheduleDefaultHours, CalendarMarks, InOutLetters, ColumnLetters, InOutColumns;
     std::map<int, TNameValues> RowDayMaps;   // row Id -> "yyyymmdd" = value,column,accrual,entry
-    std::map<int, TNameValues> PARecords;    // entry id -> record
+    std::map<int, TEntryRecord> PARecords;   // entry id -> record
     std::map<int, TNameValues> PADayValues;  // entry id -> "dd.mm.yyyy" = hours
     std::map<int, int> PASources;            // entry id -> its source
     std::set<std::string> OtherPeriodCells, SourceCells, NotWorkingCells, EntryStartCells, ZeroCells;
@@ -303,9 +328,10 @@ private:
     // While a save runs: an entry's record and days as they were before the
     // save first changed them (none: it did not exist), so that a failure
     // puts them back without the save copying every list first.
-    using TUndo = std::map<int, std::optional<TNameValues>>;
+    template <class T> using TUndo = std::map<int, std::optional<T>>;
     bool keeping_ = false;
-    TUndo recordsUndo_, daysUndo_;
+    TUndo<TEntryRecord> recordsUndo_;
+    TUndo<TNameValues> daysUndo_;
     // A row's day map before the save's merge first changed it.
     std::map<int, TNameValues> rowMapsUndo_;
     // The days the merge changed in place in an entry's list not kept whole:

@@ -391,7 +391,8 @@ TEST_F(WorkTimeSheetByDayWriteTest, DerivedEntriesKeepTheirRowsAndASaveWithoutEd
     const std::string before = versions();
     // A save that fails leaves the sheet's lists as they were.
     const auto failOnce = [&] {
-        const auto records = sheet->PARecords, days = sheet->PADayValues, maps = sheet->RowDayMaps;
+        const auto records = sheet->PARecords;
+        const auto days = sheet->PADayValues, maps = sheet->RowDayMaps;
         sheet->BeforeDayRows = [] { throw std::runtime_error("нет связи"); };
         std::string error;
         EXPECT_FALSE(sheet->WriteData(error));
@@ -572,7 +573,8 @@ TEST_F(WorkTimeSheetByDayWriteTest, AFailedSaveGivesBackTheDaysItChangedInAnEntr
     map["20240306"] = "4,22,0,901";
     map.erase("20240305");
     map["20240307"] = "8,22,0,901";
-    const auto records = s.PARecords, days = s.PADayValues, maps = s.RowDayMaps;
+    const auto records = s.PARecords;
+    const auto days = s.PADayValues, maps = s.RowDayMaps;
     s.BeforeDayRows = [] { throw std::runtime_error("нет связи"); };
     std::string error;
     EXPECT_FALSE(s.WriteData(error));
