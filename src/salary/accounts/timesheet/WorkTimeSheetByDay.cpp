@@ -1854,11 +1854,17 @@ void TWorkTimeSheetByDay::MergeRowWorkHours(int RowId) {
         for (const auto& [day, value] : map)
             if (ofEntry(value))
                 wanted.emplace_back(ddmmyyyyOfKey(day), std::string_view(value).substr(0, value.find(',')));
-        std::sort(wanted.begin(), wanted.end(), [](const auto& A, const auto& B) { return A.first < B.first; });
-        // Two days of one key (a day key that is no date) go the way below,
-        // where the first of them stands.
-        inPlace = std::adjacent_find(wanted.begin(), wanted.end(),
-                                     [](const auto& A, const auto& B) { return A.first == B.first; }) == wanted.end();
+        // The row's days of one month come in the list's order already: its
+        // keys are the day first, the row's the year first.
+        const auto notBefore = [](const auto& A, const auto& B) { return A.first >= B.first; };
+        if (std::adjacent_find(wanted.begin(), wanted.end(), notBefore) != wanted.end()) {
+            std::sort(wanted.begin(), wanted.end(), [](const auto& A, const auto& B) { return A.first < B.first; });
+            // Two days of one key (a day key that is no date) go the way
+            // below, where the first of them stands.
+            inPlace = std::adjacent_find(wanted.begin(), wanted.end(), [](const auto& A, const auto& B) {
+                          return A.first == B.first;
+                      }) == wanted.end();
+        }
     }
     if (!inPlace) {
         KeepDays(entry, true);
