@@ -148,18 +148,18 @@ std::vector<std::string> settingRows(const fs::path& home) {
 TEST(ProgramProcess, AStartKilledWhileWritingItsSettingsLeavesThemWholeAfterTheNextStart) {
     ProcessSandbox sandbox;
     const fs::path whole = sandbox.root() / "целый";
-    ASSERT_EQ(runQuaxel(sandbox, checkIn(whole)), 0);
+    std::string out, err;
+    ASSERT_EQ(runQuaxel(sandbox, checkIn(whole), &out, &err), 0) << out << err;
     const std::vector<std::string> expected = settingRows(whole);
     ASSERT_GT(expected.size(), 100u);
     // A second start finds every setting and adds or changes none.
-    ASSERT_EQ(runQuaxel(sandbox, checkIn(whole)), 0);
+    ASSERT_EQ(runQuaxel(sandbox, checkIn(whole), &out, &err), 0) << out << err;
     EXPECT_EQ(settingRows(whole), expected);
 
     int round = 0;
     for (auto moment : {150ms, 300ms, 450ms, 600ms, 900ms}) {
         const fs::path home = sandbox.root() / ("дом " + std::to_string(++round));
         startAndKill(sandbox, home, moment);
-        std::string out, err;
         ASSERT_EQ(runQuaxel(sandbox, checkIn(home), &out, &err), 0)
             << "killed after " << moment.count() << " ms\n" << out << err;
         EXPECT_EQ(settingRows(home), expected) << "killed after " << moment.count() << " ms";
