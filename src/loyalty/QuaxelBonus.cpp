@@ -455,13 +455,37 @@ int TcsQuaxelSaleCert::GetStateByBarCode(const std::string& BarCode) {
 int TcsQuaxelSaleCert::registerSale(Currency Summa) {
     const Currency amount = SaleFullSumma ? dialog_->Summa() : Summa;
     if (UseLocalData) {
+        // The dialog found the certificate ready for sale, but another
+        // workstation may have sold it since, or taken payments by it: the
+        // sale is written under the certificate's row lock, while it is
+        // still ready, or not at all.
+        try {
+            if (!MainShop) throw std::runtime_error("нет соединения с базой данных");
+            TqxSqlConnection& conn = MainShop->Connection();
+            OwnGlobalTransaction t(conn);
+            qx::db::Transaction& tx = conn.Transaction(conn.GlobalTransDesc.TransactionID);
+            RequireLockedState(conn, {.Table = "BONUS_CERT",
+                                      .KeyColumn = "ID",
+                                      .Key = qx::db::Value(CertId),
+                                      .Columns = "CERTSTATE",
+                                      .Allows = [](const TSelectedRows& R) {
+                                          return !R.Empty() && R.First("CERTSTATE").asIntOr(0) == 1;
+                                      },
+                                      .Refusal = "сертификат № " + CertCode + " не готов к продаже",
+                                      .Busy = "сертификат № " + CertCode + " продается на другой рабочей станции"});
+            qx::db::Statement ins(conn.Attachment(), kInsertMove);
+            ins.set("OPERTYPE", qx::db::Value(2));
+            ins.set("IDTRADINGOBJECT", qx::db::Value(Branch.IdBranch));
+            ins.set("IDCERT", qx::db::Value(CertId));
+            ins.set("SUMMA", qx::db::Value(amount));
+            ins.set("IdDoc", qx::db::Value());
+            ins.execute(tx);
+            t.commit();
+        } catch (const std::exception& e) {
+            ShowError(std::string("Продажа сертификата не прошла: ") + e.what());
+            return 2;
+        }
         writeUserAction(CertId, "Продажа сертификата", "BONUS_CERT", 1);
-        ExecStatement(databaseName(), kInsertMove,
-                      {{"OPERTYPE", Variant(2)},
-                       {"IDTRADINGOBJECT", Variant(Branch.IdBranch)},
-                       {"IDCERT", Variant(CertId)},
-                       {"SUMMA", Variant(amount)},
-                       {"IdDoc", Variant::null()}});
         return 0;
     }
     TCertMoveEditor& m = MoveEditor();

@@ -174,6 +174,34 @@ TEST_F(SaleCertTest, TheLocalVariantsMovesKeepTheRestAndASecondSpendingIsRefused
     EXPECT_EQ(boxes.back().rfind("Оплата сертификатом не прошла: ", 0), 0u) << boxes.back();
 }
 
+// The dialog finds the certificate ready for sale, and another workstation
+// sells it and takes a payment by it before this one confirms: the sale is
+// refused, and what the other wrote stands.
+TEST_F(SaleCertTest, ACertificateSoldOnAnotherWorkstationMeanwhileIsNotSoldAgain) {
+    exec("INSERT INTO BONUS_TRADINGOBJECTS (ID, CODE, NAME) VALUES (1, '1', 'Центральный')");
+    exec("INSERT INTO BONUS_CERT (ID, CODE, BARCODE, CERTSTATE, SUMREST, IDTRADINGOBJECT) "
+         "VALUES (1, 'L-1', '2900000000015', 1, 0, 1)");
+    TcsQuaxelSaleCert cert;
+    cert.UseLocalData = true;
+    cert.SaleFullSumma = false;
+    app().responder().whenShown("frmQuaxelSaleCert").action([&](Form& f) {
+        auto& d = dynamic_cast<TfrmQuaxelSaleCert&>(f);
+        read(d, "2900000000015");
+        const std::string move = "INSERT INTO BONUS_CERTMOVES (ID, DATEDOC, DATEDOCSYS, OPERTYPE, IDTRADINGOBJECT, "
+                                 "IDCERT, SUMMA, IDDOC) VALUES (GEN_ID(BONUS_CERTMOVES, 1), CURRENT_TIMESTAMP, "
+                                 "CURRENT_TIMESTAMP, ";
+        exec(move + "2, 1, 1, 1000, NULL)");
+        exec(move + "3, 1, 1, 400, 95)");
+        d.btnOk->click();
+    });
+    EXPECT_EQ(cert.RegisterSale(Currency(500)), 2);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back(), "Продажа сертификата не прошла: сертификат № L-1 не готов к продаже");
+    EXPECT_EQ(value("SELECT CERTSTATE || ':' || CAST(SUMREST AS NUMERIC(9,2)) FROM BONUS_CERT WHERE ID = 1").asString(),
+              "3:600.00");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM BONUS_CERTMOVES WHERE OPERTYPE = 2").asInt64(), 1);
+}
+
 // A script's sale by bar code takes the certificate's own rest whatever sum
 // it gives; the state is read by bar code without a window; a return by
 // certificate is refused in words (nothing goes back onto it).
