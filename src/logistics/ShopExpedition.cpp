@@ -228,8 +228,22 @@ bool TShopExpedition::makeOrder(int IdOrder, const std::string& OrderText, int I
     std::vector<int> made;
     OwnGlobalTransaction tx(conn);
     try {
+        // The order's row is held for the run, as every writer of what it
+        // has shipped holds it (a shipment, a closing, an unposting), and
+        // what the list was checked for is read again under it: another
+        // workstation may have shipped, closed or unposted it since, and
+        // what is left to ship is worked out from what stands now.
+        TcsViewQuery hold;
+        hold.SetSQLConnection(&conn);
+        hold.SetSQL("UPDATE Main SET KolInvoiceOut = KolInvoiceOut WHERE Id = :IdMain");
+        hold.ParamByName("IdMain") = Value(IdOrder);
+        if (hold.ExecSQL() != 1) return false;
         const TSelectedRows order = SelectRows(db, "SELECT * FROM Main WHERE Id = :IdMain", {{"IdMain", Value(IdOrder)}});
         if (order.Empty()) return false;
+        if (expeditionInt(order.Field(0, "Status")) != 1)
+            throw ExpeditionOrderRefused(OrderText + " : Обрабатываются только документы в статусе <Чистовик>");
+        if (expeditionNumber(order.Field(0, "KolInvoice")) - expeditionNumber(order.Field(0, "KolNoActual")) < 0.001)
+            throw ExpeditionOrderRefused(OrderText + " : Заказ не актуален");
         const int idSpr1 = expeditionInt(order.Field(0, "IdSpr1")), idType1 = expeditionInt(order.Field(0, "IdType1"));
         const int idSpr2 = expeditionInt(order.Field(0, "IdSpr2")), idType2 = expeditionInt(order.Field(0, "IdType2"));
         const int isInvoice = expeditionInt(order.Field(0, "IsInvoice"));

@@ -113,6 +113,31 @@ TEST_F(ExpeditionRunTest, RefusedOrdersGiveTheirLinesAndNoDocuments) {
     }
 }
 
+// While the run makes an order's documents it holds the order's row, as
+// every writer of what the order has shipped does: another workstation
+// cannot ship or close the order between the run's reading of what is left
+// and its commit, and ship the same goods twice.
+TEST_F(ExpeditionRunTest, WhileTheRunShipsAnOrderNoOtherWorkstationCanShipIt) {
+    addOrder(801, 5);
+    int tries = 0, refused = 0;
+    expedition().BeforeShipmentRow = [&](int, int) {
+        ++tries;
+        qx::db::Transaction other(db->attachment());
+        try {
+            qx::db::Statement(db->attachment(), "UPDATE Main SET KolInvoiceOut = KolInvoiceOut WHERE Id = 801")
+                .execute(other);
+        } catch (const std::exception&) {
+            ++refused;
+        }
+        other.rollback();
+    };
+    EXPECT_EQ(run("801,"), std::vector<std::string>{});
+    expedition().BeforeShipmentRow = nullptr;
+    EXPECT_EQ(tries, 1);
+    EXPECT_EQ(refused, 1);
+    EXPECT_EQ(shipped(8010), std::make_pair(5.0, 5.0));
+}
+
 TEST_F(ExpeditionRunTest, TheRunRefusesBadKindsNoOrdersAndAnEarlyDate) {
     std::vector<std::string> errors;
     expedition().MakeDocByInvoice("501,", errors, 0, 7, 11, date(2024, 3, 10));
