@@ -4,6 +4,7 @@
 #include "core/data/AppExceptionHandler.h"
 #include "core/data/AppHooks.h"
 #include "core/data/CommonUtil.h"
+#include "core/data/LockedState.h"
 #include "core/data/ModifySettingU.h"
 #include "core/data/SelectRows.h"
 #include "core/data/StrProc.h"
@@ -161,6 +162,25 @@ void TSalaryGenOper::clearBuffer() {
     entries_.clear();
     entryIndex_.clear();
     rowUndo_.clear();
+    lockedBookDates_.clear();
+}
+
+TDateTime TSalaryGenOper::lockedBookDate(int IdBook) {
+    TShop& shop = salary_.Shop();
+    if (IdBook <= 0) return shop.Service<TBuhOper>().GetBookDateActual(IdBook);
+    if (const auto it = lockedBookDates_.find(IdBook); it != lockedBookDates_.end()) return it->second;
+    const TSelectedRows book = RequireLockedState(
+        shop.Connection(), {.Table = "BuhBooks",
+                            .KeyColumn = "Id",
+                            .Key = qx::db::Value(IdBook),
+                            .Columns = "DateActual",
+                            .Allows = [](const TSelectedRows&) { return true; },
+                            .Refusal = {},
+                            .Busy = "Бухгалтерская книга обрабатывается на другой рабочей станции. Повторите попытку "
+                                    "позже"});
+    const TDateTime date = book.Empty() || book.First("DateActual").isNull() ? TDateTime()
+                                                                           : book.First("DateActual").asDateTime();
+    return lockedBookDates_[IdBook] = date;
 }
 
 void TSalaryGenOper::ClearProvodka() {
@@ -266,7 +286,7 @@ bool TSalaryGenOper::deleteOldPostings() {
         if (progress_) progress_->Step(int(i) + 1, int(count), "Обработано %D записей из %D ");
         const int book = rowInt(old, i, "IdBook");
         const TDateTime date = rowDate(old, i, "DateOper");
-        const TDateTime bookDate = dates.GetBookDateActual(book);
+        const TDateTime bookDate = lockedBookDate(book);
         if (date < bookDate) {
             Errors.push_back(std::string(kDeletePrefix) + "Дата проводки " + day(date) +
                              " не соответствует дате актуальности бухгалтерской книги " + day(bookDate) +
@@ -330,7 +350,7 @@ void TSalaryGenOper::checkPostings() {
                 out = true;
             }
         }
-        const TDateTime bookDate = dates.GetBookDateActual(e.IdBook);
+        const TDateTime bookDate = lockedBookDate(e.IdBook);
         if (e.DateOper < bookDate) {
             Errors.push_back("Дата проводки " + day(e.DateOper) + " не соответствует дате актуальности бухгалтерской книги " +
                              day(bookDate) + " (IdBook=" + std::to_string(e.IdBook) + ")" + suffix +

@@ -106,6 +106,11 @@ private:
     void resolveCodes();
     int bookByDivision();
     void checkPostings();
+    // The book's date of actuality, read once a run in the generation's
+    // transaction with the book's row locked, as the closing of the books
+    // locks it: entries are never written into a period that a closing
+    // takes meanwhile.
+    TDateTime lockedBookDate(int IdBook);
     int writePostings();
     std::string accountCode(int Id) const;
 
@@ -127,6 +132,7 @@ private:
     std::unordered_map<std::string, int> accountIds_;
     std::unordered_map<int, int> accountAnalitic_;
     std::unordered_map<int, bool> accountOpen_;
+    std::map<int, TDateTime> lockedBookDates_;
     std::map<std::pair<int, std::string>, int> analiticIds_;
     bool reported_ = false;
     std::shared_ptr<int> life_ = std::make_shared<int>(0);

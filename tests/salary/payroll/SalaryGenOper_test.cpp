@@ -240,6 +240,33 @@ TEST_F(SalaryGenOperTest, AFailingScriptKeepsNoneOfItsRowsEntriesAndAFailedWrite
     EXPECT_EQ(count("BuhOper"), 3);
 }
 
+// The generation holds each book it posts into from its check of the book's
+// date until its commit, as the closing of the books does: a closing on
+// another workstation cannot move the date past the entries meanwhile and
+// leave them in a closed period, out of its opening balances.
+TEST_F(SalaryGenOperTest, WhileTheEntriesAreWrittenNoOtherWorkstationMovesTheBooksDate) {
+    TSalaryGenOper& g = gen();
+    int tries = 0, refused = 0;
+    g.BeforeWrite = [&] {
+        ++tries;
+        qx::db::Transaction other(db->attachment());
+        try {
+            qx::db::Statement(db->attachment(), "UPDATE BuhBooks SET DateActual = '01.04.2024' WHERE Id = 1")
+                .execute(other);
+            other.commit();
+        } catch (const std::exception&) {
+            ++refused;
+            other.rollback();
+        }
+    };
+    ASSERT_TRUE(g.GenOper(true));
+    g.BeforeWrite = nullptr;
+    EXPECT_EQ(tries, 1);
+    EXPECT_EQ(refused, 1);
+    EXPECT_FALSE(entries().empty());
+    EXPECT_TRUE(value("SELECT DateActual FROM BuhBooks WHERE Id = 1").isNull());
+}
+
 TEST_F(SalaryGenOperTest, APeriodNotAtWorkIsRefusedWithoutTheClosedItem) {
     exec("UPDATE sl_SeasonList SET SeasonState = 2");
     TSalaryGenOper& g = gen();
