@@ -6,6 +6,7 @@
 #include "core/data/CommonUtil.h"
 #include "exchange/ImportRecord.h"
 #include "core/data/GenId.h"
+#include "core/data/LockedState.h"
 #include "core/data/MainConnectionName.h"
 #include "core/data/SelectRows.h"
 #include "core/data/StrProc.h"
@@ -90,6 +91,29 @@ std::vector<std::string> upperList(const Items& I) {
 
 } // namespace
 
+bool TcsImportFromTextFile::openHeldAct(TImportRecord& Act, const std::string& Table, int64_t Owner, int64_t InOwner,
+                                        std::string& Refusal) {
+    Refusal.clear();
+    const auto open = [&] {
+        return Owner == shop_.IdOwnerBase
+                   ? Act.Open(shop_, Table, "Id = :IdInOwner", {{"IdInOwner", InOwner}})
+                   : Act.Open(shop_, Table, "IdInOwner = :IdInOwner and IdOwnerDoc = :IdOwnerDoc",
+                              {{"IdInOwner", InOwner}, {"IdOwnerDoc", Owner}});
+    };
+    if (!open()) return false;
+    if (BeforeActHeld) BeforeActHeld(Act.Id());
+    try {
+        RequireLockedState(shop_.Connection(),
+                           {.Table = Table, .KeyColumn = "Id", .Key = qx::db::Value(Act.Id()), .Columns = "Status",
+                            .Allows = {}, .Refusal = "Документ удален другим пользователем во время импорта",
+                            .Busy = "Документ в это время изменяется на другом рабочем месте"});
+    } catch (const TStateRefused& e) {
+        Refusal = "***** " + std::string(e.what());
+        return false;
+    }
+    return open();
+}
+
 void TcsImportFromTextFile::ImportResortHeader(const std::string& Given) { importActHeader(Given, false); }
 void TcsImportFromTextFile::ImportRevision(const std::string& Given) { importActHeader(Given, true); }
 
@@ -109,10 +133,9 @@ void TcsImportFromTextFile::importActHeader(const std::string& Given, bool Revis
                                                                        : "***** Невозможно определить ID документа <Акт на пересортицу>");
         if (!CanRewriteLocal(owner)) return;
         TImportRecord act;
-        const bool found = owner == shop_.IdOwnerBase
-                               ? act.Open(shop_, table, "Id = :IdInOwner", {{"IdInOwner", inOwner}})
-                               : act.Open(shop_, table, "IdInOwner = :IdInOwner and IdOwnerDoc = :IdOwnerDoc",
-                                          {{"IdInOwner", inOwner}, {"IdOwnerDoc", owner}});
+        std::string refusal;
+        const bool found = openHeldAct(act, table, owner, inOwner, refusal);
+        if (!refusal.empty()) return RefuseStatement(refusal);
         if (!CheckConditions(table, act.Query(), upperList(items))) {
             map[UpperCaseRus(identity)] = -1;
             return;
@@ -510,10 +533,9 @@ void TcsImportFromTextFile::ImportChangeCenaHeader(const std::string& Given) {
         if (!CanRewriteLocal(owner)) return;
         const std::string key = std::to_string(owner) + "_" + std::to_string(inOwner);
         TImportRecord act;
-        const bool found = owner == shop_.IdOwnerBase
-                               ? act.Open(shop_, "ChangeCena_H", "Id = :IdInOwner", {{"IdInOwner", inOwner}})
-                               : act.Open(shop_, "ChangeCena_H", "IdInOwner = :IdInOwner and IdOwnerDoc = :IdOwnerDoc",
-                                          {{"IdInOwner", inOwner}, {"IdOwnerDoc", owner}});
+        std::string refusal;
+        const bool found = openHeldAct(act, "ChangeCena_H", owner, inOwner, refusal);
+        if (!refusal.empty()) return RefuseStatement(refusal);
         if (!CheckConditions("CHANGECENA_H", act.Query(), upperList(items))) {
             ChangeCenaIdMap[key] = -1;
             return;

@@ -127,6 +127,9 @@ public:
     bool GatesClosed = false;
     // Polled between statements: true takes the whole file back.
     std::function<bool()> Cancelled;
+    // Called with the id of an act the file rewrites (a resorting act, a
+    // revision, a price change), once it is found and before it is held.
+    std::function<void(int64_t Id)> BeforeActHeld;
     TProgressForm* Progress = nullptr;
     bool Show = false;
 
@@ -483,6 +486,13 @@ private:
     void docError(int IdDoc);
     void importSideRow(const std::string& Line, int IdDoc, int FileSpr1, int FileSpr2, int Spr1, int Spr2, bool Batch);
     void importActHeader(const std::string& Line, bool Revision);
+    // Opens the act of Table by its owner's key; one that is there is held
+    // until the file is committed (as its posting, taking back and closing
+    // hold it) and read again under the lock: another workstation may have
+    // posted or closed it since it was looked up. False with Refusal set
+    // when it cannot be held.
+    bool openHeldAct(TImportRecord& Act, const std::string& Table, int64_t Owner, int64_t InOwner,
+                     std::string& Refusal);
     void delLines(const std::string& Message, const std::string& Statement);
     void deleteRows(const std::string& Table, const std::string& Where, const std::string& Statement, bool Superfluous,
                     bool HasList, const std::string& List,

@@ -107,6 +107,34 @@ TEST_F(ImportActsTest, ResortingActsAreWrittenReplacedOrRefused) {
               0u);
 }
 
+// An act closed on another workstation after the import looked it up is
+// read again once the import holds it: refused as closed, not reopened and
+// rewritten under the documents its posting made.
+TEST_F(ImportActsTest, AnActClosedElsewhereAfterItWasLookedUpIsNotRewritten) {
+    const std::string file = "RESORTHEADER.ID=7_5;RESORTHEADER.IDTYPESECTION=831;RESORTHEADER.IDSECTION=8321;\n" +
+                             std::string(kRow) + "1;\n" + kRow + "2;\n";
+    run(file);
+    const int id = act(5);
+    ASSERT_GT(id, 0);
+    exec("UPDATE ResortHeader SET Status = 0 WHERE Id = :Id", {{"Id", id}});
+    const fs::path p = folder / "b.txt";
+    std::ofstream(p, std::ios::binary) << qx::os::utf8ToCp1251("RESORTHEADER.ID=7_5;RESORTHEADER.IDTYPESECTION=831;"
+                                                               "RESORTHEADER.IDSECTION=8321;\n" + std::string(kRow) + "9;\n");
+    I import(*shop);
+    int held = 0;
+    import.BeforeActHeld = [&](int64_t Id) {
+        ++held;
+        EXPECT_EQ(Id, id);
+        db->exec({"UPDATE ResortHeader SET Status = 2 WHERE IdOwnerDoc = 7 AND IdInOwner = 5"});
+    };
+    import.ImportFiles(p.string(), false);
+    EXPECT_EQ(held, 1);
+    ASSERT_FALSE(import.Protocol.empty());
+    EXPECT_EQ(import.Protocol[0], "***** Акт на пересортицу не может быть импортирован, т.к  имеет статус <Закрыт>");
+    EXPECT_EQ(value("SELECT Status FROM ResortHeader WHERE Id = :Id", {{"Id", id}}).asInt64(), 2);
+    EXPECT_EQ(rows(id), 2);
+}
+
 TEST_F(ImportActsTest, RevisionsAreDraftsWithTheirSectionAndCountedQuantities) {
     auto import = run("REVISION.ID=7_8;REVISION.IDSECTION=832_S1;REVISION.STATUS=1;REVISION.CODETYPEOPERIN=WH;\n"
                       "REVISION_R.IDREV=7_8;REVISION_R.IDLABEL=RS1;REVISION_R.KOLREAL=12;\n"
