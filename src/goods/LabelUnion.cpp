@@ -147,8 +147,13 @@ void TLabelUnion::mergeHere(const TLabelUnionItem& Deleted, int IdMain) {
     wait->ShowMessage("Обновление остатков");
     TShopKart& kart = shop_.ShopKart ? *shop_.ShopKart : shop_.Service<TShopKart>();
     for (int section : sections) {
-        const double calculated = round3(kart.GetKolTekFromDocs(IdMain, section));
+        // The card is held first, as a posting holds it, and only then are
+        // its documents counted: counted before, a document posted on
+        // another workstation in between would be left out of the stock
+        // written over the card.
         if (!kart.AddKolTek(section, IdMain, 0)) throw std::runtime_error("Произошла ошибка при обновлении текущих остатков");
+        probe("card held");
+        const double calculated = round3(kart.GetKolTekFromDocs(IdMain, section));
         if (round3(kart.GetKolTek(IdMain, section)) != calculated)
             ExecStatement(dbName, "UPDATE Kart SET KolTek = :KolTek WHERE IdLabel = :IdLabel AND IdSection = :IdSection",
                           {{"KolTek", db::Value(calculated)}, {"IdLabel", newId}, {"IdSection", db::Value(section)}});

@@ -46,7 +46,7 @@ protected:
         };
         for (const char* sql : setup) ASSERT_TRUE(CommonQuery(MainConnectionName, sql)) << sql;
         // Goods of a case: the main item, the item to merge, their documents.
-        for (int id : {200, 201, 202, 203, 204, 210, 211, 220, 221, 230, 231})
+        for (int id : {200, 201, 202, 203, 204, 210, 211, 220, 221, 230, 231, 240, 241})
             ASSERT_TRUE(CommonQuery(MainConnectionName,
                                     "INSERT INTO Label (Id, Code, FullName, Status) VALUES (" + std::to_string(id) +
                                         ", '" + std::to_string(id) + "', 'Товар " + std::to_string(id) + "', 0)"));
@@ -179,6 +179,41 @@ TEST_F(LabelUnionTest, AFailureMidMergeLeavesEverythingAsItWas) {
             << message;
         EXPECT_EQ(state(220, 221), before) << failing;
     }
+}
+
+// The stock a merge writes over the main item's card is counted from the
+// documents while the card is held: a receipt another workstation posts
+// meanwhile waits for the merge, and no posting is left out of the card.
+TEST_F(LabelUnionTest, APostingOnAnotherWorkstationDuringTheMergeIsNotLostFromTheStock) {
+    receipt(41, 10, {{240, 3}, {241, 5}});
+    TLabelUnion u(*shop);
+    int tries = 0, refused = 0;
+    u.StepProbe = [&](std::string_view step) {
+        if (step != "card held" || tries++ > 0) return;
+        qx::db::Attachment& other = db->attachment();
+        qx::db::Transaction tx(other);
+        try {
+            qx::db::Statement(other, "INSERT INTO Main (Id, DateDoc, IdType1, IdSpr1, IdType2, IdSpr2, IdMoves, TypeMove, "
+                                     "Status) VALUES (42, '02.03.2024', 1, 10, 0, 0, 1, '+', 1)")
+                .execute(tx);
+            qx::db::Statement(other, "INSERT INTO Doc (Id, IdDoc, IdLabel, Kol) VALUES (4240, 42, 240, 4)").execute(tx);
+            qx::db::Statement(other, "UPDATE Kart SET KolTek = KolTek + 4 WHERE IdLabel = 240 AND IdSection = 10")
+                .execute(tx);
+            tx.commit();
+        } catch (const std::exception&) {
+            ++refused;
+            tx.rollback();
+        }
+    };
+    std::string message;
+    ASSERT_TRUE(u.Merge({241}, {240}, message)) << message;
+    EXPECT_EQ(tries, 1);
+    EXPECT_EQ(refused, 1);
+    const double documents =
+        value("SELECT SUM(Doc.Kol) FROM Doc JOIN Main ON Main.Id = Doc.IdDoc WHERE Doc.IdLabel = 240 AND "
+              "Main.IdSpr1 = 10 AND Main.Status > 0")
+            .asDouble();
+    EXPECT_DOUBLE_EQ(kolTek(240, 10), documents);
 }
 
 TEST_F(LabelUnionTest, TheServerMergesARequestOfTheProcedureMode) {
