@@ -10,6 +10,7 @@
 
 #include "core/data/CommonSql.h"
 #include "core/data/CommonUtil.h"
+#include "core/data/LockedState.h"
 #include "core/data/ShopTransaction.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
@@ -781,8 +782,17 @@ void TShopDoc::CheckDocument(int IdDoc, bool ShowSumMismatch) {
             TShopTempKart temp(shop_);
             const bool byBatch = move.TypeKart == 2 || move.TypeKart == 3;
             inTransaction([&] {
+                // The document is held, as its posting and taking back hold
+                // it, and its status read again: posted or taken back on
+                // another workstation since it was read above, it keeps the
+                // reserve its status gives it, not the one of then.
+                const TSelectedRows held = RequireLockedState(
+                    conn, {.Table = "Main", .KeyColumn = "Id", .Key = qx::db::Value(IdDoc), .Columns = "Status",
+                           .Allows = {}, .Refusal = "Документ удален другим пользователем",
+                           .Busy = "Документ в это время изменяется на другом рабочем месте"});
+                const bool draft = qx::db::intOf(held.First("Status")) == 0;
                 return temp.DeleteByDoc(IdDoc, -1) &&
-                       (status != 0 || temp.RebuildForDoc(IdDoc, idSpr[1], 0, byBatch, isInvoice > 0, true));
+                       (!draft || temp.RebuildForDoc(IdDoc, idSpr[1], 0, byBatch, isInvoice > 0, true));
             });
         }
 

@@ -262,6 +262,39 @@ TEST_F(CheckDocumentTest, ReservationsOfADraftAreRebuiltAndThoseOfAMissingDocume
     EXPECT_FALSE(conn->IsGlobalTransaction);
 }
 
+// A draft posted on another workstation while the check asks about its
+// sums keeps no reserve: its status is read again where the reserve is
+// rebuilt, and a posted document's goods are not reserved twice.
+TEST_F(CheckDocumentTest, ADraftPostedElsewhereDuringTheCheckGetsNoDraftReserve) {
+    const char* setup[] = {
+        "DELETE FROM TempKart",
+        "DELETE FROM Doc",
+        "DELETE FROM Main",
+        "INSERT INTO Type_oper (Id, Code, Name, Has_row) VALUES (3, 'SKL3', 'Склад 3', 1)",
+        "INSERT INTO CommonSpr (Id, Id_Type, Name, CurrentSaldo) VALUES (43, 3, 'Секция 3', 0)",
+        "INSERT INTO Moves (Id, Name, TypeMove, WriteToTempKart, RememberTempKartByExit, Status) "
+        "VALUES (8, 'Отпуск', '-', 1, 1, 0)",
+        // Its header holds another sum than its rows: the check asks.
+        "INSERT INTO Main (Id, DateDoc, IdType2, IdSpr2, NameSpr2, IdMoves, Status, IsInvoice, typs, Summa, CountRow) "
+        "VALUES (3, '01.03.2024', 3, 43, 'Секция 3', 8, 0, 0, 0, 99, 1)",
+        "INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, Summa) VALUES (31, 3, 1, 3, 30)",
+    };
+    for (const char* sql : setup) exec(sql);
+    bool posted = false;
+    const MessageHandler fixture = SetMessageHandler([&](const MessageRequest& R) {
+        if (!posted && R.text.rfind("Внимание!!! Сумма по документу:", 0) == 0) {
+            posted = true;
+            db->exec({"UPDATE Main SET Status = 1 WHERE Id = 3", "DELETE FROM TempKart WHERE IdDoc = 3"});
+        }
+        return 2;
+    });
+    doc().CheckDocument(3, true);
+    SetMessageHandler(fixture);
+    EXPECT_TRUE(posted);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM TempKart WHERE IdDoc = 3").asInt64(), 0);
+    EXPECT_FALSE(conn->IsGlobalTransaction);
+}
+
 TEST_F(RecalcNalogTest, TheModelPricesTheRowsAndItsValuesGoWithThemOrNotAtAll) {
     for (const char* t : {"ModelCalcValue", "ModelCalcParam", "ModelCalc"}) exec(std::string("DELETE FROM ") + t);
     exec("INSERT INTO ModelCalc (Id, Name, AutoCalcScript) VALUES (1, 'Цена', 'begin\n  DOC.CENA := A;\nend')");
