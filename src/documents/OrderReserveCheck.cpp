@@ -3,6 +3,7 @@
 #include "core/data/AppExceptionHandler.h"
 #include "core/data/CommonUtil.h"
 #include "core/data/FileUtils.h"
+#include "core/data/LockedState.h"
 #include "core/data/SelectRows.h"
 #include "core/data/ShopTransaction.h"
 #include "core/data/StrProc.h"
@@ -432,11 +433,19 @@ TOrderDocsCheckResult ReInvoiceDoc(TShop& Shop, const TDiagnosticOptions& Option
                 progress->SetPosition(static_cast<int>(noActualErrors.size() - n));
                 const int id = noActualErrors[n];
                 try {
+                    // The order's row is held before its rows are summed, as
+                    // its closing and reopening hold it to change them.
+                    OwnGlobalTransaction tx(conn);
+                    RequireLockedState(conn, {.Table = "Main", .KeyColumn = "Id", .Key = qx::db::Value(id),
+                                              .Columns = "Status", .Allows = {},
+                                              .Refusal = "Документ удален другим пользователем",
+                                              .Busy = "Документ в это время изменяется на другом рабочем месте"});
                     const double sum = orderNumber(SelectOneValue(
                         Shop.DatabaseName(), "SELECT SUM(KolNoActual) FROM Doc WHERE IdDoc = :IdDoc",
                         {{"IdDoc", qx::db::Value(id)}}));
                     ExecStatement(Shop.DatabaseName(), "UPDATE Main SET KolNoActual = :KolNoActual WHERE Id = :Id",
                                   {{"KolNoActual", qx::db::Value(RoundToDigits(5, sum))}, {"Id", qx::db::Value(id)}});
+                    tx.commit();
                     ++result.Corrected;
                 } catch (const std::exception& e) {
                     ++result.Failed;

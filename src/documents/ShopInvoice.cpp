@@ -130,6 +130,27 @@ double TShopInvoice::GetShippedKol(int IdRowDoc) {
 }
 
 bool TShopInvoice::RecalcShipped(int IdDoc, bool DoWrite) {
+    if (!DoWrite) return recalcShipped(IdDoc, false);
+    // The order's row is held before its shipments are counted, as every
+    // shipment holds it to add what it ships: counted before, one posted on
+    // another workstation in between would be written over.
+    try {
+        OwnGlobalTransaction tx(shop_.Connection());
+        RequireLockedState(shop_.Connection(),
+                           {.Table = "Main", .KeyColumn = "Id", .Key = qx::db::Value(IdDoc), .Columns = "Status",
+                            .Allows = {}, .Refusal = "Документ удален другим пользователем",
+                            .Busy = "Документ в это время изменяется на другом рабочем месте"});
+        if (const auto& probe = DocPostingLinks().StepProbe) probe("shipped recount: order held");
+        if (!recalcShipped(IdDoc, true)) return false;
+        tx.commit();
+        return true;
+    } catch (const std::exception& e) {
+        LastError = e.what();
+        return false;
+    }
+}
+
+bool TShopInvoice::recalcShipped(int IdDoc, bool DoWrite) {
     TShopDoc& doc = ShopDocOf(shop_);
     struct Row {
         int id;
@@ -209,6 +230,27 @@ double TShopInvoice::GetOrderReserve(int IdLabel, int IdSection) {
 bool TShopInvoice::SetKartReserve(int IdLabel, int IdSection, bool* Added) {
     if (Added) *Added = false;
     LastError.clear();
+    // The card is held first, as every posting that changes its reserve
+    // holds it, and only then are the orders' reserves summed: summed
+    // before, an order posted on another workstation in between would have
+    // its reserve written over.
+    try {
+        OwnGlobalTransaction tx(shop_.Connection());
+        ExecStatement(shop_.DatabaseName(),
+                      "UPDATE Kart SET KolInvoice = KolInvoice WHERE IdLabel = :IdLabel AND IdSection = :IdSection",
+                      {{"IdLabel", qx::db::Value(IdLabel)}, {"IdSection", qx::db::Value(IdSection)}});
+        if (const auto& probe = DocPostingLinks().StepProbe) probe("card reserve: card held");
+        if (!writeKartReserve(IdLabel, IdSection, Added)) return false;
+        tx.commit();
+        return true;
+    } catch (const std::exception& e) {
+        LastError = e.what();
+        if (Added) *Added = false;
+        return false;
+    }
+}
+
+bool TShopInvoice::writeKartReserve(int IdLabel, int IdSection, bool* Added) {
     const double target = GetOrderReserve(IdLabel, IdSection);
     const TSelectedRows card =
         SelectRows(shop_.DatabaseName(), "SELECT KolInvoice FROM Kart WHERE IdLabel = :IdLabel AND IdSection = :IdSection",

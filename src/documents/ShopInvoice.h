@@ -70,8 +70,8 @@ public:
     // counts where they have one, else their quantities).
     double GetShippedKol(int IdRowDoc);
     // Whether the order's shipped quantities and sum agree with the posted
-    // shipments; with DoWrite the ones that differ are written (the result
-    // then says whether the writes succeeded).
+    // shipments; with DoWrite the ones that differ are written, with the
+    // order's row held (the result then says whether the writes succeeded).
     bool RecalcShipped(int IdDoc, bool DoWrite);
     // What the reserve of a goods item in a section should be: the
     // remainders of the posted reserving orders plus the further reserves
@@ -135,6 +135,9 @@ public:
 
 private:
     bool byBatch();
+    // RecalcShipped's and SetKartReserve's work, the order or the card held.
+    bool recalcShipped(int IdDoc, bool DoWrite);
+    bool writeKartReserve(int IdLabel, int IdSection, bool* Added);
     int makeShipment(int IdDocInvoice, Moves& Move, std::string& ErrText);
     // The fields of the additional register that the order and the kind
     // share, copied from the order to the new document.

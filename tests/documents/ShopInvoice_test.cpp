@@ -9,6 +9,8 @@
 #include "documents/ShopDocPost.h"
 #include "platform/ui/Application.h"
 #include "stock/ShopKartByBatch.h"
+
+#include <functional>
 #include "stock/ShopTempKart.h"
 #include "trade/core/ShopKart.h"
 #include "trade/core/Moves.h"
@@ -290,6 +292,50 @@ TEST_F(ShopInvoiceTest, SetKartReserveWritesWhatTheOrdersAndFurtherReservesHold)
     EXPECT_DOUBLE_EQ(orders().GetOrderReserve(100, 10), 7.5);
     EXPECT_TRUE(orders().SetKartReserve(100, 10));
     EXPECT_DOUBLE_EQ(reserve(), 7.5);
+}
+
+// The repairs of an order's shipped quantities and of a card's reserve
+// count while they hold the order or the card, as the shipments and
+// postings that change them do: what another workstation posts meanwhile
+// is refused there, not written over here.
+TEST_F(ShopInvoiceTest, TheShippedAndReserveRepairsHoldWhatTheyRecount) {
+    shipment(6, 1, 2);
+    ASSERT_TRUE(orders().UpdateShipped(6, 0, 1, true));
+    const std::vector<std::string> good = orderState();
+    exec("UPDATE Doc SET KolInvoiceOut = 5 WHERE Id = 51");
+    exec("UPDATE KARTRESERVES SET Quantity = 0 WHERE IdLabel = 100 AND IdSection = 10");
+    exec("UPDATE Kart SET KolInvoice = 0 WHERE Id = 1000");
+    struct Case {
+        const char* step;
+        const char* other;  // what the other workstation writes meanwhile
+        std::function<bool()> repair;
+    } cases[] = {
+        {"shipped recount: order held", "UPDATE Main SET KolInvoiceOut = KolInvoiceOut + 1 WHERE Id = 5",
+         [&] { return orders().RecalcShipped(5, true); }},
+        {"card reserve: card held", "UPDATE Kart SET KolInvoice = KolInvoice + 2 WHERE IdLabel = 100 AND IdSection = 10",
+         [&] { return orders().SetKartReserve(100, 10); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        int tries = 0, refused = 0;
+        DocPostingLinks().StepProbe = [&](std::string_view Step) {
+            if (Step != c.step || tries++ > 0) return;
+            qx::db::Transaction other(db->attachment());
+            try {
+                qx::db::Statement(db->attachment(), c.other).execute(other);
+                other.commit();
+            } catch (const std::exception&) {
+                ++refused;
+                other.rollback();
+            }
+        };
+        EXPECT_TRUE(c.repair()) << orders().LastError;
+        DocPostingLinks().StepProbe = nullptr;
+        EXPECT_EQ(tries, 1);
+        EXPECT_EQ(refused, 1);
+    }
+    EXPECT_EQ(orderState(), good);
+    EXPECT_DOUBLE_EQ(reserve(), orders().GetOrderReserve(100, 10));
 }
 
 TEST_F(ShopInvoiceTest, AutomaticCloseTakesTheOrdersWhoseTermsHavePassed) {
