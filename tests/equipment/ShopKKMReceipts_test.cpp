@@ -375,6 +375,41 @@ TEST_F(ReceiptsTest, ALostCloseAnswerLeavesNoSecondReceiptAndNoSecondCardPayment
     reg.linkBack();
 }
 
+// A receipt of the document that another workstation's register is
+// printing, or lost the answer of, is not settled with this register (it
+// can tell nothing of it): the cashier is asked, and no (the default)
+// prints nothing and leaves the other's record.
+TEST_F(ReceiptsTest, AnotherWorkstationsReceiptOfTheDocumentIsNotSettledHere) {
+    document(7, "5.00");
+    row(71, 7, "1", "5", "5.00");
+    run(std::string("INSERT INTO KKM_ReceiptState (Id, IdMain, ComputerName, NumberBefore, Summa, State, DateBegin) "
+                    "VALUES (GEN_ID(KKM_RECEIPTSTATE, 1), 7, 'КАССА-2', '0', 5, '") +
+        kReceiptInProgress + "', CURRENT_TIMESTAMP)");
+    const auto states = [] { return value("SELECT COUNT(*) FROM KKM_ReceiptState WHERE IdMain = 7").asInt64(); };
+    const auto isKkm = [] { return value("SELECT coalesce(IsKKM, 0) FROM Main WHERE Id = 7").asInt64(); };
+    const size_t tape = driver().Tape.size();
+    EXPECT_FALSE(kkm->PrintCheckByDoc(5, 7, 1, move, false, 0));
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back(), std::string("Чек по документу печатается на рабочей станции КАССА-2 (") + kReceiptInProgress +
+                                ", сумма 5.00). Если на ней чек не напечатан и она не работает, напечатать его здесь?");
+    EXPECT_EQ(driver().Tape.size(), tape);
+    EXPECT_EQ(isKkm(), 0);
+    EXPECT_EQ(states(), 1);
+    // The cashier who checked lets it go here: printed once, the record gone.
+    const MessageHandler fixture = SetMessageHandler([this](const MessageRequest& r) {
+        boxes.push_back(r.text);
+        return 1;
+    });
+    EXPECT_TRUE(kkm->PrintCheckByDoc(5, 7, 1, move, false, 0));
+    SetMessageHandler(fixture);
+    EXPECT_EQ(isKkm(), 1);
+    EXPECT_EQ(states(), 0);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM DocAction WHERE IdDoc = 7 AND Prim LIKE 'Чек печатается по решению кассира "
+                    "вместо рабочей станции КАССА-2%'")
+                  .asInt64(),
+              1);
+}
+
 // A document of 985.005: the tape shows 985.01, and that is what the payment
 // is taken against, what the register is handed and what the payment rows
 // keep.
