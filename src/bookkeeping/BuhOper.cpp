@@ -2,6 +2,7 @@
 
 #include "core/data/CommonSql.h"
 #include "core/data/CommonUtil.h"
+#include "core/data/LockedState.h"
 #include "core/data/ModifySettingU.h"
 #include "core/data/ShopTransaction.h"
 #include "core/data/csDialog.h"
@@ -47,6 +48,22 @@ TDateTime TBuhOper::GetBookDateActual(int Book) {
                                                        : qx::db::dateOf(q, "DateActual");
     bookDates_[Book] = date;
     return date;
+}
+
+TDateTime TBuhOper::LockBookDateActual(int Book) {
+    if (Book <= 0) return GetBookDateActual(Book);
+    const TSelectedRows book = RequireLockedState(
+        shop_.Connection(), {.Table = "BuhBooks",
+                             .KeyColumn = "Id",
+                             .Key = qx::db::Value(Book),
+                             .Columns = "DateActual",
+                             .Allows = [](const TSelectedRows&) { return true; },
+                             .Refusal = {},
+                             .Busy = "Бухгалтерская книга обрабатывается на другой рабочей станции. Повторите попытку "
+                                     "позже"});
+    const TDateTime date =
+        book.Empty() || book.First("DateActual").isNull() ? TDateTime() : book.First("DateActual").asDateTime();
+    return bookDates_[Book] = date;
 }
 
 TDateTime TBuhOper::GetSchetDateActual(int Book, int IdSchet) {

@@ -56,6 +56,12 @@ public:
     // The book's date of actuality; the enterprise-wide one for a book of 0
     // or less. Kept until ClearDateActualCache.
     TDateTime GetBookDateActual(int Book);
+    // The same read again in the connection's global transaction with the
+    // book's row locked, as the closing of the books locks it to move the
+    // date: a writer of entries that holds it writes into no period a
+    // closing takes meanwhile. Read at every call (the callers keep it for
+    // their run) and kept for GetBookDateActual.
+    TDateTime LockBookDateActual(int Book);
     // The date of actuality of an account in a book: the later of its own
     // row and the book's date. Kept until ClearDateActualCache.
     TDateTime GetSchetDateActual(int Book, int IdSchet);

@@ -84,6 +84,19 @@ TBuhOperAccount ReadOperAccount(TShop& Shop, int IdSchet) {
     return a;
 }
 
+namespace {
+
+// The book of a stored entry held in the running transaction, as the
+// closing of the books holds it: an entry is changed or deleted only while
+// no closing moves the book's date past it.
+void holdBookOf(TShop& Shop, int IdEntry) {
+    const qx::db::Value book =
+        SelectOneValue(Shop.DatabaseName(), "SELECT IdBook FROM BuhOper WHERE Id = :Id", {{"Id", qx::db::Value(IdEntry)}});
+    if (!book.isNull() && book.asInt64() > 0) Shop.Service<TBuhOper>().LockBookDateActual(int(book.asInt64()));
+}
+
+} // namespace
+
 std::optional<TBuhOperRefusal> SaveBuhOper(TShop& Shop, TBuhOperRecord& Oper, bool IsNew) {
     using F = TBuhOperField;
     TBuhOper& entries = Shop.Service<TBuhOper>();
@@ -91,6 +104,12 @@ std::optional<TBuhOperRefusal> SaveBuhOper(TShop& Shop, TBuhOperRecord& Oper, bo
     entries.ClearDateActualCache();
     const int book = Oper.IdBook;
     if (book <= 0) return TBuhOperRefusal{std::string("Не настроен список бухгалтерских книг") + kBooksPlace, F::DateOper};
+    try {
+        entries.LockBookDateActual(book);
+        if (!IsNew) holdBookOf(Shop, Oper.Id);
+    } catch (const std::exception& e) {
+        return TBuhOperRefusal{e.what(), F::None};
+    }
     if (!entries.CheckBookDateActual(book, false, Oper.DateOper))
         return TBuhOperRefusal{BookDateActualWarning(entries.GetBookDateActual(book)), F::DateOper};
     for (const auto& [schet, debit] : {std::pair{Oper.DtSchet, true}, {Oper.KtSchet, false}}) {
@@ -157,6 +176,12 @@ std::optional<TBuhOperRefusal> SaveBuhOper(TShop& Shop, TBuhOperRecord& Oper, bo
 bool DeleteBuhOper(TShop& Shop, int Id, bool CheckManual, std::string& ErrorText) {
     TBuhOper& entries = Shop.Service<TBuhOper>();
     OwnGlobalTransaction tx(Shop.Connection());
+    try {
+        holdBookOf(Shop, Id);
+    } catch (const std::exception& e) {
+        ErrorText = e.what();
+        return false;
+    }
     if (!entries.CheckOperById(Id, ErrorText, CheckManual)) return false;
     if (execute(Shop, "DELETE FROM BuhOper WHERE Id = :Id", {{"Id", Id}}) != 0)
         logAction(Shop, Id, 3, "Удалена проводка из реестра");
@@ -173,6 +198,12 @@ TBuhOperBatchResult DeleteBuhOpers(TShop& Shop, const std::vector<int>& Ids, boo
         if (Progress) Progress(r.Processed, r.Deleted);
         ++r.Processed;
         std::string reason;
+        try {
+            holdBookOf(Shop, id);
+        } catch (const std::exception& e) {
+            r.Errors.push_back(e.what());
+            continue;
+        }
         if (!entries.CheckOperById(id, reason, CheckManual)) {
             r.Errors.push_back(reason);
             continue;
@@ -202,6 +233,14 @@ TBuhOperDocResult DeleteBuhOpersByDoc(TShop& Shop, int IdMain, int IdBook, bool 
     TBuhOper& entries = Shop.Service<TBuhOper>();
     TBuhOperDocResult r;
     OwnGlobalTransaction tx(Shop.Connection());
+    if (IdBook > 0) {
+        try {
+            entries.LockBookDateActual(IdBook);
+        } catch (const std::exception& e) {
+            r.Protocol.push_back(e.what());
+            return r;
+        }
+    }
     const std::vector<int> ids = BuhOperIdsByDoc(Shop, IdMain, IdBook);
     auto line = [](size_t Number, int Id, const std::string& Text) {
         return "Проводка # " + std::to_string(Number) + "(ID = " + std::to_string(Id) + ").  " + Text;

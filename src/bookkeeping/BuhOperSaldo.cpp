@@ -569,11 +569,19 @@ bool TBuhOper::WriteOpeningSaldo(int Book, int IdSchet, int IdAnalitic, Currency
     }
     const TDateTime day = begin - 1;
     ClearDateActualCache();
+    // Checked in the transaction that writes, with the book held as the
+    // closing of the books holds it.
+    OwnGlobalTransaction tx(shop_.Connection());
+    try {
+        LockBookDateActual(Book);
+    } catch (const std::exception& e) {
+        ErrorText = e.what();
+        return false;
+    }
     if (!CheckBookDateActual(Book, false, day)) {
         ErrorText = BookDateActualWarning(GetBookDateActual(Book));
         return false;
     }
-    OwnGlobalTransaction tx(shop_.Connection());
     ExecStatement(shop_.DatabaseName(), std::string("DELETE FROM BuhOper WHERE ") + kOpeningEntries,
                   {{"Schet", IdSchet}, {"Analitic", IdAnalitic}, {"IdBook", Book}, {"DateOper", dayValue(day)}});
     for (const auto& [sum, debit] : {std::pair{Credit, false}, std::pair{Debit, true}}) {

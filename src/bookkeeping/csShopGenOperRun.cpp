@@ -765,17 +765,7 @@ void TcsShopGenOper::ReadOldEntries(std::vector<std::string>& Lines, int IdDoc, 
 TDateTime TcsShopGenOper::lockedBookDateActual(int IdBook) {
     if (IdBook <= 0) return shop_.Service<TBuhOper>().GetBookDateActual(IdBook);
     if (const auto it = lockedBookDates_.find(IdBook); it != lockedBookDates_.end()) return it->second;
-    const TSelectedRows book = RequireLockedState(
-        shop_.Connection(), {.Table = "BuhBooks",
-                             .KeyColumn = "Id",
-                             .Key = qx::db::Value(IdBook),
-                             .Columns = "DateActual",
-                             .Allows = [](const TSelectedRows&) { return true; },
-                             .Refusal = {},
-                             .Busy = "Бухгалтерская книга обрабатывается на другой рабочей станции. Повторите попытку "
-                                     "позже"});
-    const qx::db::Value& date = book.First("DateActual");
-    return lockedBookDates_[IdBook] = date.isNull() ? TDateTime() : date.asDateTime();
+    return lockedBookDates_[IdBook] = shop_.Service<TBuhOper>().LockBookDateActual(IdBook);
 }
 
 bool TcsShopGenOper::CheckDatesActual(const std::vector<std::string>& NewLines,

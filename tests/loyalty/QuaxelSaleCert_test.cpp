@@ -48,6 +48,12 @@ protected:
                                 "DELETE FROM BONUS_TRADINGOBJECTS"})
             exec(sql);
     }
+    // Certificate L-1 of the local list, ready for sale at the central shop.
+    static void localCertificateForSale() {
+        exec("INSERT INTO BONUS_TRADINGOBJECTS (ID, CODE, NAME) VALUES (1, '1', 'Центральный')");
+        exec("INSERT INTO BONUS_CERT (ID, CODE, BARCODE, CERTSTATE, SUMREST, IDTRADINGOBJECT) "
+             "VALUES (1, 'L-1', '2900000000015', 1, 0, 1)");
+    }
     // The payment dialog's first step with what the visit does in it.
     bool askPayment(TcsQuaxelSaleCert& cert, Currency receipt, Currency& paid,
                     const std::function<void(TfrmQuaxelSaleCert&)>& visit) {
@@ -135,9 +141,7 @@ TEST_F(SaleCertTest, WithSeveralCertificatesTheyAddUpAndOneRefusedDoesNotStay) {
 }
 
 TEST_F(SaleCertTest, TheLocalVariantsMovesKeepTheRestAndASecondSpendingIsRefused) {
-    exec("INSERT INTO BONUS_TRADINGOBJECTS (ID, CODE, NAME) VALUES (1, '1', 'Центральный')");
-    exec("INSERT INTO BONUS_CERT (ID, CODE, BARCODE, CERTSTATE, SUMREST, IDTRADINGOBJECT) "
-         "VALUES (1, 'L-1', '2900000000015', 1, 0, 1)");
+    localCertificateForSale();
     TcsQuaxelSaleCert cert;
     cert.UseLocalData = true;
     cert.PayFullSumma = false;
@@ -178,9 +182,7 @@ TEST_F(SaleCertTest, TheLocalVariantsMovesKeepTheRestAndASecondSpendingIsRefused
 // sells it and takes a payment by it before this one confirms: the sale is
 // refused, and what the other wrote stands.
 TEST_F(SaleCertTest, ACertificateSoldOnAnotherWorkstationMeanwhileIsNotSoldAgain) {
-    exec("INSERT INTO BONUS_TRADINGOBJECTS (ID, CODE, NAME) VALUES (1, '1', 'Центральный')");
-    exec("INSERT INTO BONUS_CERT (ID, CODE, BARCODE, CERTSTATE, SUMREST, IDTRADINGOBJECT) "
-         "VALUES (1, 'L-1', '2900000000015', 1, 0, 1)");
+    localCertificateForSale();
     TcsQuaxelSaleCert cert;
     cert.UseLocalData = true;
     cert.SaleFullSumma = false;

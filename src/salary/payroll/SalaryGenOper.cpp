@@ -4,7 +4,6 @@
 #include "core/data/AppExceptionHandler.h"
 #include "core/data/AppHooks.h"
 #include "core/data/CommonUtil.h"
-#include "core/data/LockedState.h"
 #include "core/data/ModifySettingU.h"
 #include "core/data/SelectRows.h"
 #include "core/data/StrProc.h"
@@ -166,21 +165,10 @@ void TSalaryGenOper::clearBuffer() {
 }
 
 TDateTime TSalaryGenOper::lockedBookDate(int IdBook) {
-    TShop& shop = salary_.Shop();
-    if (IdBook <= 0) return shop.Service<TBuhOper>().GetBookDateActual(IdBook);
+    TBuhOper& dates = salary_.Shop().Service<TBuhOper>();
+    if (IdBook <= 0) return dates.GetBookDateActual(IdBook);
     if (const auto it = lockedBookDates_.find(IdBook); it != lockedBookDates_.end()) return it->second;
-    const TSelectedRows book = RequireLockedState(
-        shop.Connection(), {.Table = "BuhBooks",
-                            .KeyColumn = "Id",
-                            .Key = qx::db::Value(IdBook),
-                            .Columns = "DateActual",
-                            .Allows = [](const TSelectedRows&) { return true; },
-                            .Refusal = {},
-                            .Busy = "Бухгалтерская книга обрабатывается на другой рабочей станции. Повторите попытку "
-                                    "позже"});
-    const TDateTime date = book.Empty() || book.First("DateActual").isNull() ? TDateTime()
-                                                                           : book.First("DateActual").asDateTime();
-    return lockedBookDates_[IdBook] = date;
+    return lockedBookDates_[IdBook] = dates.LockBookDateActual(IdBook);
 }
 
 void TSalaryGenOper::ClearProvodka() {

@@ -766,6 +766,31 @@ TEST_F(FrmBuhOperCardTest, ATypedEntryIsWrittenLoggedAndShownAndAChangeToo) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM BuhOper WHERE IdBook = 1"), 5);
 }
 
+// An entry is written with its book held, as the closing of the books holds
+// it to move the book's date: while a closing runs on another workstation
+// the entry is refused in words, and written once the closing is done.
+TEST_F(FrmBuhOperCardTest, AnEntryWaitsForTheBooksClosingOnAnotherWorkstation) {
+    TfrmBuhOper& w = openFromMenu();
+    w.dbNavigator->Buttons(nbInsert1)->click();
+    ASSERT_TRUE(w.Editing());
+    const int id = w.CardRecord().Id;
+    fill(w, "50", "41", "10");
+    auto closing = std::make_unique<qx::db::Transaction>(db->attachment());
+    qx::db::Statement(db->attachment(), "UPDATE BuhBooks SET DateActual = DateActual WHERE Id = 1").execute(*closing);
+    w.pressKey(vk::Return, shift::Ctrl);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back(), "Бухгалтерская книга обрабатывается на другой рабочей станции. Повторите попытку позже");
+    EXPECT_TRUE(w.Editing());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM BuhOper WHERE Id = " + std::to_string(id)), 0);
+    closing->rollback();
+    closing.reset();
+    boxes.clear();
+    w.pressKey(vk::Return, shift::Ctrl);
+    EXPECT_TRUE(boxes.empty()) << boxes.back();
+    EXPECT_FALSE(w.Editing());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM BuhOper WHERE Id = " + std::to_string(id)), 1);
+}
+
 TEST_F(FrmBuhOperCardTest, TheSaveRulesWarnAndSendTheUserToTheField) {
     // An account of another chart, and a closed one of the book's chart.
     exec("INSERT INTO BuhPlan (Id, Name, Status) VALUES (2, 'Другой', 0)");
