@@ -7,6 +7,7 @@
 #include "core/data/FileUtils.h"
 #include "core/data/ModifySettingU.h"
 #include "core/data/ReadQuery.h"
+#include "core/data/ShopTransaction.h"
 #include "core/data/StrProc.h"
 #include "core/data/AppExceptionHandler.h"
 #include "core/data/csDialog.h"
@@ -330,6 +331,25 @@ int64_t TShopKart::addToKart(int IdSection, int IdLabel, double Delta) {
     return q.ExecSQL();
 }
 
+bool TShopKart::repairKolTek(int IdSection, int IdLabel) {
+    // Held first, as a posting holds it: counted before, a posting committed
+    // on another workstation between the count and the read of the card
+    // would be taken off the card again.
+    try {
+        OwnGlobalTransaction tx(shop_->Connection());
+        addToKart(IdSection, IdLabel, 0);
+        if (StepProbe) StepProbe("card held");
+        const double calculated = r3(GetKolTekFromDocs(IdLabel, IdSection));
+        const double current = r3(GetKolTek(IdLabel, IdSection));
+        if (calculated != current && !AddKolTek(IdSection, IdLabel, calculated - current)) return false;
+        tx.commit();
+        return true;
+    } catch (const std::exception& e) {
+        shop_->WriteErrorLog(std::string("repairKolTek: ") + e.what());
+        return false;
+    }
+}
+
 bool TShopKart::AddKolTek(int IdSection, int IdLabel, double Delta) {
     int64_t touched = 0;
     try {
@@ -579,11 +599,7 @@ void TShopKart::CheckKolTekByList(const std::vector<std::string>& Goods, int IdD
             size_t left = errors.size();
             for (const Error& e : errors) {
                 say("Исправление ошибок: " + std::to_string(left--));
-                const double calculated = r3(GetKolTekFromDocs(e.IdLabel, e.IdSection));
-                const double current = r3(GetKolTek(e.IdLabel, e.IdSection));
-                if (calculated == current) continue;
-                if (!AddKolTek(e.IdSection, e.IdLabel, calculated - current))
-                    ShowInfo("Ошибка при попытке обновить текущее количество");
+                if (!repairKolTek(e.IdSection, e.IdLabel)) ShowInfo("Ошибка при попытке обновить текущее количество");
             }
         }
     }
@@ -658,12 +674,8 @@ void TShopKart::CheckKolTek(bool Interactive, int IdSection, std::string& Protoc
             progress->SetMaxValue(static_cast<int>(errors.size()));
             for (const Error& e : errors) {
                 progress->SetPosition(progress->Position() + 1);
-                double calculated = e.Calculated, current = e.Current;
-                if (!IsExclusive) {
-                    calculated = r3(GetKolTekFromDocs(e.IdLabel, e.IdSection));
-                    current = r3(GetKolTek(e.IdLabel, e.IdSection));
-                }
-                if (calculated != current) AddKolTek(e.IdSection, e.IdLabel, calculated - current);
+                if (!IsExclusive) repairKolTek(e.IdSection, e.IdLabel);
+                else if (e.Calculated != e.Current) AddKolTek(e.IdSection, e.IdLabel, e.Calculated - e.Current);
             }
             progress->Close();
         }

@@ -15,6 +15,7 @@
 #include <memory>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -82,6 +83,10 @@ public:
     // "<LogDir><workstation><ddmmyyyy_hhnnss>.prt".
     std::string ProtocolFileName() const { return protocolFileName(); }
 
+    // Called with the name of a step of a repair ("card held"); empty in the
+    // program, the tests use it to meet the repair half-way.
+    std::function<void(std::string_view Step)> StepProbe;
+
 private:
     struct Error {
         int IdLabel = 0, IdSection = 0;
@@ -90,6 +95,10 @@ private:
     };
     // Adds Delta to the card row's current quantity: the rows touched.
     int64_t addToKart(int IdSection, int IdLabel, double Delta);
+    // Brings the card's stock in line with its documents in a transaction
+    // of its own, the card held before they are counted; false when the
+    // write failed.
+    bool repairKolTek(int IdSection, int IdLabel);
     bool sectionKeepsRows(int IdSection);
     std::vector<int> sections(int IdSection);
     std::string protocolFileName() const;

@@ -190,6 +190,42 @@ TEST_F(ShopKartTest, TheCheckFindsRepairsAndLogsWrongStock) {
     EXPECT_EQ(value("SELECT COUNT(*) FROM BaseAction WHERE IdAction = 377").asInt64(), 1);
 }
 
+// A repair of a card's stock counts the documents while it holds the card,
+// as a posting holds it: a receipt posted on another workstation meanwhile
+// is refused there, not taken off the card again here.
+TEST_F(ShopKartTest, AStockRepairHoldsTheCardWhileItCounts) {
+    qx::test::TempDir dir;
+    shop->LogDir = dir.path().string() + "/";
+    exec("UPDATE Kart SET KolTek = 31 WHERE IdLabel = 1 AND IdSection = 201");
+    int tries = 0, refused = 0;
+    kart->StepProbe = [&](std::string_view Step) {
+        if (Step != "card held" || tries++ > 0) return;
+        qx::db::Attachment& other = db->attachment();
+        qx::db::Transaction tx(other);
+        try {
+            qx::db::Statement(other, "INSERT INTO Main (Id, IsInvoice, IdSpr1, IdType1, Status, DateDoc) VALUES (190, 0, "
+                                     "201, 20, 1, '01.04.2025')")
+                .execute(tx);
+            qx::db::Statement(other, "INSERT INTO Doc (Id, IdDoc, IdLabel, Kol) VALUES (1900, 190, 1, 4)").execute(tx);
+            qx::db::Statement(other, "UPDATE Kart SET KolTek = KolTek + 4 WHERE IdLabel = 1 AND IdSection = 201")
+                .execute(tx);
+            tx.commit();
+        } catch (const std::exception&) {
+            ++refused;
+            tx.rollback();
+        }
+    };
+    int errors = -1;
+    answer = 1;
+    kart->CheckKolTekByList({"1"}, 0, 201, errors);
+    kart->StepProbe = nullptr;
+    EXPECT_EQ(errors, 1);
+    EXPECT_EQ(tries, 1);
+    EXPECT_EQ(refused, 1);
+    EXPECT_DOUBLE_EQ(kart->GetKolTek(1, 201), kart->GetKolTekFromDocs(1, 201));
+    EXPECT_DOUBLE_EQ(kart->GetKolTek(1, 201), 25);
+}
+
 TEST_F(ShopKartTest, RightsNodesOfKindsNeverCollide) {
     shop->UseQuickInterface = true;
     exec("DELETE FROM TreeTask");
