@@ -19,6 +19,27 @@
 // - the time sheet by days saved from its window:
 //   salary/accounts/timesheet/WorkTimeSheetByDay_test.cpp,
 //   ASheetSavedWhileItsPeriodClosesNeverLandsInTheClosedPeriod.
+// Writers that hold a row while they recount what another writer changes
+// under the same row meet that writer at the moment between, on a second
+// attachment:
+// - a certificate sold from the local list: loyalty/QuaxelSaleCert_test.cpp,
+//   ACertificateSoldOnAnotherWorkstationMeanwhileIsNotSoldAgain;
+// - the expedition of an order: logistics/ShopExpedition_test.cpp,
+//   WhileTheRunShipsAnOrderNoOtherWorkstationCanShipIt;
+// - the salary postings and a typed entry against the books' closing:
+//   salary/payroll/SalaryGenOper_test.cpp,
+//   WhileTheEntriesAreWrittenNoOtherWorkstationMovesTheBooksDate, and
+//   bookkeeping/forms/FrmBuhOper_test.cpp,
+//   AnEntryWaitsForTheBooksClosingOnAnotherWorkstation;
+// - an act rewritten by the exchange import: exchange/ImportActs_test.cpp,
+//   AnActClosedElsewhereAfterItWasLookedUpIsNotRewritten;
+// - merging goods, the stock repair, the document check and the repairs of
+//   an order's shipped quantities and of a card's reserve against a posting:
+//   goods/LabelUnion_test.cpp, trade/core/ShopKart_test.cpp,
+//   documents/RecalcNalog_test.cpp and documents/ShopInvoice_test.cpp;
+// - a fiscal receipt another workstation is printing:
+//   equipment/ShopKKMReceipts_test.cpp,
+//   AnotherWorkstationsReceiptOfTheDocumentIsNotSettledHere.
 // The pay periods' rows here race the commands at random; the moments they
 // rarely hit (a closing run whole between a payroll's look at the period
 // and its claim) are met on purpose in
