@@ -113,6 +113,56 @@ void JanuaryToCalculate(RaceEnterprise& E) { periods(E, false, 1); }
 void JanuaryCalculated(RaceEnterprise& E) { periods(E, true, 1); }
 void FebruaryToOpen(RaceEnterprise& E) { periods(E, true, 0); }
 
+void JanuaryToPost(RaceEnterprise& E) {
+    JanuaryCalculated(E);
+    const char* sql[] = {
+        "INSERT INTO BuhPlan (Id, Name) VALUES (1, 'Основной')",
+        "INSERT INTO BuhBooks (Id, Name, IdBuhPlan, Status) VALUES (1, 'Книга 1', 1, 0)",
+        "INSERT INTO BuhPlanSchet (Id, IdBuhPlan, Schet, Name, IsOpen, IsBalans) VALUES (26, 1, '26', 'Расходы', 1, 1)",
+        "INSERT INTO BuhPlanSchet (Id, IdBuhPlan, Schet, Name, IsOpen, IsBalans) VALUES (70, 1, '70', 'Оплата труда', "
+        "1, 1)",
+        "INSERT INTO CommonSpr (Id, Id_Type, Code, Name, IdBuhBook, Status) VALUES (500, 1, '01', 'Фирма', 1, 0)",
+        "INSERT INTO sl_DivisionList (Id, Name, IdFirm, Status) VALUES (3, 'Администрация', 500, 0)",
+        "UPDATE sl_EmployeeKart SET IdDivision = 3",
+        "UPDATE sl_InOutList SET IdBuhSchet = 26 WHERE Id = 1",
+        "UPDATE sl_PersonalAccount SET IdBuhSchet = 26",
+    };
+    for (const char* s : sql) E.Exec(s);
+    E.Setting("СЧЕТА И ПРОВОДКИ", "IdCorrBuhSchet", "70");
+}
+
+Invariant NoEntryBeforeItsBooksPeriod() {
+    // The opening balance lies on the day before the start, one side of each
+    // entry of no account.
+    return {"no entry but the opening balance stays in a book before its period start",
+            "SELECT o.Id, o.IdMain, o.DateOper, b.DateBegin FROM BuhOper o JOIN BuhBooks b ON b.Id = o.IdBook WHERE "
+            "b.DateBegin IS NOT NULL AND o.DateOper < b.DateBegin AND NOT (o.DateOper = b.DateBegin - 1 AND "
+            "COALESCE(o.IdMain, 0) = 0 AND (COALESCE(o.DtSchet, 0) = 0 OR COALESCE(o.KtSchet, 0) = 0))"};
+}
+
+std::vector<std::string> PostingsAndBooksClosingSayTrue(RaceEnterprise& E, const std::vector<RunReport>& Runs) {
+    std::vector<std::string> out;
+    for (const RunReport& r : Runs) {
+        if (r.Killed || !r.Exit) continue;
+        if (!r.Succeeded()) {
+            if (!r.Said("ОШИБКА")) out.push_back(r.Writer + " failed without saying why");
+            continue;
+        }
+        if (said(r, "BUHCLOSEPERIOD")) {
+            if (E.Count("SELECT COUNT(*) FROM BuhBooks WHERE Id = 1 AND DateBegin = '01.02.2024'") != 1)
+                out.push_back(r.Writer + " said done, yet the book's period start did not move");
+        } else if (said(r, "SALARYGENOPER")) {
+            const int64_t posted = E.Count(
+                "SELECT COUNT(*) FROM sl_IdBuhOperList l WHERE l.IdSeason = :S AND (EXISTS (SELECT 1 FROM BuhOper o "
+                "WHERE o.Id = l.IdBuhOper) OR EXISTS (SELECT 1 FROM Arc_BuhOper a WHERE a.IdBeforeArc = l.IdBuhOper))",
+                {{"S", qx::db::Value(kJanuary)}});
+            const int64_t passed = E.Count("SELECT COUNT(*) FROM BuhBooks WHERE Id = 1 AND DateActual > '31.01.2024'");
+            if (posted == 0 && passed == 0) out.push_back(r.Writer + " said done, yet January's postings are not there");
+        }
+    }
+    return out;
+}
+
 Invariant CalculatedCardsKeepTheirBalance() {
     return {"a calculated card's closing balance follows from its opening balance",
             std::string("SELECT c.Id, c.Balance0, c.SumIn, c.SumOut, c.SumGiven, c.BalanceEnd FROM ") + kCards +

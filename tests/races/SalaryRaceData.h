@@ -34,6 +34,20 @@ void JanuaryCalculated(RaceEnterprise& E);
 // January calculated; February made ("Создан") and not opened: no cards.
 void FebruaryToOpen(RaceEnterprise& E);
 
+// January calculated, its accrual posted to account 26 against 70 in book 1,
+// the book of the firm of the employees' division; the book open from the
+// start.
+void JanuaryToPost(RaceEnterprise& E);
+
+// No entry of a book but its opening balance, the salary's postings too,
+// stays before the book's period start.
+Invariant NoEntryBeforeItsBooksPeriod();
+// The salary's postings of a period that said done are there (working or
+// archived) unless the book's date had passed them; a books' closing that
+// said done moved the book's period start to February; a run that failed
+// said why.
+std::vector<std::string> PostingsAndBooksClosingSayTrue(RaceEnterprise& E, const std::vector<RunReport>& Runs);
+
 // A calculated card's closing balance follows from its opening balance and
 // its totals.
 Invariant CalculatedCardsKeepTheirBalance();
