@@ -9,6 +9,7 @@
 #include "documents/ShopDocPost.h"
 #include "platform/ui/Application.h"
 #include "stock/ShopKartByBatch.h"
+#include "support/CommittedElsewhere.h"
 
 #include <functional>
 #include "stock/ShopTempKart.h"
@@ -320,14 +321,7 @@ TEST_F(ShopInvoiceTest, TheShippedAndReserveRepairsHoldWhatTheyRecount) {
         int tries = 0, refused = 0;
         DocPostingLinks().StepProbe = [&](std::string_view Step) {
             if (Step != c.step || tries++ > 0) return;
-            qx::db::Transaction other(db->attachment());
-            try {
-                qx::db::Statement(db->attachment(), c.other).execute(other);
-                other.commit();
-            } catch (const std::exception&) {
-                ++refused;
-                other.rollback();
-            }
+            if (!qx::test::CommittedElsewhere(db->attachment(), {c.other})) ++refused;
         };
         EXPECT_TRUE(c.repair()) << orders().LastError;
         DocPostingLinks().StepProbe = nullptr;

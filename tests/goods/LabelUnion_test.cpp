@@ -6,6 +6,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/HelpContext.h"
 #include "support/TempDir.h"
+#include "support/CommittedElsewhere.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -190,20 +191,13 @@ TEST_F(LabelUnionTest, APostingOnAnotherWorkstationDuringTheMergeIsNotLostFromTh
     int tries = 0, refused = 0;
     u.StepProbe = [&](std::string_view step) {
         if (step != "card held" || tries++ > 0) return;
-        qx::db::Attachment& other = db->attachment();
-        qx::db::Transaction tx(other);
-        try {
-            qx::db::Statement(other, "INSERT INTO Main (Id, DateDoc, IdType1, IdSpr1, IdType2, IdSpr2, IdMoves, TypeMove, "
-                                     "Status) VALUES (42, '02.03.2024', 1, 10, 0, 0, 1, '+', 1)")
-                .execute(tx);
-            qx::db::Statement(other, "INSERT INTO Doc (Id, IdDoc, IdLabel, Kol) VALUES (4240, 42, 240, 4)").execute(tx);
-            qx::db::Statement(other, "UPDATE Kart SET KolTek = KolTek + 4 WHERE IdLabel = 240 AND IdSection = 10")
-                .execute(tx);
-            tx.commit();
-        } catch (const std::exception&) {
+        if (!qx::test::CommittedElsewhere(
+                db->attachment(),
+                {"INSERT INTO Main (Id, DateDoc, IdType1, IdSpr1, IdType2, IdSpr2, IdMoves, TypeMove, Status) VALUES "
+                 "(42, '02.03.2024', 1, 10, 0, 0, 1, '+', 1)",
+                 "INSERT INTO Doc (Id, IdDoc, IdLabel, Kol) VALUES (4240, 42, 240, 4)",
+                 "UPDATE Kart SET KolTek = KolTek + 4 WHERE IdLabel = 240 AND IdSection = 10"}))
             ++refused;
-            tx.rollback();
-        }
     };
     std::string message;
     ASSERT_TRUE(u.Merge({241}, {240}, message)) << message;

@@ -7,6 +7,7 @@
 #include "documents/ReestrCommandsFixture.h"
 #include "logistics/ExpeditionFixture.h"
 #include "platform/ui/ButtonControls.h"
+#include "support/CommittedElsewhere.h"
 
 #include <gtest/gtest.h>
 
@@ -122,14 +123,9 @@ TEST_F(ExpeditionRunTest, WhileTheRunShipsAnOrderNoOtherWorkstationCanShipIt) {
     int tries = 0, refused = 0;
     expedition().BeforeShipmentRow = [&](int, int) {
         ++tries;
-        qx::db::Transaction other(db->attachment());
-        try {
-            qx::db::Statement(db->attachment(), "UPDATE Main SET KolInvoiceOut = KolInvoiceOut WHERE Id = 801")
-                .execute(other);
-        } catch (const std::exception&) {
+        if (!qx::test::CommittedElsewhere(db->attachment(),
+                                          {"UPDATE Main SET KolInvoiceOut = KolInvoiceOut WHERE Id = 801"}))
             ++refused;
-        }
-        other.rollback();
     };
     EXPECT_EQ(run("801,"), std::vector<std::string>{});
     expedition().BeforeShipmentRow = nullptr;

@@ -1,5 +1,7 @@
 #include "SalaryRaceData.h"
 
+#include "ShopRaceData.h"
+
 namespace qx::races::salary {
 
 namespace {
@@ -141,13 +143,9 @@ Invariant NoEntryBeforeItsBooksPeriod() {
 }
 
 std::vector<std::string> PostingsAndBooksClosingSayTrue(RaceEnterprise& E, const std::vector<RunReport>& Runs) {
-    std::vector<std::string> out;
+    std::vector<std::string> out = shop::FailedRunsSayWhy(E, Runs);
     for (const RunReport& r : Runs) {
-        if (r.Killed || !r.Exit) continue;
-        if (!r.Succeeded()) {
-            if (!r.Said("ОШИБКА")) out.push_back(r.Writer + " failed without saying why");
-            continue;
-        }
+        if (r.Killed || !r.Exit || !r.Succeeded()) continue;
         if (said(r, "BUHCLOSEPERIOD")) {
             if (E.Count("SELECT COUNT(*) FROM BuhBooks WHERE Id = 1 AND DateBegin = '01.02.2024'") != 1)
                 out.push_back(r.Writer + " said done, yet the book's period start did not move");

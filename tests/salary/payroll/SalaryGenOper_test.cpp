@@ -9,6 +9,7 @@
 #include "core/data/csDialog.h"
 #include "core/script/Registry.h"
 #include "script/library/csScripter.h"
+#include "support/CommittedElsewhere.h"
 #include "trade/TradeCoreInstalled.h"
 
 #include <gtest/gtest.h>
@@ -249,15 +250,9 @@ TEST_F(SalaryGenOperTest, WhileTheEntriesAreWrittenNoOtherWorkstationMovesTheBoo
     int tries = 0, refused = 0;
     g.BeforeWrite = [&] {
         ++tries;
-        qx::db::Transaction other(db->attachment());
-        try {
-            qx::db::Statement(db->attachment(), "UPDATE BuhBooks SET DateActual = '01.04.2024' WHERE Id = 1")
-                .execute(other);
-            other.commit();
-        } catch (const std::exception&) {
+        if (!qx::test::CommittedElsewhere(db->attachment(),
+                                          {"UPDATE BuhBooks SET DateActual = '01.04.2024' WHERE Id = 1"}))
             ++refused;
-            other.rollback();
-        }
     };
     ASSERT_TRUE(g.GenOper(true));
     g.BeforeWrite = nullptr;

@@ -3,6 +3,7 @@
 #include "TradeCoreFixture.h"
 #include "core/data/DeadLockMessage.h"
 #include "platform/db/DataSet.h"
+#include "support/CommittedElsewhere.h"
 #include "support/TempDir.h"
 #include "trade/core/Moves.h"
 #include "trade/core/ShopMakeRights.h"
@@ -200,20 +201,13 @@ TEST_F(ShopKartTest, AStockRepairHoldsTheCardWhileItCounts) {
     int tries = 0, refused = 0;
     kart->StepProbe = [&](std::string_view Step) {
         if (Step != "card held" || tries++ > 0) return;
-        qx::db::Attachment& other = db->attachment();
-        qx::db::Transaction tx(other);
-        try {
-            qx::db::Statement(other, "INSERT INTO Main (Id, IsInvoice, IdSpr1, IdType1, Status, DateDoc) VALUES (190, 0, "
-                                     "201, 20, 1, '01.04.2025')")
-                .execute(tx);
-            qx::db::Statement(other, "INSERT INTO Doc (Id, IdDoc, IdLabel, Kol) VALUES (1900, 190, 1, 4)").execute(tx);
-            qx::db::Statement(other, "UPDATE Kart SET KolTek = KolTek + 4 WHERE IdLabel = 1 AND IdSection = 201")
-                .execute(tx);
-            tx.commit();
-        } catch (const std::exception&) {
+        if (!qx::test::CommittedElsewhere(
+                db->attachment(),
+                {"INSERT INTO Main (Id, IsInvoice, IdSpr1, IdType1, Status, DateDoc) VALUES (190, 0, 201, 20, 1, "
+                 "'01.04.2025')",
+                 "INSERT INTO Doc (Id, IdDoc, IdLabel, Kol) VALUES (1900, 190, 1, 4)",
+                 "UPDATE Kart SET KolTek = KolTek + 4 WHERE IdLabel = 1 AND IdSection = 201"}))
             ++refused;
-            tx.rollback();
-        }
     };
     int errors = -1;
     answer = 1;
