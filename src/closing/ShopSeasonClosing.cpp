@@ -823,6 +823,22 @@ bool TShopSeasonClosing::RunClosing(TDateTime NewDate) {
             if (shop.HoldsProcess(kSeasonClosingProcess)) shop.ReleaseProcess(kSeasonClosingProcess);
         }
     } release{shop_};
+    // The period start as the database holds it, read once the claim is
+    // held: this workstation read it at its start, and another one may have
+    // closed a later date since. A closing never takes the start back.
+    {
+        const TSelectedRows stored = SelectRows(shop_.DatabaseName(), "SELECT MinDate FROM Setting");
+        if (!stored.Empty() && !stored.First("MinDate").isNull()) {
+            shop_.MinDate = stored.First("MinDate").asDateTime();
+            if (NewSeasonDate < shop_.MinDate.datePart()) {
+                const std::string text = "Период уже закрыт на другом рабочем месте: начало периода " +
+                                         dateText(shop_.MinDate.datePart()) + ", новая дата не может быть раньше";
+                ErrorList.push_back(text);
+                ShowError(text);
+                return false;
+            }
+        }
+    }
 
     progress_->Caption = (test ? "Проверка возможности закрытия периода на дату: " : "Закрытие периода на дату: ") + on;
     progress_->SetPosition(0);

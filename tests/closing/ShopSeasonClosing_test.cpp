@@ -221,6 +221,22 @@ TEST_F(ShopSeasonClosingTest, ARealRunMovesThePeriodStartForwardOnlyAndEndsThePr
     EXPECT_EQ(ended, 1);
 }
 
+// Another workstation closed a later date after this one read the period
+// start: read again under the claim, the start is not taken back.
+TEST_F(ShopSeasonClosingTest, AClosingBeforeTheStartAnotherWorkstationClosedIsRefused) {
+    fakeWorks();
+    document(3, "12.03.2024", 1, 20, 201);
+    exec("UPDATE Setting SET MinDate = '01.04.2024'");
+    auto c = closing(false);
+    EXPECT_FALSE(c->RunClosing(date(2024, 3, 1)));
+    EXPECT_TRUE(has(boxes, "Период уже закрыт на другом рабочем месте: начало периода 01.04.2024, новая дата не может "
+                           "быть раньше"));
+    EXPECT_EQ(value("SELECT MinDate FROM Setting").asDateTime().datePart(), date(2024, 4, 1));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Main"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM ProcessesList"), 0);
+    EXPECT_EQ(ended, 0);
+}
+
 // A real run under one progress window: its caption with the date, its
 // message and time threshold; a line per step (the batch balances left out
 // without batch stock); each step starts at 0 of 0 and repaints every 10
