@@ -3,6 +3,7 @@
 #include "core/data/CommonSql.h"
 #include "core/data/CommonUtil.h"
 #include "core/data/GenId.h"
+#include "core/data/LockedState.h"
 #include "core/data/AppExceptionHandler.h"
 #include "platform/db/FieldReaders.h"
 #include "core/data/ModifySettingU.h"
@@ -271,6 +272,24 @@ bool TcsDocPrice::AddPriceChange(int IdShop, int IdLabel, const std::string& Rem
     TqxSqlConnection& conn = shop_.Connection();
 
     OwnGlobalTransaction unit(conn);
+    // The order takes the change only while it is still the draft it was
+    // found as: approved or applied on another workstation since, a change
+    // written into it would never be applied.
+    try {
+        RequireLockedState(conn, {.Table = "DocPrice",
+                                  .KeyColumn = "Id",
+                                  .Key = intValue(CurrentIdDoc),
+                                  .Columns = "Status",
+                                  .Allows =
+                                      [](const TSelectedRows& R) {
+                                          return !R.Empty() && qx::db::intOf(R.First("Status")) == 0;
+                                      },
+                                  .Refusal = "Текущее распоряжение уже утверждено на другом рабочем месте: цена не изменена",
+                                  .Busy = "Текущее распоряжение изменяется на другом рабочем месте: цена не изменена"});
+    } catch (const TStateRefused& e) {
+        ShowError(e.what());
+        return false;
+    }
     const TSelectedRows stored = SelectRows(conn.Name(), "SELECT * FROM LabelCena WHERE IdLabel = :IdLabel AND IdShop = :IdShop",
                                             {{"IdLabel", intValue(IdLabel)}, {"IdShop", intValue(IdShop)}});
     auto storedPrice = [&](int n) {

@@ -152,6 +152,23 @@ TEST_F(DocPriceTest, TheFirstChangeOfAnItemCarriesEveryColumnAndASecondOnlyItsPa
     EXPECT_FALSE(docs().AddPriceChange(3, 601, "", TDateTime::today(), docPriceMoney(1), "CENAPRICE4"));
 }
 
+// The order a workstation took as its current draft is approved on another
+// one before a price change goes into it: the change is refused in words,
+// not written into an order that would never apply it.
+TEST_F(DocPriceTest, AChangeIsNotWrittenIntoAnOrderApprovedElsewhereMeanwhile) {
+    makeDoc(100, 0, 0, ",3,");
+    // The order open on this workstation, as its window holds it.
+    docs().SetIdDoc(100);
+    docs().LoadDoc(100);
+    ASSERT_TRUE(docs().AddPriceChange(3, 601, "", TDateTime::today(), docPriceMoney(12), "CENAPRICE1"));
+    db->exec({"UPDATE DocPrice SET Status = 1 WHERE Id = 100"});
+    boxes.clear();
+    EXPECT_FALSE(docs().AddPriceChange(3, 601, "", TDateTime::today(), docPriceMoney(14), "CENAPRICE1"));
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back(), "Текущее распоряжение уже утверждено на другом рабочем месте: цена не изменена");
+    EXPECT_EQ(row(100, 601), "12.00/10.00 20.00/20.00 30.00/30.00");
+}
+
 TEST_F(DocPriceTest, BlockingFollowsTheKindOfLockAndTheDirectionOfTheChange) {
     struct Case {
         int kind;
