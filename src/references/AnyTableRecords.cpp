@@ -190,10 +190,12 @@ bool deleteRecord(TShop& Shop, std::string_view TableName, int IdTypeSpr, int Id
     }
     TqxSqlConnection& conn = Shop.Connection();
     const std::string checked = CheckedTableName(conn, table);
-    if (DraftsOnly && hasColumn(Shop, checked, "STATUS")) {
+    const bool draftsOnly = DraftsOnly && hasColumn(Shop, checked, "STATUS");
+    const std::string draftsOnlyText = "Нельзя удалять запись:  Удаляются записи только со статусом \"Черновик\"";
+    if (draftsOnly) {
         bool found = false;
         if (recordStatus(Shop, checked, Id, found) > 0) {
-            ErrorText = "Нельзя удалять запись:  Удаляются записи только со статусом \"Черновик\"";
+            ErrorText = draftsOnlyText;
             return false;
         }
     }
@@ -227,7 +229,16 @@ bool deleteRecord(TShop& Shop, std::string_view TableName, int IdTypeSpr, int Id
     try {
         OwnGlobalTransaction tx(conn);
         DeleteUserFieldValues(conn, "ANYTABLE", IdTypeSpr, Id);
-        runRecordStatement(conn, "DELETE FROM " + checked + " WHERE Id = :Id", {{"Id", Id}});
+        // The status is checked again by the statement itself: another
+        // workstation may have made the draft a clean copy since it was read.
+        const int64_t gone =
+            runRecordStatement(conn, "DELETE FROM " + checked + " WHERE Id = :Id" +
+                                         (draftsOnly ? " AND COALESCE(Status, 0) <= 0" : ""),
+                               {{"Id", Id}});
+        if (draftsOnly && gone == 0) {
+            ErrorText = draftsOnlyText;
+            return false;
+        }
         tx.commit();
     } catch (const std::exception& e) {
         ErrorText = std::string("Ошибка при удалении записи из справочника: ") + e.what();

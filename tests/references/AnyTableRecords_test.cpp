@@ -165,6 +165,25 @@ TEST_F(AnyTableRecordsTest, TheDeleteFlowRefusesWhatMustStay) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM DocAction WHERE IdAction = 3"), 1);
 }
 
+// A draft made a clean copy on another workstation while its deletion of
+// drafts only runs (here: while the delete script talks) stays.
+TEST_F(AnyTableRecordsTest, ADraftMadeACleanCopyElsewhereDuringItsDeletionStays) {
+    exec("UPDATE DefineSprInAnyTable SET OnDeleteScript = :S WHERE Id = :Id",
+         {{"S", std::string("ShowMessage('Удаляется');")}, {"Id", id}});
+    MessageHandler fixture = SetMessageHandler([&](const MessageRequest&) {
+        db->exec({"UPDATE DISCOUNTLIST SET Status = 1 WHERE Id = 1"});
+        return 1;
+    });
+    std::string error;
+    const bool deleted = DeleteAnyTableRecordSilent(shop, "discountlist", id, 1, error, true);
+    SetMessageHandler(fixture);
+    exec("UPDATE DefineSprInAnyTable SET OnDeleteScript = NULL WHERE Id = :Id", {{"Id", id}});
+    EXPECT_FALSE(deleted);
+    EXPECT_EQ(error, "Нельзя удалять запись:  Удаляются записи только со статусом \"Черновик\"");
+    EXPECT_TRUE(exists(1));
+    EXPECT_FALSE(shop.HoldsLock("DISCOUNTLIST", 1));
+}
+
 TEST_F(AnyTableRecordsTest, TheAskingDeleteTakesTheAnswerAndReleasesItsLock) {
     int answer = 2;  // the second button, "Нет"
     MessageHandler fixture = SetMessageHandler([&](const MessageRequest&) { return answer; });
