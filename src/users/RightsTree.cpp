@@ -2,6 +2,7 @@
 
 #include "core/data/CommonUtil.h"
 #include "core/data/DataSections.h"
+#include "core/data/LockedState.h"
 #include "core/data/Module.h"
 #include "core/data/ReadQuery.h"
 #include "core/data/ShopTransaction.h"
@@ -197,8 +198,27 @@ void storeAdministratorRights(RightsTreeHost& Host, const std::string& Text) {
 // Adds the rights of some nodes of the tree (each node and every operation
 // under it) to the administrator's account, keeping what it holds.
 bool grantToAdministrator(RightsTreeHost& Host, const std::set<int>& Codes) {
-    const TSelectedRows admin = selectRows(Host.Connection, "SELECT UserRight FROM Users WHERE Id = 1 AND UserCode = 'ADMIN'");
-    if (admin.Empty()) return false;
+    // The account's rights are read and written back with its row held: a
+    // second start, or the account's rights edited on another workstation,
+    // in between would lose what the other wrote.
+    OwnGlobalTransaction tx(Host.Connection);
+    TSelectedRows admin;
+    try {
+        admin = RequireLockedState(
+        Host.Connection, {.Table = "Users",
+                          .KeyColumn = "Id",
+                          .Key = qx::db::Value(1),
+                          .Columns = "UserRight, UserCode",
+                          .Allows =
+                              [](const TSelectedRows& R) {
+                                  return !R.Empty() && !R.First("UserCode").isNull() &&
+                                         Trim(R.First("UserCode").asString()) == "ADMIN";
+                              },
+                          .Refusal = "Нет учетной записи администратора",
+                          .Busy = "Учетная запись администратора изменяется на другом рабочем месте"});
+    } catch (const TStateRefused&) {
+        return false;
+    }
     TRights rights(admin.Rows[0][0].isNull() ? std::string() : admin.Rows[0][0].asString());
     const TSelectedRows r = selectRows(Host.Connection, "SELECT Id, Parent, TypeOper FROM TreeTask ORDER BY Parent, Id");
     for (size_t i = 0; i < r.Rows.size(); ++i) {
@@ -211,6 +231,7 @@ bool grantToAdministrator(RightsTreeHost& Host, const std::set<int>& Codes) {
     }
     NormalizeRights(rights);
     storeAdministratorRights(Host, rights.Text());
+    tx.commit();
     return true;
 }
 

@@ -221,7 +221,8 @@ bool EditAccountRights(TqxSqlConnection& Connection, const TUser& Editor, int Id
     static const char* const columns[] = {"UserRight", "UserReportRight", "UserFieldRight"};
     if (Kind < 0 || Kind > 2) return false;
     // The account's lists live here, never in the editor's own user object.
-    TRights list(ReadAccountRights(Connection, Id, columns[Kind]));
+    const std::string read = ReadAccountRights(Connection, Id, columns[Kind]);
+    TRights list(read);
     bool ok = false;
     if (Kind == 0) {
         ok = TUser::EditRights(list, {"TreeTask", "Id", "Parent", "TypeOper", "Name", 0, false});
@@ -232,7 +233,25 @@ bool EditAccountRights(TqxSqlConnection& Connection, const TUser& Editor, int Id
     }
     if (!ok) return false;
     if (Kind == 0) NormalizeRights(list);
-    WriteAccountRights(Connection, Id, columns[Kind], list.Text());
+    // Written over the list as the dialog read it only: changed meanwhile on
+    // another workstation (a start that gave the administrator a new
+    // section's rights, another administrator's edit), the list is not
+    // written over blind.
+    const std::string c = checkedRightsColumn(columns[Kind]);
+    OwnTransaction t(Connection);
+    qx::db::Statement held(t.att(), "select " + c + " from Users where Id = :Id with lock");
+    held.set("Id", Id);
+    const bool found = held.selectSingleton(t.tx());
+    const std::string now = !found || held.outputRow().at(0).isNull() ? std::string() : held.outputRow().at(0).asString();
+    if (!found || now != read) {
+        ShowError("Права учетной записи изменены на другом рабочем месте, пока они редактировались. Откройте их снова");
+        return false;
+    }
+    qx::db::Statement up(t.att(), "update Users set " + c + " = :Value where Id = :Id");
+    up.set("Value", nullable(list.Text()));
+    up.set("Id", Id);
+    up.execute(t.tx());
+    t.commit();
     return true;
 }
 

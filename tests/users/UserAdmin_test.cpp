@@ -177,6 +177,30 @@ TEST_F(UserAdminTest, NodeWindowListsOwnAccountsAndWritesThemAtOnce) {
     EXPECT_EQ(text("select UserRight from Users where Id = 20"), "");
 }
 
+// The account's rights changed on another workstation while the dialog
+// was open: the edit is refused in words, and what the other wrote stays.
+TEST_F(UserAdminTest, RightsChangedElsewhereWhileTheyWereEditedAreNotWrittenOver) {
+    TUser admin;
+    admin.DataBaseName = MainConnectionName;
+    exec("UPDATE Users SET UserRight = '304=,1,' WHERE Id = 22");
+    auto previous = SetRightsTreeWindow([&](TRights& r, const RightsTreeRequest&) {
+        db->exec({"UPDATE Users SET UserRight = '304=,1,2,' WHERE Id = 22"});
+        r.SetValue("36513", ",1,");
+        return true;
+    });
+    std::vector<std::string> shown;
+    const MessageHandler saved = SetMessageHandler([&](const MessageRequest& R) {
+        shown.push_back(R.text);
+        return 1;
+    });
+    EXPECT_FALSE(EditAccountRights(*conn, admin, 22, 0));
+    SetMessageHandler(saved);
+    SetRightsTreeWindow(previous);
+    EXPECT_EQ(shown, (std::vector<std::string>{"Права учетной записи изменены на другом рабочем месте, пока они "
+                                               "редактировались. Откройте их снова"}));
+    EXPECT_EQ(text("select UserRight from Users where Id = 22"), "304=,1,2,");
+}
+
 TEST_F(UserAdminTest, EditingAnotherAccountLeavesTheEditorsOwnRights) {
     TUser admin;
     admin.DataBaseName = MainConnectionName;
