@@ -113,13 +113,12 @@ bool TGenId::createGenerator(const std::string& name, int increment) {
             start = 0;
         }
     }
-    // A new generator stands at 0 already. Setting it again would be a
-    // second step in which another workstation, which found the generator
-    // made, may already have drawn from it: it would then get the same value
-    // twice. When another workstation made it first, the CREATE fails and the
-    // caller simply reads again.
-    if (!CommonQuery(DataBaseName, "CREATE GENERATOR " + gen)) return false;
-    return start == 0 || CommonQuery(DataBaseName, "SET GENERATOR " + gen + " TO " + std::to_string(start));
+    // Made with its start in one statement: set in a second step, another
+    // workstation that found the generator made could draw from it before
+    // and be given an id the table already holds. When another workstation
+    // made it first, the CREATE fails and the caller simply reads again.
+    return CommonQuery(DataBaseName,
+                       "CREATE SEQUENCE " + gen + (start == 0 ? std::string() : " START WITH " + std::to_string(start)));
 }
 
 int TGenId::GetNextId(std::string_view GenName, int Increment, bool /*Flag*/) {
