@@ -39,7 +39,15 @@
 //   documents/RecalcNalog_test.cpp and documents/ShopInvoice_test.cpp;
 // - a fiscal receipt another workstation is printing:
 //   equipment/ShopKKMReceipts_test.cpp,
-//   AnotherWorkstationsReceiptOfTheDocumentIsNotSettledHere.
+//   AnotherWorkstationsReceiptOfTheDocumentIsNotSettledHere;
+// - a season closing whose period start is stale: closing/ShopSeasonClosing_test.cpp,
+//   AClosingBeforeTheStartAnotherWorkstationClosedIsRefused;
+// - a price change into an order approved meanwhile: prices/csDocPrice_test.cpp,
+//   AChangeIsNotWrittenIntoAnOrderApprovedElsewhereMeanwhile;
+// - deleting drafts only: references/AnyTableRecords_test.cpp,
+//   ADraftMadeACleanCopyElsewhereDuringItsDeletionStays;
+// - an account's rights edited: users/UserAdmin_test.cpp,
+//   RightsChangedElsewhereWhileTheyWereEditedAreNotWrittenOver.
 // The pay periods' rows here race the commands at random; the moments they
 // rarely hit (a closing run whole between a payroll's look at the period
 // and its claim) are met on purpose in
