@@ -166,6 +166,11 @@ public:
     // Current against computed (handed back); with Fix the difference is
     // added and the result is whether that succeeded.
     bool CheckBatchKolTek(int IdShop, int IdSection, int IdLabel, int IdLabelByBatch, double& Calculated, bool Fix);
+    // Brings a stock row in line with its documents in a transaction of its
+    // own, the row held before they are counted; Changed says whether it
+    // differed. False when the write failed.
+    bool RepairBatchKolTek(int IdShop, int IdSection, int IdLabel, int IdLabelByBatch, double& Calculated,
+                           bool& Changed);
     // The same for every stock row of a goods item under a key, up to the
     // first that fails.
     bool CheckLabelKolTek(int IdShop, int IdSection, int IdLabel, bool Fix);

@@ -6,6 +6,7 @@
 
 #include "core/data/FileUtils.h"
 #include "core/data/ReadQuery.h"
+#include "core/data/ShopTransaction.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
 #include "core/data/qxSQLQuery.h"
@@ -88,10 +89,36 @@ double TShopKartByBatch::CalcKolTek(int IdShop, int IdSection, int IdLabel, int 
 
 bool TShopKartByBatch::CheckBatchKolTek(int IdShop, int IdSection, int IdLabel, int IdLabelByBatch, double& Calculated,
                                         bool Fix) {
+    if (Fix) {
+        bool changed = false;
+        return RepairBatchKolTek(IdShop, IdSection, IdLabel, IdLabelByBatch, Calculated, changed);
+    }
     const double current = GetKolTek(IdShop, IdSection, IdLabel, IdLabelByBatch);
     Calculated = CalcKolTek(IdShop, IdSection, IdLabel, IdLabelByBatch);
-    if (!Fix) return Calculated == current;
-    return AddKolTek(IdShop, IdSection, IdLabel, IdLabelByBatch, Calculated - current);
+    return Calculated == current;
+}
+
+bool TShopKartByBatch::RepairBatchKolTek(int IdShop, int IdSection, int IdLabel, int IdLabelByBatch,
+                                         double& Calculated, bool& Changed) {
+    Changed = false;
+    // Held first, as a posting holds it: read apart, a posting committed
+    // between the count and the read of the row would be added to the row a
+    // second time or taken off it.
+    try {
+        OwnGlobalTransaction tx(connection());
+        if (!AddKolTek(IdShop, IdSection, IdLabel, IdLabelByBatch, 0)) return false;
+        Calculated = checkRound3(CalcKolTek(IdShop, IdSection, IdLabel, IdLabelByBatch));
+        const double current = checkRound3(GetKolTek(IdShop, IdSection, IdLabel, IdLabelByBatch));
+        if (Calculated != current) {
+            if (!AddKolTek(IdShop, IdSection, IdLabel, IdLabelByBatch, Calculated - current)) return false;
+            Changed = true;
+        }
+        tx.commit();
+        return true;
+    } catch (const std::exception& e) {
+        LastError = e.what();
+        return false;
+    }
 }
 
 bool TShopKartByBatch::CheckLabelKolTek(int IdShop, int IdSection, int IdLabel, bool Fix) {
@@ -263,13 +290,17 @@ TShopKartByBatch::TCheckResult TShopKartByBatch::CheckKolTek(bool Interactive, s
             int step = 0;
             for (const TCheckError& e : errors) {
                 if (progress) progress->SetPosition(++step);
-                double calculated = e.Calculated, current = e.Current;
+                bool written = false;
                 if (!Exclusive) {
-                    calculated = checkRound3(CalcKolTek(e.IdShop, e.IdSection, e.IdLabel, e.IdLabelByBatch));
-                    current = checkRound3(GetKolTek(e.IdShop, e.IdSection, e.IdLabel, e.IdLabelByBatch));
+                    double calculated = 0;
+                    bool changed = false;
+                    written = RepairBatchKolTek(e.IdShop, e.IdSection, e.IdLabel, e.IdLabelByBatch, calculated, changed);
+                    if (written && !changed) continue;
+                } else {
+                    if (e.Calculated == e.Current) continue;
+                    written = AddKolTek(e.IdShop, e.IdSection, e.IdLabel, e.IdLabelByBatch, e.Calculated - e.Current);
                 }
-                if (calculated == current) continue;
-                if (!AddKolTek(e.IdShop, e.IdSection, e.IdLabel, e.IdLabelByBatch, calculated - current)) {
+                if (!written) {
                     if (Interactive) ShowError("Ошибка при попытке обновить текущее количество в параллельной картотеке");
                     continue;
                 }

@@ -6,7 +6,9 @@
 //   TShopKartByCell cells(conn);
 //   if (!cells.AddKolTek(IdSection, IdLabel, IdPart, IdStellage, IdCell, 2.5)) ... // rolled back by the caller
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class TqxSqlConnection;
@@ -72,6 +74,10 @@ public:
     // that is no draft is left as it is, with OnlyForDraftsText as the reason.
     bool AssignCellsForDoc(int IdDoc, bool Reserve, std::string& ErrorText);
     static constexpr const char* OnlyForDraftsText = "Данный режим применим только к документам со статусом <Черновик>";
+
+    // Called with the name of a step of a repair ("card held"); empty in the
+    // program, the tests use it to meet the repair half-way.
+    std::function<void(std::string_view Step)> StepProbe;
 
 private:
     TqxSqlConnection& conn_;

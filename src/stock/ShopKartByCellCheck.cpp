@@ -3,6 +3,7 @@
 #include "stock/ShopKartByCell.h"
 
 #include "core/data/ReadQuery.h"
+#include "core/data/ShopTransaction.h"
 #include "core/data/qxSqlConnection.h"
 #include "platform/db/FieldReaders.h"
 
@@ -54,11 +55,22 @@ double TShopKartByCell::GetKolTekByDocs(int IdSection, int IdLabel, int IdPartSe
 
 bool TShopKartByCell::CheckCard(int IdSection, int IdLabel, int IdPartSection, int IdStellage, int IdCell,
                                 double& KolByDocs, bool Fix) {
+    if (!Fix) {
+        const double current = GetKolTek(IdSection, IdLabel, IdPartSection, IdStellage, IdCell);
+        KolByDocs = GetKolTekByDocs(IdSection, IdLabel, IdPartSection, IdStellage, IdCell);
+        return current == KolByDocs;
+    }
+    // The card is held before the card and its documents are read, as a
+    // posting holds it: read apart, a posting committed between the two
+    // reads would be added to the card a second time or taken off it.
+    OwnGlobalTransaction tx(conn_);
+    if (!AddKolTek(IdSection, IdLabel, IdPartSection, IdStellage, IdCell, 0)) throw std::runtime_error(LastError);
+    if (StepProbe) StepProbe("card held");
     const double current = GetKolTek(IdSection, IdLabel, IdPartSection, IdStellage, IdCell);
     KolByDocs = GetKolTekByDocs(IdSection, IdLabel, IdPartSection, IdStellage, IdCell);
-    if (!Fix) return current == KolByDocs;
     if (!AddKolTek(IdSection, IdLabel, IdPartSection, IdStellage, IdCell, KolByDocs - current))
         throw std::runtime_error(LastError);
+    tx.commit();
     return true;
 }
 

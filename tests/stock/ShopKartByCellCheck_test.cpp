@@ -1,4 +1,5 @@
 #include "stock/ShopKartByCell.h"
+#include "support/CommittedElsewhere.h"
 
 #include "stock/ShopKartByBatch.h"
 #include "trade/core/ShopKart.h"
@@ -84,6 +85,30 @@ TEST_F(CellCheckTest, CardsAgainstDocumentsAndMoves) {
     EXPECT_DOUBLE_EQ(kolTek(1), 4);
     EXPECT_DOUBLE_EQ(kolTek(2), 2);
     EXPECT_TRUE(cells.CheckCards(10, 100, false));
+}
+
+// The repair of a cell card reads the card and its documents while it
+// holds the card, as a posting holds it: a receipt into the cell posted on
+// another workstation meanwhile is refused there, not counted twice here.
+TEST_F(CellCheckTest, ARepairHoldsTheCellCardWhileItCounts) {
+    TShopKartByCell cells(*conn);
+    int tries = 0, refused = 0;
+    cells.StepProbe = [&](std::string_view Step) {
+        if (Step != "card held" || tries++ > 0) return;
+        if (!qx::test::CommittedElsewhere(
+                db->attachment(),
+                {"INSERT INTO Main (Id, DateDoc, Status, IsInvoice) VALUES (6, '06.03.2024', 1, 0)",
+                 "INSERT INTO DocByCell (Id, IdDoc, IdSection, TypeMove, IdLabel, IdPartSection, IdStellage, IdCell, Kol) "
+                 "VALUES (6, 6, 10, '+', 100, 1, 1, 1, 3)",
+                 "UPDATE KartByCell SET KolTek = KolTek + 3 WHERE Id = 1"}))
+            ++refused;
+    };
+    double byDocs = 0;
+    EXPECT_TRUE(cells.CheckCard(10, 100, 1, 1, 1, byDocs, true));
+    EXPECT_EQ(tries, 1);
+    EXPECT_EQ(refused, 1);
+    EXPECT_DOUBLE_EQ(kolTek(1), cells.GetKolTekByDocs(10, 100, 1, 1, 1));
+    EXPECT_DOUBLE_EQ(kolTek(1), 4);
 }
 
 // The card index's check of listed goods goes on to the cells and the
