@@ -98,7 +98,10 @@ TCalcSum0KolCheckResult ReCalcSum0Kol(TShop& Shop, const TDiagnosticOptions& Opt
             progress->UpdateText();
             progress->SetMaxValue(static_cast<int>(errors.size()));
             progress->SetPosition(0);
-            qx::db::Statement reread(conn.Attachment(), "SELECT IdDoc, KolOutSeb FROM Doc WHERE Id = :IdRow");
+            // The row is held before its matches are summed, as a cost run
+            // holds it to add what it matched: summed before, a cost run
+            // committed in between would be written over.
+            qx::db::Statement reread(conn.Attachment(), "SELECT IdDoc, KolOutSeb FROM Doc WHERE Id = :IdRow WITH LOCK");
             qx::db::Statement matched(conn.Attachment(),
                                       "SELECT SUM(Kol) FROM CalcSum0 WHERE IdDocIn = :IdDoc AND IdRowIn = :IdRow");
             qx::db::Statement write(conn.Attachment(), "UPDATE Doc SET Doc.KolOutSeb = :KolOutSeb\nWHERE Doc.Id = :IdRow");
