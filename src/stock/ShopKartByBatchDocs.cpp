@@ -481,6 +481,17 @@ bool TShopKartByBatch::AssignBatchesForDocOut(int IdDoc, bool Reserve, std::stri
         const bool toReceiving = transfer && !sameKey;
         const TBatchKey receivingKey = StorageKey(receiving);
         if (issuing.KeepsStock && !sameKey) {
+            // The batch cards of the document's goods are held before what
+            // other documents reserve of them is read, as the place editor
+            // holds its cards: two drafts of the same goods split at once on
+            // two workstations would reserve the same free quantity.
+            if (Reserve)
+                batchDocsExec(conn,
+                              "UPDATE KartByBatch SET KolTek = KolTek WHERE IdSection = :IdSection AND IdShop = "
+                              ":IdShop AND KolTek > 0 AND IdLabel IN (SELECT IdLabel FROM Doc WHERE IdDoc = :IdDoc)",
+                              {{"IdSection", qx::db::Value(issuingKey.IdSection)},
+                               {"IdShop", qx::db::Value(issuingKey.IdShop)},
+                               {"IdDoc", qx::db::Value(IdDoc)}});
             // What other documents reserve of each card (in the section
             // under the scheme by section).
             std::map<int, double> reservedElsewhere;

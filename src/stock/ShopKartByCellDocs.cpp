@@ -215,6 +215,15 @@ bool TShopKartByCell::AssignCellsForDoc(int IdDoc, bool Reserve, std::string& Er
             ErrorText = std::string("Ошибка при удалении старых строк мест хранения: ") + e.what();
             return false;
         }
+        // The places of the document's goods are held before what other
+        // drafts reserve there is read, as the place editor holds them: two
+        // drafts of the same goods spread at once on two workstations would
+        // reserve the same free quantity.
+        if (Reserve)
+            cellDocsExec(conn_,
+                         "UPDATE KartByCell SET KolTek = KolTek WHERE IdSection = :IdSection AND KolTek > 0 AND "
+                         "IdLabel IN (SELECT IdLabel FROM Doc WHERE IdDoc = :IdDoc)",
+                         {{"IdSection", qx::db::Value(section)}, {"IdDoc", qx::db::Value(IdDoc)}});
         const TSelectedRows rows =
             cellDocsRows(conn_, "SELECT Id, IdLabel, Kol FROM Doc WHERE IdDoc = :IdDoc ORDER BY Id", doc);
         // What this document has taken from each place so far, over all its

@@ -1,6 +1,7 @@
 #include "stock/ShopKartByCell.h"
 
 #include "core/data/CommonSql.h"
+#include "core/data/DeadLockMessage.h"
 #include "core/data/GenId.h"
 #include "core/data/ModifySettingU.h"
 #include "core/data/csDialog.h"
@@ -134,6 +135,35 @@ TEST_F(AssignCellsForDocTest, OwnReservationsComeFirstAndRowsShareThePlaces) {
     // A second run gives the same places.
     ASSERT_TRUE(assign(true, error)) << error;
     EXPECT_EQ(placed(), expected);
+}
+
+// Two drafts of the same goods spread with reservations at once on two
+// workstations: the second waits for the places the first holds, and then
+// reserves only what the first left free.
+TEST_F(AssignCellsForDocTest, TwoDraftsSpreadAtOnceNeverReserveTheSamePlaceStock) {
+    row(11, 100, 3);
+    card(1, 1, 1, 4);
+    card(2, 1, 1, 8);
+    // The other workstation spreads draft 2 over 3 of place 1/1/1 and has not
+    // committed yet: it holds the places of the goods.
+    qx::db::Attachment& other = db->attachment();
+    auto spreading = std::make_unique<qx::db::Transaction>(other);
+    qx::db::Statement(other, "UPDATE KartByCell SET KolTek = KolTek WHERE IdSection = 10 AND IdLabel = 100")
+        .execute(*spreading);
+    qx::db::Statement(other, "INSERT INTO TempKartByCell (IdSection, IdDoc, IdLabel, IdRowDoc, IdPartSection, "
+                             "IdStellage, IdCell, Kol, TypeMove) VALUES (10, 2, 100, 21, 1, 1, 1, 3, '-')")
+        .execute(*spreading);
+    std::string error;
+    const int retries = DeadLockRetryCount;
+    DeadLockRetryCount = 1;  // the lock conflict comes back at once
+    EXPECT_FALSE(assign(true, error));
+    DeadLockRetryCount = retries;
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(placed("TempKartByCell"), std::vector<std::string>{});
+    spreading->commit();
+    spreading.reset();
+    ASSERT_TRUE(assign(true, error)) << error;
+    EXPECT_EQ(placed("TempKartByCell"), (std::vector<std::string>{"11 1/1/1 1", "11 2/1/1 2"}));
 }
 
 TEST_F(AssignCellsForDocTest, APostedDocumentIsLeftAsItWas) {
