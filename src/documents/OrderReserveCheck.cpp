@@ -10,6 +10,7 @@
 #include "core/data/csDialog.h"
 #include "core/data/qxSqlConnection.h"
 #include "documents/ShopInvoice.h"
+#include "documents/ShopDocPost.h"
 #include "platform/db/Firebird.h"
 #include "platform/value/FieldText.h"
 #include "trade/core/Shop.h"
@@ -436,10 +437,7 @@ TOrderDocsCheckResult ReInvoiceDoc(TShop& Shop, const TDiagnosticOptions& Option
                     // The order's row is held before its rows are summed, as
                     // its closing and reopening hold it to change them.
                     OwnGlobalTransaction tx(conn);
-                    RequireLockedState(conn, {.Table = "Main", .KeyColumn = "Id", .Key = qx::db::Value(id),
-                                              .Columns = "Status", .Allows = {},
-                                              .Refusal = "Документ удален другим пользователем",
-                                              .Busy = "Документ в это время изменяется на другом рабочем месте"});
+                    RequireLockedState(conn, DocStatusRow(id));
                     const double sum = orderNumber(SelectOneValue(
                         Shop.DatabaseName(), "SELECT SUM(KolNoActual) FROM Doc WHERE IdDoc = :IdDoc",
                         {{"IdDoc", qx::db::Value(id)}}));

@@ -7,6 +7,7 @@
 #include "documents/DocRowModel.h"
 #include "costing/ModelCalc.h"
 #include "documents/ShopDoc.h"
+#include "documents/ShopDocPost.h"
 
 #include "core/data/CommonSql.h"
 #include "core/data/CommonUtil.h"
@@ -786,10 +787,7 @@ void TShopDoc::CheckDocument(int IdDoc, bool ShowSumMismatch) {
                 // it, and its status read again: posted or taken back on
                 // another workstation since it was read above, it keeps the
                 // reserve its status gives it, not the one of then.
-                const TSelectedRows held = RequireLockedState(
-                    conn, {.Table = "Main", .KeyColumn = "Id", .Key = qx::db::Value(IdDoc), .Columns = "Status",
-                           .Allows = {}, .Refusal = "Документ удален другим пользователем",
-                           .Busy = "Документ в это время изменяется на другом рабочем месте"});
+                const TSelectedRows held = RequireLockedState(conn, DocStatusRow(IdDoc));
                 const bool draft = qx::db::intOf(held.First("Status")) == 0;
                 return temp.DeleteByDoc(IdDoc, -1) &&
                        (!draft || temp.RebuildForDoc(IdDoc, idSpr[1], 0, byBatch, isInvoice > 0, true));

@@ -13,6 +13,7 @@
 //   doc.ChangeStatus(IdDoc, IdReestr, move, "", error, true);   // draft <-> posted, one transaction
 //   if (!error.empty()) ShowError(error);
 
+#include "core/data/LockedState.h"
 #include "core/data/StatementRetry.h"
 
 #include <functional>
@@ -116,3 +117,7 @@ bool IsChangedElsewhereError(const std::string& Text);
 //
 //   RetryOnLockConflict(att, DocHeaderRow(IdDoc), [&] { return update.ExecSQL(); });
 THeldRow DocHeaderRow(int IdDoc, const char* Table = "Main");
+// The status of a document's header row, for RequireLockedState: a write
+// based on what the document is reads it there, with the row held as its
+// posting and taking back hold it. Refused when the document is gone.
+TLockedState DocStatusRow(int IdDoc);

@@ -136,10 +136,7 @@ bool TShopInvoice::RecalcShipped(int IdDoc, bool DoWrite) {
     // another workstation in between would be written over.
     try {
         OwnGlobalTransaction tx(shop_.Connection());
-        RequireLockedState(shop_.Connection(),
-                           {.Table = "Main", .KeyColumn = "Id", .Key = qx::db::Value(IdDoc), .Columns = "Status",
-                            .Allows = {}, .Refusal = "Документ удален другим пользователем",
-                            .Busy = "Документ в это время изменяется на другом рабочем месте"});
+        RequireLockedState(shop_.Connection(), DocStatusRow(IdDoc));
         if (const auto& probe = DocPostingLinks().StepProbe) probe("shipped recount: order held");
         if (!recalcShipped(IdDoc, true)) return false;
         tx.commit();

@@ -350,11 +350,6 @@ bool TShop_KKM::settleUnknownReceipt(int IdDoc, bool& Closed) {
         return false;
     }
     if (!row) return true;
-    std::vector<TCardCharge> charges;
-    if (const auto it = unknownCharges_.find(IdDoc); it != unknownCharges_.end()) {
-        charges = std::move(it->second);
-        unknownCharges_.erase(it);
-    }
     auto forget = [&] {
         receiptState(shop_, [&](qx::db::Attachment& a, qx::db::Transaction& t) { RemoveKkmReceiptState(a, t, row->Id); });
     };
@@ -363,15 +358,18 @@ bool TShop_KKM::settleUnknownReceipt(int IdDoc, bool& Closed) {
         // or holds what became of it, and this register can tell nothing of
         // it. That workstation settles it; only a cashier who has checked
         // that it printed nothing and is out of work lets it go here.
-        unknownCharges_[IdDoc] = std::move(charges);
         const std::string question = "Чек по документу печатается на рабочей станции " + row->ComputerName + " (" +
                                      row->State + ", сумма " + FormatMoneyOrEmpty(row->Summa) +
                                      "). Если на ней чек не напечатан и она не работает, напечатать его здесь?";
         if (AnyDialog("Печать чека", question, "Да(bkOk),!Нет(bkNo)") != 1) return false;
-        unknownCharges_.erase(IdDoc);
         forget();
         logDocAction(IdDoc, "Чек печатается по решению кассира вместо рабочей станции " + row->ComputerName);
         return true;
+    }
+    std::vector<TCardCharge> charges;
+    if (const auto it = unknownCharges_.find(IdDoc); it != unknownCharges_.end()) {
+        charges = std::move(it->second);
+        unknownCharges_.erase(it);
     }
     TShopAskChange& pay = AskChange();
     // The card payment of a receipt that did not close goes back: through

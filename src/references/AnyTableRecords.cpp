@@ -191,7 +191,7 @@ bool deleteRecord(TShop& Shop, std::string_view TableName, int IdTypeSpr, int Id
     TqxSqlConnection& conn = Shop.Connection();
     const std::string checked = CheckedTableName(conn, table);
     const bool draftsOnly = DraftsOnly && hasColumn(Shop, checked, "STATUS");
-    const std::string draftsOnlyText = "Нельзя удалять запись:  Удаляются записи только со статусом \"Черновик\"";
+    constexpr const char* draftsOnlyText = "Нельзя удалять запись:  Удаляются записи только со статусом \"Черновик\"";
     if (draftsOnly) {
         bool found = false;
         if (recordStatus(Shop, checked, Id, found) > 0) {

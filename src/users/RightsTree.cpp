@@ -204,18 +204,18 @@ bool grantToAdministrator(RightsTreeHost& Host, const std::set<int>& Codes) {
     OwnGlobalTransaction tx(Host.Connection);
     TSelectedRows admin;
     try {
-        admin = RequireLockedState(
-        Host.Connection, {.Table = "Users",
-                          .KeyColumn = "Id",
-                          .Key = qx::db::Value(1),
-                          .Columns = "UserRight, UserCode",
-                          .Allows =
-                              [](const TSelectedRows& R) {
-                                  return !R.Empty() && !R.First("UserCode").isNull() &&
-                                         Trim(R.First("UserCode").asString()) == "ADMIN";
-                              },
-                          .Refusal = "Нет учетной записи администратора",
-                          .Busy = "Учетная запись администратора изменяется на другом рабочем месте"});
+        admin = RequireLockedState(Host.Connection,
+                                   {.Table = "Users",
+                                    .KeyColumn = "Id",
+                                    .Key = qx::db::Value(1),
+                                    .Columns = "UserRight, UserCode",
+                                    .Allows =
+                                        [](const TSelectedRows& R) {
+                                            return !R.Empty() && !R.First("UserCode").isNull() &&
+                                                   Trim(R.First("UserCode").asString()) == "ADMIN";
+                                        },
+                                    .Refusal = "Нет учетной записи администратора",
+                                    .Busy = "Учетная запись администратора изменяется на другом рабочем месте"});
     } catch (const TStateRefused&) {
         return false;
     }

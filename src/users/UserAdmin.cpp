@@ -207,14 +207,33 @@ std::string ReadAccountRights(TqxSqlConnection& Connection, int Id, std::string_
     return v.isNull() ? std::string() : v.asString();
 }
 
-void WriteAccountRights(TqxSqlConnection& Connection, int Id, std::string_view Column, const std::string& Text) {
+namespace {
+
+// The list written in a transaction of its own; with Before, only while the
+// stored list is still that one, read with the account's row held.
+bool writeRights(TqxSqlConnection& Connection, int Id, std::string_view Column, const std::string& Text,
+                 const std::string* Before) {
     const std::string c = checkedRightsColumn(Column);
     OwnTransaction t(Connection);
+    if (Before) {
+        qx::db::Statement held(t.att(), "select " + c + " from Users where Id = :Id with lock");
+        held.set("Id", Id);
+        if (!held.selectSingleton(t.tx())) return false;
+        const qx::db::Value& now = held.outputRow().at(0);
+        if ((now.isNull() ? std::string() : now.asString()) != *Before) return false;
+    }
     qx::db::Statement up(t.att(), "update Users set " + c + " = :Value where Id = :Id");
     up.set("Value", nullable(Text));
     up.set("Id", Id);
     up.execute(t.tx());
     t.commit();
+    return true;
+}
+
+} // namespace
+
+void WriteAccountRights(TqxSqlConnection& Connection, int Id, std::string_view Column, const std::string& Text) {
+    writeRights(Connection, Id, Column, Text, nullptr);
 }
 
 bool EditAccountRights(TqxSqlConnection& Connection, const TUser& Editor, int Id, int Kind) {
@@ -237,21 +256,10 @@ bool EditAccountRights(TqxSqlConnection& Connection, const TUser& Editor, int Id
     // another workstation (a start that gave the administrator a new
     // section's rights, another administrator's edit), the list is not
     // written over blind.
-    const std::string c = checkedRightsColumn(columns[Kind]);
-    OwnTransaction t(Connection);
-    qx::db::Statement held(t.att(), "select " + c + " from Users where Id = :Id with lock");
-    held.set("Id", Id);
-    const bool found = held.selectSingleton(t.tx());
-    const std::string now = !found || held.outputRow().at(0).isNull() ? std::string() : held.outputRow().at(0).asString();
-    if (!found || now != read) {
+    if (!writeRights(Connection, Id, columns[Kind], list.Text(), &read)) {
         ShowError("Права учетной записи изменены на другом рабочем месте, пока они редактировались. Откройте их снова");
         return false;
     }
-    qx::db::Statement up(t.att(), "update Users set " + c + " = :Value where Id = :Id");
-    up.set("Value", nullable(list.Text()));
-    up.set("Id", Id);
-    up.execute(t.tx());
-    t.commit();
     return true;
 }
 
