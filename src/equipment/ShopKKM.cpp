@@ -145,9 +145,22 @@ bool TShop_KKM::printWhole(int IdDoc, bool IsReturn) {
 
 Currency TShop_KKM::docSumOf(int IdDoc) { return docSum(shop_, IdDoc); }
 
+TReceiptClaim::TReceiptClaim(TShop& Shop, int IdDoc) : shop_(Shop), id_(IdDoc) {
+    // A receipt printed from within this one's printing (a print form's
+    // script) goes on under the claim already held.
+    if (Shop.HoldsLock(kReceiptClaimTable, IdDoc)) taken_ = true;
+    else taken_ = own_ = Shop.LockDoc(kReceiptClaimTable, IdDoc, true, 0);
+}
+
+TReceiptClaim::~TReceiptClaim() {
+    if (own_) shop_.UnLockDoc(kReceiptClaimTable, id_);
+}
+
 bool TShop_KKM::PrintCheckByDoc(int IdSection, int IdDoc, int KindChekKKM, const Moves& DocMove, bool AskChange,
                                 int IdSubject) {
     if (otherSubject(IdDoc, IdSubject, false)) return true;
+    const TReceiptClaim claim(shop_, IdDoc);
+    if (!claim.Taken()) return false;
     struct ClearPay {
         TShopAskChange& pay;
         ~ClearPay() { pay.PayListResult.clear(); }
@@ -170,6 +183,8 @@ bool TShop_KKM::PrintCheckByDoc(int IdSection, int IdDoc, int KindChekKKM, const
 
 bool TShop_KKM::PrintReturnCheckByDoc(int IdSection, int IdDoc, const Moves& DocMove, bool AskChange, int IdSubject) {
     if (otherSubject(IdDoc, IdSubject, true)) return true;
+    const TReceiptClaim claim(shop_, IdDoc);
+    if (!claim.Taken()) return false;
     struct ClearPay {
         TShopAskChange& pay;
         ~ClearPay() { pay.PayListResult.clear(); }

@@ -201,6 +201,27 @@ private:
     std::unique_ptr<TShopAskChange> askChange_;
 };
 
+// The receipt of a document is printed by one workstation at a time. The
+// claim is a record lock of the document's receipt (kReceiptClaimTable),
+// taken before the payment and let go after the close, or with its holder's
+// connection: a second workstation neither takes a payment for the document
+// nor opens a receipt of it meanwhile, and once the claim is free it sees
+// the document marked printed. Not taken: the cashier has been told who
+// holds it.
+class TReceiptClaim {
+public:
+    TReceiptClaim(TShop& Shop, int IdDoc);
+    ~TReceiptClaim();
+    TReceiptClaim(const TReceiptClaim&) = delete;
+    TReceiptClaim& operator=(const TReceiptClaim&) = delete;
+    bool Taken() const { return taken_; }
+
+private:
+    TShop& shop_;
+    int id_;
+    bool taken_ = false, own_ = false;
+};
+
 // The password of a register report (and a shift number for the control
 // tape from the fiscal memory).
 class TfrmCashPass : public TFormKart {

@@ -35,8 +35,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 using namespace qx::devices;
@@ -408,6 +411,88 @@ TEST_F(ReceiptsTest, AnotherWorkstationsReceiptOfTheDocumentIsNotSettledHere) {
                     "вместо рабочей станции КАССА-2%'")
                   .asInt64(),
               1);
+}
+
+// A register that lets the test in at one of its calls, while the receipt
+// this workstation prints is on it.
+class MeetingRegister : public AtolDriverSimulator {
+public:
+    std::string At;
+    std::function<void()> Meet;
+    Variant call(std::string_view Method, std::vector<Variant>& Args) override {
+        if (Meet && Method == At) std::exchange(Meet, nullptr)();
+        return AtolDriverSimulator::call(Method, Args);
+    }
+};
+
+// Two workstations print the receipt of one document at once: the one that
+// came second prints nothing while the first prints, and afterwards sees
+// the document printed (asked, no: nothing).
+TEST_F(ReceiptsTest, WhileOneWorkstationPrintsADocumentsReceiptAnotherPrintsNone) {
+    document(8, "5.00");
+    row(81, 8, "1", "5", "5.00");
+    cash->Driver = std::make_unique<MeetingRegister>();
+    auto& here = dynamic_cast<MeetingRegister&>(*cash->Driver);
+    // The other workstation: its own connection, account and register.
+    TqxSqlConnection other("КАССА2");
+    other.Params = db->params();
+    other.Open();
+    TUser otherUser;
+    otherUser.DataBaseName = "КАССА2";
+    otherUser.ComputerName = "КАССА-2";
+    otherUser.UserId = 1;
+    TShop otherShop;
+    otherShop.SetDatabaseName("КАССА2");
+    otherShop.MainDatabase = &other;
+    otherShop.GenId = &gen;
+    otherShop.csCommonSetting = &settings;
+    otherShop.User = &otherUser;
+    otherShop.ComputerName = "КАССА-2";
+    otherShop.UseKKM = true;
+    auto otherCash = std::make_shared<TcsCash>();
+    otherCash->CasherPassword = "1";
+    otherCash->Clock = &clock;
+    otherCash->UserHasRight = [](int) { return false; };
+    otherCash->SetKind(3);
+    otherCash->SetPresent(true);
+    otherCash->SetConnected(true);
+    TShop_KKM& otherKkm = otherShop.Service<TShop_KKM>();
+    otherKkm.Cash = otherCash;
+    otherShop.ShopKKM = &otherKkm;
+    auto printElsewhere = [&] {
+        MainShop = &otherShop;
+        const bool printed = otherKkm.PrintCheckByDoc(5, 8, 1, move, false, 0);
+        MainShop = &shop;
+        return printed;
+    };
+    auto closed = [](const FiscalDriverSimulator& Register) {
+        return std::count_if(Register.Tape.begin(), Register.Tape.end(),
+                             [](const std::string& l) { return l.rfind("закрыт чек", 0) == 0; });
+    };
+    auto& elsewhere = dynamic_cast<FiscalDriverSimulator&>(*otherCash->Driver);
+
+    // The first row is on this register when the other workstation tries.
+    bool printedElsewhere = true;
+    size_t shown = 0;
+    here.At = "Registration";
+    here.Meet = [&] {
+        printedElsewhere = printElsewhere();
+        shown = boxes.size();
+    };
+    EXPECT_TRUE(kkm->PrintCheckByDoc(5, 8, 1, move, false, 0));
+    EXPECT_FALSE(printedElsewhere);
+    ASSERT_GE(shown, 1u);
+    EXPECT_EQ(boxes[shown - 1].rfind("Чек по документу печатается пользователем ", 0), 0u) << boxes[shown - 1];
+    EXPECT_EQ(closed(here), 1);
+    EXPECT_EQ(elsewhere.count("OpenCheck"), 0);
+    EXPECT_EQ(value("SELECT IsKKM FROM Main WHERE Id = 8").asInt64(), 1);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM EditedRecord WHERE TableName = 'KKM_RECEIPT'").asInt64(), 0);
+
+    // The claim free again, the other workstation finds the document printed.
+    EXPECT_FALSE(printElsewhere());
+    EXPECT_EQ(boxes.back(), "Чек по документу уже напечатан. Напечатать еще раз?");
+    EXPECT_EQ(elsewhere.count("OpenCheck"), 0);
+    EXPECT_EQ(closed(here), 1);
 }
 
 // A document of 985.005: the tape shows 985.01, and that is what the payment
