@@ -1,10 +1,13 @@
 #include "equipment/ShopKKM.h"
 
+#include "core/data/AppExceptionHandler.h"
 #include "core/data/CommonSql.h"
 #include "core/data/ModifySettingU.h"
+#include "core/data/ShopTransaction.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
 #include "core/data/csViewQuery.h"
+#include "platform/db/DbError.h"
 #include "platform/db/Field.h"
 #include "platform/db/Value.h"
 #include "equipment/AmcCheck.h"
@@ -145,21 +148,55 @@ bool TShop_KKM::printWhole(int IdDoc, bool IsReturn) {
 
 Currency TShop_KKM::docSumOf(int IdDoc) { return docSum(shop_, IdDoc); }
 
-TReceiptClaim::TReceiptClaim(TShop& Shop, int IdDoc) : shop_(Shop), id_(IdDoc) {
-    // A receipt printed from within this one's printing (a print form's
-    // script) goes on under the claim already held.
-    if (Shop.HoldsLock(kReceiptClaimTable, IdDoc)) taken_ = true;
-    else taken_ = own_ = Shop.LockDoc(kReceiptClaimTable, IdDoc, true, 0);
+TReceiptClaim::TReceiptClaim(TShop& Shop, std::set<int>& Held, int IdDoc) : shop_(Shop), held_(Held), id_(IdDoc) {
+    if (held_.count(IdDoc)) {
+        taken_ = true;
+        return;
+    }
+    TqxSqlConnection& conn = Shop.Connection();
+    try {
+        OwnTransaction hold(conn);
+        qx::db::Statement claim(hold.att(), "INSERT INTO EditedRecord (TableName, IdRecord, IdUser, IdMachine, DateLock, "
+                                            "IsStatus, LockId) VALUES ('KKM_RECEIPT', :IdRecord, :IdUser, :IdMachine, "
+                                            "CURRENT_TIMESTAMP, 0, 0)");
+        claim.set("IdRecord", IdDoc);
+        claim.set("IdUser", Shop.User ? Shop.User->UserId : 0);
+        claim.set("IdMachine", StrLeft(Shop.User ? Shop.User->ComputerName : Shop.ComputerName, 100));
+        try {
+            claim.execute(hold.tx());
+        } catch (const qx::db::DbError& e) {
+            if (!e.isLockConflict() && !e.isUniqueViolation()) throw;
+            ShowError("Чек по документу печатается на другой рабочей станции");
+            return;
+        }
+        generation_ = conn.ConnectGeneration();
+        desc_ = hold.release();
+    } catch (const std::exception& e) {
+        ShowError("Не удается начать печать чека по документу: " + std::string(e.what()));
+        return;
+    }
+    held_.insert(IdDoc);
+    taken_ = own_ = true;
 }
 
 TReceiptClaim::~TReceiptClaim() {
-    if (own_) shop_.UnLockDoc(kReceiptClaimTable, id_);
+    if (!own_) return;
+    held_.erase(id_);
+    // The row was never committed: the rollback takes it away. Without the
+    // connection, or on a connection made anew, it went with the old one.
+    TqxSqlConnection& conn = shop_.Connection();
+    if (!conn.Connected() || conn.ConnectGeneration() != generation_ || !conn.InTransaction(desc_.TransactionID)) return;
+    try {
+        conn.RollbackTrans(desc_);
+    } catch (const std::exception&) {
+        LogSwallowedError("the end of a receipt's claim");
+    }
 }
 
 bool TShop_KKM::PrintCheckByDoc(int IdSection, int IdDoc, int KindChekKKM, const Moves& DocMove, bool AskChange,
                                 int IdSubject) {
     if (otherSubject(IdDoc, IdSubject, false)) return true;
-    const TReceiptClaim claim(shop_, IdDoc);
+    const TReceiptClaim claim(shop_, claimedReceipts_, IdDoc);
     if (!claim.Taken()) return false;
     struct ClearPay {
         TShopAskChange& pay;
@@ -183,7 +220,7 @@ bool TShop_KKM::PrintCheckByDoc(int IdSection, int IdDoc, int KindChekKKM, const
 
 bool TShop_KKM::PrintReturnCheckByDoc(int IdSection, int IdDoc, const Moves& DocMove, bool AskChange, int IdSubject) {
     if (otherSubject(IdDoc, IdSubject, true)) return true;
-    const TReceiptClaim claim(shop_, IdDoc);
+    const TReceiptClaim claim(shop_, claimedReceipts_, IdDoc);
     if (!claim.Taken()) return false;
     struct ClearPay {
         TShopAskChange& pay;

@@ -12,11 +12,13 @@
 #include "equipment/ShopAskChange.h"
 #include "equipment/csCash.h"
 #include "equipment/csDisplay.h"
+#include "core/data/qxSqlConnection.h"
 #include "trade/core/Moves.h"
 
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -197,20 +199,25 @@ private:
     // The card charges of receipts whose end is not known, set aside until
     // the register or the cashier tells what happened.
     std::map<int, std::vector<TCardCharge>> unknownCharges_;
+    // The documents whose receipt claim this workstation holds.
+    std::set<int> claimedReceipts_;
     TShop& shop_;
     std::unique_ptr<TShopAskChange> askChange_;
 };
 
-// The receipt of a document is printed by one workstation at a time. The
-// claim is a record lock of the document's receipt (kReceiptClaimTable),
-// taken before the payment and let go after the close, or with its holder's
-// connection: a second workstation neither takes a payment for the document
-// nor opens a receipt of it meanwhile, and once the claim is free it sees
-// the document marked printed. Not taken: the cashier has been told who
-// holds it.
+// The receipt of a document is printed by one workstation at a time, from
+// before the payment to the close: a second workstation neither takes a
+// payment for the document nor opens a receipt of it meanwhile, and once
+// the first is done it sees the document marked printed. The claim is a row
+// of the record locks (EditedRecord, unique by table and record) inserted
+// and never committed: another workstation's insert of the same row is
+// refused at once, and the row goes with the claim's transaction, also when
+// its workstation dies. A receipt printed from within this one's printing
+// (a print form's script) goes on under the claim already held. Not taken:
+// the cashier has been told why.
 class TReceiptClaim {
 public:
-    TReceiptClaim(TShop& Shop, int IdDoc);
+    TReceiptClaim(TShop& Shop, std::set<int>& Held, int IdDoc);
     ~TReceiptClaim();
     TReceiptClaim(const TReceiptClaim&) = delete;
     TReceiptClaim& operator=(const TReceiptClaim&) = delete;
@@ -218,8 +225,11 @@ public:
 
 private:
     TShop& shop_;
+    std::set<int>& held_;
     int id_;
     bool taken_ = false, own_ = false;
+    uint64_t generation_ = 0;
+    TTransactionDesc desc_;
 };
 
 // The password of a register report (and a shift number for the control

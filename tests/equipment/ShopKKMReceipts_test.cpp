@@ -482,7 +482,7 @@ TEST_F(ReceiptsTest, WhileOneWorkstationPrintsADocumentsReceiptAnotherPrintsNone
     EXPECT_TRUE(kkm->PrintCheckByDoc(5, 8, 1, move, false, 0));
     EXPECT_FALSE(printedElsewhere);
     ASSERT_GE(shown, 1u);
-    EXPECT_EQ(boxes[shown - 1].rfind("Чек по документу печатается пользователем ", 0), 0u) << boxes[shown - 1];
+    EXPECT_EQ(boxes[shown - 1], "Чек по документу печатается на другой рабочей станции");
     EXPECT_EQ(closed(here), 1);
     EXPECT_EQ(elsewhere.count("OpenCheck"), 0);
     EXPECT_EQ(value("SELECT IsKKM FROM Main WHERE Id = 8").asInt64(), 1);

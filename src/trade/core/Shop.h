@@ -348,8 +348,7 @@ public:
     // Whether this object holds the lock of the record.
     bool HoldsLock(std::string_view TableName, int IdRecord) const;
     // The text of a lock's message: "Документ открыт" for MAIN and DOCPRICE,
-    // "Чек по документу печатается" for a document's receipt claim, else
-    // "Запись заблокирована".
+    // else "Запись заблокирована".
     static std::string LockText(std::string_view UpperTableName);
 
     // ---- exchange text file -----------------------------------------------------------------
@@ -678,10 +677,6 @@ public:
     }
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
-
-// The record lock a workstation holds on a document (its Main id) while it
-// prints the document's fiscal receipt, from before the payment to the close.
-inline constexpr const char* kReceiptClaimTable = "KKM_RECEIPT";
 
 // Whole-database procedures that one workstation at a time may run: the
 // procedure claims its ProcessesList row (TShop::ClaimProcess) and does its

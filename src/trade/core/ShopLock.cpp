@@ -45,7 +45,6 @@ bool rowWentAway(const std::exception& e) {
 } // namespace
 
 std::string TShop::LockText(std::string_view UpperTableName) {
-    if (UpperTableName == kReceiptClaimTable) return "Чек по документу печатается";
     return UpperTableName == "MAIN" || UpperTableName == "DOCPRICE" ? "Документ открыт" : "Запись заблокирована";
 }
 
