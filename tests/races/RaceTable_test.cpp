@@ -39,7 +39,8 @@
 //   documents/RecalcNalog_test.cpp and documents/ShopInvoice_test.cpp;
 // - a fiscal receipt another workstation is printing:
 //   equipment/ShopKKMReceipts_test.cpp,
-//   AnotherWorkstationsReceiptOfTheDocumentIsNotSettledHere;
+//   AnotherWorkstationsReceiptOfTheDocumentIsNotSettledHere and
+//   WhileOneWorkstationPrintsADocumentsReceiptAnotherPrintsNone;
 // - a season closing whose period start is stale: closing/ShopSeasonClosing_test.cpp,
 //   AClosingBeforeTheStartAnotherWorkstationClosedIsRefused;
 // - a price change into an order approved meanwhile: prices/csDocPrice_test.cpp,
