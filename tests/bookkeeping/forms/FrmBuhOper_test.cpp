@@ -791,6 +791,28 @@ TEST_F(FrmBuhOperCardTest, AnEntryWaitsForTheBooksClosingOnAnotherWorkstation) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM BuhOper WHERE Id = " + std::to_string(id)), 1);
 }
 
+// Deleting an entry holds its book as the closing does: while another
+// workstation closes the book the entry stays, and goes once it is done.
+TEST_F(FrmBuhOperCardTest, AnEntryIsNotDeletedWhileItsBookClosesOnAnotherWorkstation) {
+    TfrmBuhOper& w = openFromMenu();
+    auto closing = std::make_unique<qx::db::Transaction>(db->attachment());
+    qx::db::Statement(db->attachment(), "UPDATE BuhBooks SET DateActual = DateActual WHERE Id = 1").execute(*closing);
+    toRow(w, 3);
+    w.pressKey(vk::Delete);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_NE(boxes.back().find("Бухгалтерская книга обрабатывается на другой рабочей станции"), std::string::npos)
+        << boxes.back();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM BuhOper WHERE Id = 3"), 1);
+    closing->rollback();
+    closing.reset();
+    boxes.clear();
+    toRow(w, 3);
+    w.pressKey(vk::Delete);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes.back(), "Удалить проводку?");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM BuhOper WHERE Id = 3"), 0);
+}
+
 TEST_F(FrmBuhOperCardTest, TheSaveRulesWarnAndSendTheUserToTheField) {
     // An account of another chart, and a closed one of the book's chart.
     exec("INSERT INTO BuhPlan (Id, Name, Status) VALUES (2, 'Другой', 0)");
