@@ -220,15 +220,17 @@ TPaidSumsCheckResult CheckSumOpl(TShop& Shop, const TDiagnosticOptions& Options,
                     if (h.isEmpty()) continue;
                     held = paidMoney(h["SummaOpl"].value());
                 }
-                Currency sum;
-                payments.CheckSummaOpl(l.Id, sum, false);
-                if (sum == RoundMoney(held)) continue;
-                // In the caller's global transaction when one is open (the
-                // closing takes it back if it fails), else in its own.
+                // The links are summed again with the document held, as an
+                // allocation holds it to add its payment: a payment allocated
+                // meanwhile is in the sum, never written over. In the
+                // caller's global transaction when one is open (the closing
+                // takes it back if it fails), else in its own.
                 try {
-                    ExecStatement(Shop.DatabaseName(), "UPDATE main SET SummaOpl = :SummaOpl WHERE Id = :IdDoc",
-                                  {{"SummaOpl", qx::db::Value(sum)}, {"IdDoc", qx::db::Value(l.Id)}});
-                    ++result.Corrected;
+                    Currency sum;
+                    if (!payments.CheckSummaOpl(l.Id, sum, true))
+                        failed("Ошибка при обновлении суммы оплачено", l.Id, payments.LastError);
+                    else if (sum != RoundMoney(held))
+                        ++result.Corrected;
                 } catch (const std::exception& e) {
                     failed("Ошибка при обновлении суммы оплачено", l.Id, e.what());
                 }

@@ -469,6 +469,7 @@ bool TShopPlatByDoc::CheckSummaOpl(int IdDoc, Currency& Summa, bool Fix) {
                                      {{"IdDoc", LinkValue(IdDoc)}});
         Summa = r.Empty() ? Currency() : RoundMoney(moneyAt(r, 0, "S"));
         const Currency stored = r.Empty() ? Currency() : RoundMoney(moneyAt(r, 0, "SummaOpl"));
+        probe("paid sum counted");
         ok = stored == Summa || (Fix && SetSummaOpl(IdDoc, Summa));
     });
     return ok;

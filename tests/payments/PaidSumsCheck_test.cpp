@@ -10,12 +10,14 @@
 #include "core/data/FileUtils.h"
 #include "core/data/Module.h"
 #include "payments/PaidSumsCheck.h"
+#include "payments/PlatByDoc.h"
 #include "trade/core/DataDiagnostics.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/StdControls.h"
 #include "shell/CommandLine.h"
 #include "shell/SectionDispatcher.h"
+#include "support/CommittedElsewhere.h"
 #include "support/ProgressRecorder.h"
 #include "support/TempDir.h"
 #include "ui/base/csMaskEdit.h"
@@ -256,6 +258,34 @@ TEST_F(PaidSumsCheckTest, TheReCheckDropsWhatThePaymentsConfirm) {
     EXPECT_TRUE(boxes.empty());
     EXPECT_TRUE(has(protocol(), "Обнаружено ошибок: 0"));
     EXPECT_EQ(num("SELECT SummaOpl FROM Main WHERE Id = 6"), 20);
+}
+
+// The correction sums a document's links with the document held, as an
+// allocation holds it to add its payment: an allocation on another
+// workstation at that moment waits, and the paid sum written is what the
+// links say.
+TEST_F(PaidSumsCheckTest, AnAllocationElsewhereWhileTheSumIsCorrectedIsNotWrittenOver) {
+    addMain(7, 1, 100, 0);
+    addMain(16, 1, 40, 0, 0, 40);
+    addMain(17, 1, 30, 0, 0, 0);
+    link(7, 16, 40);
+    TShopPlatByDoc& payments = shop->Service<TShopPlatByDoc>();
+    bool allocated = true;
+    payments.StepProbe = [&](std::string_view Step) {
+        if (Step != "paid sum counted") return;
+        payments.StepProbe = nullptr;
+        allocated = qx::test::CommittedElsewhere(
+            db->attachment(), {"INSERT INTO PlatByDoc (Id, IdPlat, IdDoc, Summa, TypeKontragent, IsInvoice) VALUES "
+                               "(GEN_ID(PLATBYDOC, 1), 17, 7, 30, 2, 0)",
+                               "UPDATE Main SET SummaOpl = COALESCE(SummaOpl, 0) + 30 WHERE Id = 7",
+                               "UPDATE Main SET SummaToOpl2 = COALESCE(SummaToOpl2, 0) + 30 WHERE Id = 17"});
+    };
+    runWindow(true);
+    payments.StepProbe = nullptr;
+    EXPECT_FALSE(allocated);
+    EXPECT_EQ(num("SELECT SummaOpl FROM Main WHERE Id = 7"),
+              num("SELECT SUM(Summa) FROM PlatByDoc WHERE IdDoc = 7"));
+    EXPECT_EQ(num("SELECT SummaOpl FROM Main WHERE Id = 7"), 40);
 }
 
 // EXECUTETEST with two dates corrects without asking; the period closing's
