@@ -144,19 +144,47 @@ bool OpenRstShift(qx::db::Attachment& Att, int IdPrinter, int IdUser, std::strin
     }
 }
 
-void CloseRstShift(qx::db::Attachment& Att, int IdPrinter, int IdUser) {
+namespace {
+
+// What the window showed as the printer's open shift is not the open shift
+// any more: another workstation closed it (and perhaps opened the next).
+std::string shiftGoneText(int IdShift) {
+    return "Смена № " + std::to_string(IdShift) + " уже закрыта на другом рабочем месте";
+}
+
+} // namespace
+
+bool CloseRstShift(qx::db::Attachment& Att, int IdPrinter, int IdShift, int IdUser, std::string& Error) {
     qx::db::Transaction tx(Att, lockingOptions());
     qx::db::Statement st(Att, "update KKM_Shifts set DateEnd = current_timestamp, IdUserEnd = :IdUserEnd "
-                              "where IdPrinter = :IdPrinter and (DateEnd is null)");
+                              "where Id = :IdShift and IdPrinter = :IdPrinter and (DateEnd is null)");
     st.set("IdUserEnd", qx::db::Value(IdUser));
+    st.set("IdShift", qx::db::Value(IdShift));
     st.set("IdPrinter", qx::db::Value(IdPrinter));
-    st.execute(tx);
+    if (st.execute(tx) == 0) {
+        tx.rollback();
+        Error = shiftGoneText(IdShift);
+        return false;
+    }
     tx.commit();
+    return true;
 }
 
 void RstPrintDocInCash(qx::db::Attachment& Att, const TRstCashPrinter& Printer, int Kind, Currency Amount,
                        int IdUser, int64_t IdOperation) {
-    qx::db::Transaction tx(Att);
+    const bool cash = Kind == rstcash::CashOut || Kind == rstcash::CashIn;
+    qx::db::Transaction tx(Att, cash ? lockingOptions() : qx::db::TransactionOptions{});
+    if (cash) {
+        // The money goes into the shift the window shows, held until the
+        // operation is written: a closing on another workstation waits for
+        // it, and a shift closed meanwhile takes no more money.
+        qx::db::Statement held(Att, "select Id from KKM_Shifts where Id = :IdShift and IdPrinter = :IdPrinter and "
+                                    "(DateEnd is null) with lock");
+        held.set("IdShift", qx::db::Value(Printer.IdShift));
+        held.set("IdPrinter", qx::db::Value(Printer.Id));
+        qx::db::Cursor c = held.open(tx);
+        if (!c.next()) throw std::runtime_error(shiftGoneText(Printer.IdShift));
+    }
     if (Printer.IsFiscal) {
         int64_t queueId = 0;
         {
@@ -195,7 +223,7 @@ void RstPrintDocInCash(qx::db::Attachment& Att, const TRstCashPrinter& Printer, 
         }
         st.execute(tx);
     }
-    if (Kind == rstcash::CashOut || Kind == rstcash::CashIn) {
+    if (cash) {
         qx::db::Statement op(Att, "insert into KKM_OPERATIONS (id, IdShift, KindOper, IdPrinter, DateDoc, Summa, "
                                   "IdUser) values (:Id, :IdShift, :KindOper, :IdPrinter, current_timestamp, :Summa, "
                                   ":IdUser)");
@@ -358,7 +386,10 @@ void TfrmRstKKMMenu::OpenShiftClick() {
 }
 
 void TfrmRstKKMMenu::CloseShiftClick() {
-    if (checkIdCash(rstcash::XReport) && Db) CloseRstShift(*Db, Current()->Id, IdUser);
+    if (checkIdCash(rstcash::XReport) && Db) {
+        std::string error;
+        if (!CloseRstShift(*Db, Current()->Id, Current()->IdShift, IdUser, error)) ShowError(error);
+    }
     Refresh();
 }
 

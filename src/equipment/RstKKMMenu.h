@@ -58,12 +58,15 @@ std::vector<TRstCashPrinter> ReadRstCashPrinters(qx::db::Attachment& Att, const 
 // row: its sums start at the SummaEnd of the most recently begun closed
 // shift (0 for the first). False with the reason when a shift is open.
 bool OpenRstShift(qx::db::Attachment& Att, int IdPrinter, int IdUser, std::string& Error);
-// Closes the printer's open shift.
-void CloseRstShift(qx::db::Attachment& Att, int IdPrinter, int IdUser);
+// Closes the printer's open shift IdShift, the one the user saw; false with
+// the reason when it was closed meanwhile on another workstation.
+bool CloseRstShift(qx::db::Attachment& Att, int IdPrinter, int IdShift, int IdUser, std::string& Error);
 // One print operation (Kind: rstcash), in one transaction: the queue job
 // (for a fiscal register the queue rows, for any other printer the server
-// procedure), and for cash in and out the cash operation row. Raises on a
-// failure, having written nothing. IdOperation: the id of the cash operation's
+// procedure), and for cash in and out the cash operation row, into the
+// printer's shift Printer.IdShift held while it is written (refused when
+// that shift is no longer open). Raises on a failure, having written
+// nothing. IdOperation: the id of the cash operation's
 // row (KKM_OPERATIONS), taken by the caller.
 void RstPrintDocInCash(qx::db::Attachment& Att, const TRstCashPrinter& Printer, int Kind, Currency Amount,
                        int IdUser, int64_t IdOperation);

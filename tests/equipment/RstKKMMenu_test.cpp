@@ -134,6 +134,41 @@ TEST_F(RstKKMMenuTest, TwoWorkstationsOpeningAShiftAtOnceGiveOne) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM KKM_SHIFTS WHERE IdPrinter = 11 AND DateEnd IS NULL"), 1);
 }
 
+// The window acts on the shift it shows: no money goes into a shift another
+// workstation closed meanwhile, and no shift is closed that the window never
+// showed.
+TEST_F(RstKKMMenuTest, AShiftClosedElsewhereTakesNoMoneyAndTheNextIsNotClosedUnseen) {
+    auto form = window();
+    form->btnOpenShift->click();
+    const int shown = form->Current()->IdShift;
+    qx::db::Attachment other = db->attachAnother();
+    std::string error;
+    auto closeAndOpenElsewhere = [&](int IdShift) {
+        ASSERT_TRUE(CloseRstShift(other, 10, IdShift, 2, error)) << error;
+        ASSERT_TRUE(OpenRstShift(other, 10, 2, error)) << error;
+    };
+    auto openShift = [] { return count("SELECT Id FROM KKM_SHIFTS WHERE IdPrinter = 10 AND DateEnd IS NULL"); };
+    closeAndOpenElsewhere(shown);
+    const int64_t next = openShift();
+    form->edSumma->setValueScaled4(Currency(150).raw());
+    form->btnCashOut->click();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "Операция не выполнена\r\nСмена № " + std::to_string(shown) +
+                            " уже закрыта на другом рабочем месте");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM KKM_OPERATIONS"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM RESTAURANT_PRINTQUEUE"), 0);
+    EXPECT_EQ(form->Current()->IdShift, next);
+
+    closeAndOpenElsewhere(static_cast<int>(next));
+    const int64_t third = openShift();
+    boxes.clear();
+    form->btnCloseShift->click();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "Смена № " + std::to_string(next) + " уже закрыта на другом рабочем месте");
+    EXPECT_EQ(openShift(), third);
+    EXPECT_EQ(form->Current()->IdShift, third);
+}
+
 TEST_F(RstKKMMenuTest, CashOutOnAFiscalRegisterIsQueued) {
     auto form = window();
     form->btnOpenShift->click();
