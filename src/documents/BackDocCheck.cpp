@@ -2,6 +2,7 @@
 
 #include "core/data/CommonSql.h"
 #include "core/data/CommonUtil.h"
+#include "core/data/LockedState.h"
 #include "core/data/FileUtils.h"
 #include "core/data/SelectRows.h"
 #include "core/data/ShopTransaction.h"
@@ -10,6 +11,7 @@
 #include "core/data/qxSqlConnection.h"
 #include "documents/DocumentsSchema.h"
 #include "documents/ShopDoc.h"
+#include "documents/ShopDocPost.h"
 #include "platform/db/Firebird.h"
 #include "platform/value/FieldText.h"
 #include "trade/core/Moves.h"
@@ -110,12 +112,20 @@ bool RecalcBackDoc(TShop& Shop, int IdDoc, bool DoFix, std::string_view Suffix, 
         double Kol, Summa, Held, Taken;
     };
     try {
+        TqxSqlConnection& conn = Shop.Connection();
+        // A repair holds the document's header before it counts: a return
+        // posted elsewhere adds to these rows and to this header, so it comes
+        // wholly before the count or after the repair, never in between.
+        std::optional<OwnGlobalTransaction> tx;
+        if (DoFix) {
+            tx.emplace(conn);
+            RequireLockedState(conn, DocStatusRow(IdDoc));
+        }
         std::vector<Row> rows;
         const TSelectedRows docRows =
             SelectRows(Shop.DatabaseName(),
                        "SELECT Id, Kol, Summa, Kol" + s + " FROM Doc WHERE IdDoc = :IdDoc ORDER BY Id",
                        {{"IdDoc", qx::db::Value(IdDoc)}});
-        TqxSqlConnection& conn = Shop.Connection();
         qx::db::Statement taken(conn.Attachment(), "SELECT SUM(Doc.kol) AS K FROM Doc LEFT OUTER JOIN Main ON Doc.IdDoc = "
                                                    "Main.Id\nWHERE Doc.IdRow" + s +
                                                        " = :IdRow AND Main.Status+0 > 0 AND Main.IsInvoice+0 = 0");
@@ -138,9 +148,9 @@ bool RecalcBackDoc(TShop& Shop, int IdDoc, bool DoFix, std::string_view Suffix, 
         for (const Row& r : rows)
             if (backQuantity(r.Held) != backQuantity(r.Taken)) agrees = false;
         if (!DoFix || agrees) return agrees;
+        if (const auto& probe = DocPostingLinks().StepProbe) probe("returns counted");
 
         // One document is one correction: its rows and its header together.
-        OwnGlobalTransaction tx(conn);
         for (const Row& r : rows)
             if (backQuantity(r.Held) != backQuantity(r.Taken))
                 ExecStatement(Shop.DatabaseName(), "UPDATE Doc SET Kol" + s + "= :Kol" + s + " WHERE Id = :IdRow",
@@ -148,7 +158,7 @@ bool RecalcBackDoc(TShop& Shop, int IdDoc, bool DoFix, std::string_view Suffix, 
         if (!sumAgrees)
             ExecStatement(Shop.DatabaseName(), "UPDATE Main SET\tSumma" + s + " = :Summa" + s + "\nWHERE Id = :IdDoc",
                           {{"Summa" + s, qx::db::Value(RoundMoney(takenSum))}, {"IdDoc", qx::db::Value(IdDoc)}});
-        tx.commit();
+        tx->commit();
         return true;
     } catch (const std::exception& e) {
         if (Error) *Error = e.what();

@@ -68,9 +68,10 @@ struct TDocPostingLinks {
     // error or the run stopped.
     std::function<bool(TShop&, const std::string& Condition)> GenEntriesWhere;
     // ---- diagnostics ----
-    // Called with the name of each step of a status change or a deletion
-    // before it runs; a step that must not run raises. Empty in the program;
-    // the tests use it to make a step fail.
+    // Called with the name of each step of a status change, a deletion or a
+    // repair of what returns took before it runs; a step that must not run
+    // raises. Empty in the program; the tests use it to make a step fail or
+    // to act as another workstation at that moment.
     std::function<void(std::string_view Step)> StepProbe;
     // Whether the payments of a side count Summa2 too (Customer: the
     // documents of buyers); without the payments, only Summa.

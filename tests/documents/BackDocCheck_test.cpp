@@ -9,11 +9,13 @@
 #include "core/data/Module.h"
 #include "documents/BackDocCheck.h"
 #include "documents/DocumentsSchema.h"
+#include "documents/ShopDocPost.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/StdControls.h"
 #include "shell/CommandLine.h"
 #include "shell/SectionDispatcher.h"
+#include "support/CommittedElsewhere.h"
 #include "support/ProgressRecorder.h"
 #include "support/TempDir.h"
 
@@ -110,6 +112,33 @@ protected:
 
     qx::test::TempDir dir;
 };
+
+// A repair holds the document while it counts what returns took: a return
+// posted on another workstation at that moment waits, and the document
+// repaired agrees with its posted returns.
+TEST_F(BackDocCheckTest, AReturnPostedElsewhereDuringTheRepairIsNotWrittenOver) {
+    sale(5, 0, 50);
+    bool posted = true;
+    DocPostingLinks().StepProbe = [&](std::string_view Step) {
+        if (Step != "returns counted") return;
+        DocPostingLinks().StepProbe = nullptr;
+        posted = qx::test::CommittedElsewhere(
+            db->attachment(),
+            {"INSERT INTO Main (Id, NDoc, DateDoc, IdMoves, Status, IsInvoice, Summa) VALUES (202, '202', "
+             "'06.03.2024', 2, 1, 0, 30)",
+             "INSERT INTO Doc (Id, IdDoc, Kol, Summa, IdDocBack, IdRowBack) VALUES (2021, 202, 3, 30, 100, 1001)",
+             "UPDATE Doc SET KolBack = COALESCE(KolBack, 0) + 3 WHERE Id = 1001",
+             "UPDATE Main SET SummaBack = COALESCE(SummaBack, 0) + 30 WHERE Id = 100"});
+    };
+    std::string error;
+    const bool repaired = RecalcBackDoc(*shop, 100, true, "BACK", &error);
+    DocPostingLinks().StepProbe = nullptr;
+    EXPECT_TRUE(repaired) << error;
+    EXPECT_FALSE(posted);
+    EXPECT_TRUE(RecalcBackDoc(*shop, 100, false, "BACK"));
+    EXPECT_EQ(num("SELECT KolBack FROM Doc WHERE Id = 1001"), 2);
+    EXPECT_EQ(num("SELECT SummaBack FROM Main WHERE Id = 100"), 20);
+}
 
 // The draft return takes nothing; a row kept as taken by nobody goes to 0
 // and the header's sum follows; one question for both documents.

@@ -16,6 +16,7 @@
 #include "core/data/CommonSql.h"
 #include "core/data/CommonUtil.h"
 #include "core/data/FileUtils.h"
+#include "core/data/LockedState.h"
 #include "core/data/ReadQuery.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
@@ -25,6 +26,7 @@
 #include "trade/core/ShopScreen.h"
 
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 
 using namespace shopcolumns;
@@ -286,6 +288,25 @@ bool TShop::CheckLinkedRowsKol(int IdDoc, bool Repair, std::string_view Suffix) 
         throw std::invalid_argument("Недопустимый вид связи строк: " + std::string(Suffix));
     const std::string sfx(Suffix);
     TqxSqlConnection& conn = Connection();
+    // A repair holds the document's header before it counts: a return posted
+    // elsewhere adds to these rows and to this header, so it comes wholly
+    // before the count or after the repair, never in between.
+    std::optional<OwnGlobalTransaction> unit;
+    if (Repair) {
+        unit.emplace(conn);
+        try {
+            RequireLockedState(conn, {.Table = "Main",
+                                      .KeyColumn = "Id",
+                                      .Key = qx::db::Value(IdDoc),
+                                      .Columns = "Id",
+                                      .Allows = {},
+                                      .Refusal = "Документ удален другим пользователем",
+                                      .Busy = "Документ в это время изменяется на другом рабочем месте"});
+        } catch (const TStateRefused& e) {
+            ShowError(e.what());
+            return false;
+        }
+    }
     TcsViewQuery linked;
     linked.SetSQLConnection(&conn);
     linked.SetSQL("SELECT SUM(Doc.kol) AS K \nFROM Doc LEFT OUTER JOIN Main ON Doc.IdDoc = Main.Id  \nWHERE Doc.IdRow" +
@@ -324,7 +345,6 @@ bool TShop::CheckLinkedRowsKol(int IdDoc, bool Repair, std::string_view Suffix) 
     if (ok || !Repair) return ok;
 
     // The corrections of one document stand or fall together.
-    OwnGlobalTransaction unit(conn);
     ok = true;
     for (const Row& row : rows) {
         if (!ok) break;
@@ -335,6 +355,6 @@ bool TShop::CheckLinkedRowsKol(int IdDoc, bool Repair, std::string_view Suffix) 
     if (ok && headerSum() != RoundMoney(total))
         ok = ExecSQL("UPDATE Main SET\tSumma" + sfx + " = :Summa" + sfx + "\nWHERE Id = :IdDoc",
                      {{"Summa" + sfx, moneyValue(RoundMoney(total))}, {"IdDoc", qx::db::Value(IdDoc)}});
-    if (ok) unit.commit();
+    if (ok) unit->commit();
     return ok;
 }
