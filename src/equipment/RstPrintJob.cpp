@@ -508,6 +508,13 @@ TPrintJobResult PrintRstJobFiscal(TRstPrintThread& t, TRstPrinter& p, const TRst
         state.NumberBefore = RegisterReceiptNumber(cash);
         state.Summa = r.Amount;
         rstReceiptState(t, [&](Attachment& a, Transaction& tx) { state.Id = AddKkmReceiptState(a, tx, state); });
+        if (state.Id == 0) {
+            // Without its record a lost answer could not be settled: the
+            // receipt is not registered, and one opened already is cancelled.
+            if (openFirst) cash.CancelOpenReceipt();
+            t.WriteLog("Чек по заданию " + std::to_string(job.Id) + " не начат: состояние чека не записано");
+            return TPrintJobResult::NotStarted;
+        }
         auto forget = [&] {
             rstReceiptState(t, [&](Attachment& a, Transaction& tx) { RemoveKkmReceiptState(a, tx, state.Id); });
         };

@@ -292,6 +292,15 @@ bool TShop_KKM::closeReceipt(int IdDoc, bool WritePayList) {
     for (const TCardCharge& c : pay.CardCharges())
         row.Note += (row.Note.empty() ? "Оплата по карте: " : ", ") + FormatMoneyOrEmpty(c.Amount);
     receiptState(shop_, [&](qx::db::Attachment& a, qx::db::Transaction& t) { row.Id = AddKkmReceiptState(a, t, row); });
+    if (row.Id == 0) {
+        // Without its record a lost answer could not be settled: the receipt
+        // is not closed, and the card charged for it goes back.
+        Cash->LastError = "Состояние чека не записано в базу данных";
+        logDocAction(IdDoc, "Ошибка в работе ККМ: " + Cash->LastError);
+        Cash->CancelCheck();
+        pay.ReverseCardPayments();
+        return false;
+    }
     auto forget = [&] {
         receiptState(shop_, [&](qx::db::Attachment& a, qx::db::Transaction& t) { RemoveKkmReceiptState(a, t, row.Id); });
     };

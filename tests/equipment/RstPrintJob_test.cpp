@@ -172,6 +172,30 @@ TEST_F(RstPrintJobTest, AReceiptTheRegisterRefusesForGoodIsGivenUp) {
     EXPECT_EQ(jobState(refused), "-1/done");
 }
 
+// A queued receipt whose record cannot be written is not registered: the
+// job waits for the next pass, and prints once the record can be written.
+TEST_F(RstPrintJobTest, AReceiptWhoseRecordCannotBeWrittenIsNotRegistered) {
+    run("INSERT INTO RESTAURANT_PRINTERS (Id, Name, IdStation, PORT, IDModel) VALUES (7, 'Касса', 1, 1, 12)");
+    const int sale = job(7, Currency(10), Currency(10), 0, {{64, "Чек"}});
+    TRstPrintThread server(db->params(), "WS-A", {});
+    ASSERT_TRUE(server.Setup());
+    server.Cash = simulatedRegister(6);
+    auto& driver = dynamic_cast<qx::devices::FiscalDriverSimulator&>(*server.Cash->Driver);
+    run("CREATE EXCEPTION QX_NO_RECEIPT_STATE 'no receipt state'");
+    run("CREATE TRIGGER QX_NO_RECEIPT_STATE_BI FOR KKM_RECEIPTSTATE BEFORE INSERT AS BEGIN "
+        "EXCEPTION QX_NO_RECEIPT_STATE; END");
+    SetPrintJobPrinter(PrintRstJob);
+    server.RunPass();
+    run("DROP TRIGGER QX_NO_RECEIPT_STATE_BI");
+    run("DROP EXCEPTION QX_NO_RECEIPT_STATE");
+    EXPECT_EQ(driver.count("CloseCheck"), 0);
+    EXPECT_EQ(jobState(sale), "0/pending");
+    server.RunPass();
+    SetPrintJobPrinter({});
+    EXPECT_EQ(driver.count("CloseCheck"), 1);
+    EXPECT_EQ(jobState(sale), "0/done");
+}
+
 // Each kind of register the queue drives: its printer model, the register
 // kind and the driver's row method.
 struct QueueRegister {

@@ -413,6 +413,31 @@ TEST_F(ReceiptsTest, AnotherWorkstationsReceiptOfTheDocumentIsNotSettledHere) {
               1);
 }
 
+// A receipt whose record cannot be written before the close is not closed:
+// a lost answer could not be settled without it. It is cancelled and the
+// document stays unprinted.
+TEST_F(ReceiptsTest, AReceiptWhoseRecordCannotBeWrittenIsCancelledNotClosed) {
+    document(9, "5.00");
+    row(91, 9, "1", "5", "5.00");
+    run("CREATE EXCEPTION QX_NO_RECEIPT_STATE 'no receipt state'");
+    run("CREATE TRIGGER QX_NO_RECEIPT_STATE_BI FOR KKM_RECEIPTSTATE BEFORE INSERT AS BEGIN "
+        "EXCEPTION QX_NO_RECEIPT_STATE; END");
+    const bool printed = kkm->PrintCheckByDoc(5, 9, 1, move, false, 0);
+    run("DROP TRIGGER QX_NO_RECEIPT_STATE_BI");
+    run("DROP EXCEPTION QX_NO_RECEIPT_STATE");
+    EXPECT_FALSE(printed);
+    EXPECT_EQ(driver().count("CloseCheck"), 0);
+    EXPECT_EQ(driver().Tape.back(), "чек аннулирован");
+    EXPECT_TRUE(value("SELECT IsKKM FROM Main WHERE Id = 9").isNull());
+    EXPECT_EQ(value("SELECT COUNT(*) FROM DocAction WHERE IdDoc = 9 AND Prim = 'Ошибка в работе ККМ: Состояние чека не "
+                    "записано в базу данных'")
+                  .asInt64(),
+              1);
+    // Once it can be written the document prints.
+    EXPECT_TRUE(kkm->PrintCheckByDoc(5, 9, 1, move, false, 0));
+    EXPECT_EQ(value("SELECT IsKKM FROM Main WHERE Id = 9").asInt64(), 1);
+}
+
 // A register that lets the test in at one of its calls, while the receipt
 // this workstation prints is on it.
 class MeetingRegister : public AtolDriverSimulator {
