@@ -577,10 +577,18 @@ void TShopAskChange::ReverseCardPayments() {
     if (e && e->Bonus) e->Bonus->CancelSale();
 }
 
-std::vector<TCardCharge> TShopAskChange::TakeCardCharges() {
+TSetAsidePayments TShopAskChange::TakeCardCharges() {
     TcsEquipment* e = shop_.Devices ? shop_.Devices : ProgramEquipment;
     if (e && e->SaleCert) e->SaleCert->PaymentDone();
-    return std::exchange(charges_, {});
+    TSetAsidePayments aside{std::exchange(charges_, {}), {}};
+    if (e && e->Bonus) aside.BonusSale = e->Bonus->TakeSale();
+    return aside;
+}
+
+void TShopAskChange::RestoreCardCharges(TSetAsidePayments Payments) {
+    charges_ = std::move(Payments.Charges);
+    TcsEquipment* e = shop_.Devices ? shop_.Devices : ProgramEquipment;
+    if (e && e->Bonus && !Payments.BonusSale.empty()) e->Bonus->RestoreSale(std::move(Payments.BonusSale));
 }
 
 void ForgetBonusCard(TShop& Shop) {

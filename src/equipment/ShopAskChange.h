@@ -61,6 +61,14 @@ struct TCardCharge {
     std::string AuthCode;
 };
 
+// What a receipt whose end is not known yet was paid with at its peers: its
+// card charges and the request id of its bonus sale.
+struct TSetAsidePayments {
+    std::vector<TCardCharge> Charges;
+    std::string BonusSale;
+    bool Empty() const { return Charges.empty() && BonusSale.empty(); }
+};
+
 // "1234 р.50 к."
 std::string RubKopText(Currency Value);
 
@@ -182,12 +190,14 @@ public:
     void ReverseCardPayments();
     void CardPaymentsDone();
     const std::vector<TCardCharge>& CardCharges() const { return charges_; }
-    // The charges of a receipt whose end is not known yet are set aside
-    // (neither given back nor forgotten) and brought back when it is. Its
+    // The charges and the bonus sale of a receipt whose end is not known yet
+    // are set aside (neither given back nor forgotten, nor taken back when
+    // the next receipt fails) and brought back when its end is known. Its
     // certificates' payment stands: paying the document again asks of it
     // and takes it, rather than charging the certificate again.
-    std::vector<TCardCharge> TakeCardCharges();
+    TSetAsidePayments TakeCardCharges();
     void RestoreCardCharges(std::vector<TCardCharge> Charges) { charges_ = std::move(Charges); }
+    void RestoreCardCharges(TSetAsidePayments Payments);
 
     // The dialog (made on the first Execute).
     TfrmAskChange* PayForm() const { return form_.get(); }

@@ -198,7 +198,7 @@ private:
     bool settleUnknownReceipt(int IdDoc, bool& Closed);
     // The card charges of receipts whose end is not known, set aside until
     // the register or the cashier tells what happened.
-    std::map<int, std::vector<TCardCharge>> unknownCharges_;
+    std::map<int, TSetAsidePayments> unknownCharges_;
     // The documents whose receipt claim this workstation holds.
     std::set<int> claimedReceipts_;
     TShop& shop_;

@@ -375,21 +375,19 @@ bool TShop_KKM::settleUnknownReceipt(int IdDoc, bool& Closed) {
         logDocAction(IdDoc, "Чек печатается по решению кассира вместо рабочей станции " + row->ComputerName);
         return true;
     }
-    std::vector<TCardCharge> charges;
+    TSetAsidePayments charges;
     if (const auto it = unknownCharges_.find(IdDoc); it != unknownCharges_.end()) {
         charges = std::move(it->second);
         unknownCharges_.erase(it);
     }
     TShopAskChange& pay = AskChange();
-    // The card payment of a receipt that did not close goes back: through
-    // the terminal while this program still holds it, else by hand (the
-    // program was restarted meanwhile).
-    auto refundCharges = [&](std::vector<TCardCharge> Charges, const std::string& Note) {
-        if (Charges.empty()) {
-            if (Note.find("карт") != std::string::npos)
-                ShowWarning("Верните оплату по карте вручную: чек по документу не закрыт на ККМ (" + Note + ")");
-            return;
-        }
+    // The card payment and the bonus sale of a receipt that did not close go
+    // back: through their peers while this program still holds them, else
+    // by hand (the program was restarted meanwhile).
+    auto refundCharges = [&](TSetAsidePayments Charges, const std::string& Note) {
+        if (Charges.Charges.empty() && Note.find("карт") != std::string::npos)
+            ShowWarning("Верните оплату по карте вручную: чек по документу не закрыт на ККМ (" + Note + ")");
+        if (Charges.Empty()) return;
         pay.RestoreCardCharges(std::move(Charges));
         pay.ReverseCardPayments();
     };

@@ -19,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <string_view>
 #include <vector>
 
@@ -92,6 +93,10 @@ public:
     bool CancelSale();
     // The receipt stands: its sale is no longer taken back.
     void SaleDone() { registeredSale_.clear(); }
+    // The sale of a receipt whose end is not known yet, set aside (the next
+    // receipt's failure does not take it back) and brought back once it is.
+    std::string TakeSale() { return std::exchange(registeredSale_, {}); }
+    void RestoreSale(std::string Id) { registeredSale_ = std::move(Id); }
     const std::string& RegisteredSale() const { return registeredSale_; }
     // The return dialog over the document's rows.
     bool AskReturn(qx::db::DataSet& Rows);

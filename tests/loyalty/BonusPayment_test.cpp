@@ -170,6 +170,26 @@ TEST_F(BonusPaymentTest, AReceiptThatFailsAfterTheRegistrationTakesTheSaleBack) 
     EXPECT_EQ(peer->sales().size(), 1u);
 }
 
+// The sale of a receipt whose end is not known is set aside with its card
+// charges: the next receipt's failure does not take it back, and once the
+// receipt is known not to have closed it goes back with them.
+TEST_F(BonusPaymentTest, TheSaleOfAReceiptOfUnknownEndIsSetAsideAndTakenBackOnlyWithIt) {
+    TShopAskChange ask(*shop);
+    ASSERT_TRUE(pay(ask));
+    ASSERT_EQ(peer->sales().size(), 1u);
+    TSetAsidePayments aside = ask.TakeCardCharges();
+    EXPECT_FALSE(aside.BonusSale.empty());
+    // The next receipt, of no bonus card, fails before it prints.
+    ask.ReverseCardPayments();
+    EXPECT_EQ(peer->sales().size(), 1u);
+    EXPECT_EQ(peer->applied("/SaleEditor.Cancel"), 0);
+    // The first receipt did not close after all.
+    ask.RestoreCardCharges(std::move(aside));
+    ask.ReverseCardPayments();
+    EXPECT_TRUE(peer->sales().empty());
+    EXPECT_EQ(peer->applied("/SaleEditor.Cancel"), 1);
+}
+
 TEST_F(BonusPaymentTest, WithoutACardOrInTheLocalVariantNothingIsSent) {
     TShopAskChange ask(*shop);
     bonus().CardAccepted = false;
