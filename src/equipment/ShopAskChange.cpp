@@ -5,6 +5,7 @@
 #include "core/data/CommonSql.h"
 #include "core/data/ReadQuery.h"
 #include "core/data/ReportVariables.h"
+#include "core/data/SelectRows.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
 #include "core/data/csViewQuery.h"
@@ -350,6 +351,33 @@ bool TAskChangeModel::alreadyPaid(const char* Table, const std::string& Question
     return ShowQuest(Question + "\r\nВы хотите провести платеж повторно?") != 1;
 }
 
+bool TAskChangeModel::terminalUnanswered() {
+    if (IdDoc <= 0 || !Shop) return false;
+    const TSelectedRows sent =
+        SelectRows(Shop->DatabaseName(),
+                   "SELECT Id, Summa FROM BANKTERMINALACTION WHERE IdDoc = :IdDoc AND ErrorCode IS NULL ORDER BY Id",
+                   {{"IdDoc", qx::db::Value(IdDoc)}});
+    if (sent.Rows.empty()) return false;
+    Currency sum;
+    for (const auto& r : sent.Rows) sum += r[1].toMoney();
+    if (ShowQuest("По этому документу отправлена операция через платежный терминал на сумму " + money2(sum) +
+                  ", ответ терминала не получен. Проверьте по чеку терминала и в банке, прошла ли она.\r\n"
+                  "Если не прошла, провести платеж повторно?") != 1)
+        return true;
+    // The cashier has checked: those operations did not go through.
+    for (const auto& r : sent.Rows)
+        ExecStatement(Shop->DatabaseName(),
+                      "UPDATE BANKTERMINALACTION SET ErrorCode = -1, RecordColor = '255255000' WHERE Id = :Id AND "
+                      "ErrorCode IS NULL",
+                      {{"Id", r[0]}});
+    if (Shop->User)
+        Shop->User->WriteDocAction(0, IdDoc, 16, "MAIN",
+                                   "Операция платежного терминала без ответа на сумму " + money2(sum) +
+                                       " не прошла по решению кассира",
+                                   0);
+    return false;
+}
+
 bool TAskChangeModel::platTerminal() {
     bool any = false;
     for (int id : TerminalKinds)
@@ -358,8 +386,24 @@ bool TAskChangeModel::platTerminal() {
     if (!any) return true;
     // A kind charged already in this payment is not charged again.
     if (Charges && !Charges->empty() && KindCheck != 2) return true;
-    if (alreadyPaid("BANKTERMINALACTION", "По этому документу уже проведена оплата через платежный терминал"))
+    if (terminalUnanswered()) return false;
+    if (KindCheck == 2) {
+        // A return's refund is asked of before it goes to the card a second
+        // time (OK pressed again after a later step failed, or the return
+        // printed again).
+        const Currency refunded =
+            IdDoc > 0 && Shop ? SelectOneValue(Shop->DatabaseName(),
+                                               "SELECT COALESCE(SUM(Summa), 0) FROM BANKTERMINALACTION WHERE IdDoc = "
+                                               ":IdDoc AND ErrorCode = 0 AND KindOper = 2",
+                                               {{"IdDoc", qx::db::Value(IdDoc)}})
+                                    .toMoney()
+                              : Currency();
+        if (refunded >= kKopeck && ShowQuest("По этому документу уже проведен возврат через платежный терминал\r\n"
+                                             "Вы хотите провести возврат повторно?") != 1)
+            return false;
+    } else if (alreadyPaid("BANKTERMINALACTION", "По этому документу уже проведена оплата через платежный терминал")) {
         return false;
+    }
     if (Cash) Cash->PendingTerminalText.clear();
     for (int id : TerminalKinds)
         for (const TAskChangeKind& k : Kinds) {

@@ -152,6 +152,10 @@ private:
     bool quaxelBonus();
     void buildResult();
     bool alreadyPaid(const char* Table, const std::string& Question);
+    // True (stop) when a terminal operation of the document was sent and
+    // never answered and the cashier, having checked, does not say it failed;
+    // once the cashier says so it is recorded as failed.
+    bool terminalUnanswered();
     std::string delimitedPayList(bool AllOnFirst) const;
     void setConst(const char* Name, const Variant& Value);
     std::string loadedSql_;

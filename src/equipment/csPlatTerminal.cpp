@@ -1,5 +1,6 @@
 #include "equipment/csPlatTerminal.h"
 
+#include "core/data/AppExceptionHandler.h"
 #include "core/data/CommonSql.h"
 #include "core/data/ShopTransaction.h"
 #include "core/data/StrProc.h"
@@ -7,6 +8,7 @@
 #include "core/script/Ops.h"
 #include "core/script/Registry.h"
 #include "equipment/csScaner.h"
+#include "platform/db/FieldReaders.h"
 #include "platform/db/Firebird.h"
 #include "platform/devices/BankTerminalSimulators.h"
 #include "trade/core/Shop.h"
@@ -112,7 +114,21 @@ void TcsPlatTerminal::readAnswer() {
     SetClientCard(param("ClientCard"));
 }
 
-void TcsPlatTerminal::writeAction(int IdDoc, int KindOper, Currency Sum) {
+int TcsPlatTerminal::recordSent(int IdDoc, int KindOper, Currency Sum) {
+    OwnTransaction t(ConnectionByName(DatabaseName));
+    qx::db::Statement ins(t.att(), "Insert into BANKTERMINALACTION(Id,IdDoc,DateAction,KindOper,Summa,ErrorCode) values "
+                                   "(Gen_Id(BANKTERMINALACTION,1),:IdDoc,current_timestamp,:KindOper,:Summa,null) "
+                                   "returning Id");
+    ins.set("IdDoc", IdDoc);
+    ins.set("KindOper", KindOper);
+    ins.set("Summa", qx::db::Value(Sum));
+    ins.execute(t.tx());
+    const int id = ins.outputRow().empty() ? 0 : qx::db::intOf(ins.outputRow()[0]);
+    t.commit();
+    return id;
+}
+
+void TcsPlatTerminal::writeAction(int IdDoc, int KindOper, Currency Sum, int Sent) {
     if (IdDoc > 0 && MainShop && MainShop->User) {
         std::string text;
         switch (KindOper) {
@@ -129,12 +145,17 @@ void TcsPlatTerminal::writeAction(int IdDoc, int KindOper, Currency Sum) {
     OwnTransaction t(ConnectionByName(DatabaseName));
     qx::db::Statement ins(
         t.att(),
-        "Insert into BANKTERMINALACTION(Id,RecordColor,IdDoc,DateAction,KindOper,Summa,ErrorCode,TrmAmount,"
-        "TrmAmountClear,TrmCardName,TrmDateTime,TrmAuthCode,TrmClientCard) values (Gen_Id(BANKTERMINALACTION,1),"
-        ":RecordColor,:IdDoc,current_timestamp,:KindOper,:Summa,:ErrorCode,:TrmAmount,:TrmAmountClear,:TrmCardName,"
-        ":TrmDateTime,:TrmAuthCode,:TrmClientCard)");
+        Sent > 0 ? "Update BANKTERMINALACTION set RecordColor = :RecordColor, KindOper = :KindOper, Summa = :Summa, "
+                   "ErrorCode = :ErrorCode, TrmAmount = :TrmAmount, TrmAmountClear = :TrmAmountClear, "
+                   "TrmCardName = :TrmCardName, TrmDateTime = :TrmDateTime, TrmAuthCode = :TrmAuthCode, "
+                   "TrmClientCard = :TrmClientCard where Id = :Id"
+                 : "Insert into BANKTERMINALACTION(Id,RecordColor,IdDoc,DateAction,KindOper,Summa,ErrorCode,TrmAmount,"
+                   "TrmAmountClear,TrmCardName,TrmDateTime,TrmAuthCode,TrmClientCard) values "
+                   "(Gen_Id(BANKTERMINALACTION,1),:RecordColor,:IdDoc,current_timestamp,:KindOper,:Summa,:ErrorCode,"
+                   ":TrmAmount,:TrmAmountClear,:TrmCardName,:TrmDateTime,:TrmAuthCode,:TrmClientCard)");
     ins.set("RecordColor", LastCode != 0 ? qx::db::Value(std::string("255255000")) : qx::db::Value());
-    ins.set("IdDoc", IdDoc);
+    if (Sent > 0) ins.set("Id", Sent);
+    else ins.set("IdDoc", IdDoc);
     ins.set("KindOper", KindOper);
     ins.set("Summa", qx::db::Value(Sum));
     ins.set("ErrorCode", LastCode);
@@ -203,6 +224,18 @@ int TcsPlatTerminal::payOrRefund(bool IsPay, int IdDoc, std::string& Receipt, in
         return kNoExchange;
     }
     if (!connected_) SetConnected(true);
+    // The operation is on record before the terminal is asked: one whose
+    // answer never comes (the program dies, the driver fails) stays as sent,
+    // its code empty, and the next payment of the document asks the cashier
+    // rather than charging the card again.
+    int sent = 0;
+    try {
+        sent = recordSent(IdDoc, IsPay ? 1 : 2, Sum);
+    } catch (const std::exception& e) {
+        LastCode = -1;
+        LastError = std::string("Операция платежного терминала не записана в базу данных: ") + e.what();
+        return -1;
+    }
     int result = 0;
     if (Model == 1) {
         clearRequest();
@@ -214,7 +247,13 @@ int TcsPlatTerminal::payOrRefund(bool IsPay, int IdDoc, std::string& Receipt, in
     } else {
         result = exchangeInpas(IsPay ? 1 : 4, IdDoc, IdDoc2, Sum, Receipt);
     }
-    writeAction(IdDoc, (IsPay ? 1 : 2) * (result == 0 ? 1 : -1), Sum);
+    try {
+        writeAction(IdDoc, (IsPay ? 1 : 2) * (result == 0 ? 1 : -1), Sum, sent);
+    } catch (const std::exception& e) {
+        // The terminal has answered: its answer counts. The record stays as
+        // sent, and the next payment of the document asks the cashier.
+        LogErrorToFile("Платежный терминал", "BANKTERMINALACTION", e.what(), false);
+    }
     if (Model == 1) {
         if (IsPay) callOf(*SberServer, "Clear");
         else sberFunction(1);

@@ -72,7 +72,12 @@ private:
     void readAnswer();
     int exchangeInpas(int Operation, int IdDoc, int IdDoc2, Currency Sum, std::string& Receipt);
     int sberFunction(int Code);
-    void writeAction(int IdDoc, int KindOper, Currency Sum);
+    // The operation written down as sent (its code null) before the terminal
+    // is asked; its id.
+    int recordSent(int IdDoc, int KindOper, Currency Sum);
+    // The operation's outcome: into the row Sent when there is one, else a
+    // row of its own.
+    void writeAction(int IdDoc, int KindOper, Currency Sum, int Sent = 0);
     int payOrRefund(bool Pay, int IdDoc, std::string& Receipt, int IdDoc2, Currency Sum);
     int sberReport(int Code, std::string& Receipt);
 };

@@ -33,7 +33,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace qx::devices;
@@ -306,6 +308,105 @@ TEST_F(AskChangeTest, TheCardIsChargedOnceAndGivenBackWhenALaterStepFails) {
                             "провести платеж повторно?");
     EXPECT_TRUE(sber.empty());
     EXPECT_EQ(m.Note, "Не прошла оплата по банковскому терминалу");
+}
+
+// A terminal's server that counts the charges it makes; with Lose its link
+// fails after it took the card: the charge is made, its answer never comes.
+class CountingSberServer : public SberServerSimulator {
+public:
+    int* Charged = nullptr;
+    bool Lose = false;
+    Variant call(std::string_view Method, std::vector<Variant>& Args) override {
+        Variant result = SberServerSimulator::call(Method, Args);
+        if (Method == "NFun" && !Args.empty() && Args[0].asIntOr(0) == 4000) {
+            ++*Charged;
+            if (Lose) throw std::runtime_error("Нет связи с сервером терминала");
+        }
+        return result;
+    }
+};
+
+// A card payment whose answer never came is on record as sent: the next
+// payment of the document asks the cashier, who checks the terminal's slip;
+// no (the default) charges nothing, yes records it as failed and pays.
+TEST_F(AskChangeTest, ACardPaymentWhoseAnswerWasLostIsNotChargedAgainUnasked) {
+    kind(1, "01", "Карта", 1, false, 1);
+    // The first server made for a payment loses its answer.
+    bool lose = false;
+    int charges = 0;
+    DriverRegistry::instance().registerSimulator(kSberServerProgId, [&lose, &charges] {
+        auto s = std::make_unique<CountingSberServer>();
+        s->Lose = std::exchange(lose, false);
+        s->Charged = &charges;
+        s->Answer = {{"AuthCode", "A1"}, {"Amount", "0"}};
+        return s;
+    });
+    TcsPlatTerminal terminal;
+    terminal.Model = 1;
+    terminal.SetPresent(true);
+    terminal.SetConnected(false);
+    lose = true;
+    auto charged = [&charges] { return charges; };
+    TAskChangeModel m = model(Currency(300));
+    m.IdDoc = 78;
+    m.Terminal = &terminal;
+    m.Kinds[0].Amount = Currency(300);
+    m.CalcSums(-1);
+    EXPECT_THROW(m.Confirm(), std::runtime_error);
+    EXPECT_EQ(charged(), 1);
+    // The link to the terminal's server is made anew (as after a restart).
+    terminal.SetConnected(false);
+    EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT COUNT(*) FROM BANKTERMINALACTION WHERE IdDoc = 78 AND "
+                                                  "KindOper = 1 AND ErrorCode IS NULL")
+                  .asInt64(),
+              1);
+    const std::string question = "По этому документу отправлена операция через платежный терминал на сумму 300.00, "
+                                 "ответ терминала не получен. Проверьте по чеку терминала и в банке, прошла ли "
+                                 "она.\r\nЕсли не прошла, провести платеж повторно?";
+    boxes.clear();
+    answer = 2;
+    EXPECT_FALSE(m.Confirm());
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.front(), question);
+    EXPECT_EQ(charged(), 1);
+    boxes.clear();
+    answer = 1;
+    EXPECT_TRUE(m.Confirm());
+    EXPECT_EQ(boxes.front(), question);
+    EXPECT_EQ(charged(), 2);
+    TReadQuery q;
+    q.SetSQLConnection(conn);
+    q.SetSQL("SELECT ErrorCode FROM BANKTERMINALACTION WHERE IdDoc = 78 ORDER BY Id");
+    std::vector<int64_t> codes;
+    for (const auto& row : q.OpenRows().Rows) codes.push_back(row[0].asInt64());
+    EXPECT_EQ(codes, (std::vector<int64_t>{-1, 0}));
+}
+
+// A return's refund that went through is asked of before the card is
+// refunded a second time.
+TEST_F(AskChangeTest, AReturnRefundedOnceIsAskedOfBeforeASecondRefund) {
+    kind(1, "01", "Карта", 1, false, 1);
+    TcsPlatTerminal terminal;
+    terminal.Model = 1;
+    terminal.SetPresent(true);
+    TAskChangeModel m = model(Currency(120), 2);
+    m.IdDoc = 79;
+    m.Terminal = &terminal;
+    m.Kinds[0].Amount = Currency(120);
+    m.CalcSums(-1);
+    ASSERT_TRUE(m.Confirm());
+    ASSERT_EQ(sber.size(), 1u);
+    boxes.clear();
+    answer = 2;
+    EXPECT_FALSE(m.Confirm());
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.front(), "По этому документу уже проведен возврат через платежный терминал\r\nВы хотите провести "
+                             "возврат повторно?");
+    EXPECT_EQ(sber.size(), 1u);
+    EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT COUNT(*) FROM BANKTERMINALACTION WHERE IdDoc = 79 AND "
+                                                  "KindOper = 2 AND ErrorCode = 0")
+                  .asInt64(),
+              1);
 }
 
 TEST_F(AskChangeTest, AFailedReceiptGivesTheCardChargeBack) {
