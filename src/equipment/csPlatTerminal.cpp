@@ -22,6 +22,9 @@ namespace {
 
 // The answer of a terminal model that has no exchange.
 constexpr int kNoExchange = 159684;
+// An exchange after which the terminal cannot say whether the card was
+// charged.
+constexpr int kOutcomeUnknown = -2;
 
 std::unique_ptr<AutomationDriver> makeDriver(const char* Name) { return qx::devices::DriverRegistry::instance().create(Name); }
 
@@ -202,12 +205,16 @@ int TcsPlatTerminal::exchangeInpas(int Operation, int IdDoc, int IdDoc2, Currenc
     LastError = inpasStatusText(status, LastError);
     LastCode = status;
     if (LastError == "Ошибка связи с пинпадом") LastError = "Ошибка связи с терминалом";
-    if (status == 1) {
+    // Done offline is done: the card was charged.
+    if (status == 1 || status == 17) {
         Receipt = link.get("ReceiptText").toString();
         LastCode = 0;
         LastError.clear();
         return 0;
     }
+    // No status at all, or one the terminal calls undetermined: whether the
+    // card was charged is not known.
+    if (status == 0 || status == -1) return kOutcomeUnknown;
     return -1;
 }
 
@@ -246,6 +253,15 @@ int TcsPlatTerminal::payOrRefund(bool IsPay, int IdDoc, std::string& Receipt, in
         readAnswer();
     } else {
         result = exchangeInpas(IsPay ? 1 : 4, IdDoc, IdDoc2, Sum, Receipt);
+    }
+    if (result == kOutcomeUnknown) {
+        // The record stays as sent: the next payment of the document asks
+        // the cashier, who checks the terminal's slip.
+        if (IdDoc > 0 && MainShop && MainShop->User)
+            MainShop->User->WriteDocAction(0, IdDoc, 16, "MAIN",
+                                           "Платежный терминал не сообщил, прошла ли операция: " + LastError, 0);
+        connected_ = false;
+        return -1;
     }
     try {
         writeAction(IdDoc, (IsPay ? 1 : 2) * (result == 0 ? 1 : -1), Sum, sent);

@@ -189,6 +189,30 @@ TEST_F(PlatTerminalTest, AnInpasRefusal) {
     EXPECT_EQ(inpas->Request[7], "4");
 }
 
+// What the INPAS terminal answers besides approval and refusal: done offline
+// is a charge; an undetermined status or none leaves the operation on
+// record as sent, for the cashier to decide.
+TEST_F(PlatTerminalTest, AnInpasAnswerThatCannotSayLeavesTheOperationAsSent) {
+    TcsPlatTerminal& t = *terminal_(3);
+    std::string receipt;
+    const struct {
+        int status;
+        int result;
+        bool sent;  // still as sent: code null
+    } cases[] = {{17, 0, false}, {0, -1, true}, {-1, -1, true}};
+    int id = 20;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status);
+        inpasStatus = c.status;
+        EXPECT_EQ(t.Pay(++id, receipt, 0, Currency(150)), c.result);
+        EXPECT_EQ(value("SELECT COUNT(*) FROM BANKTERMINALACTION WHERE IdDoc = " + std::to_string(id) +
+                        " AND ErrorCode IS NULL AND KindOper = 1")
+                      .asInt64(),
+                  c.sent ? 1 : 0);
+        EXPECT_EQ(value("SELECT COUNT(*) FROM BANKTERMINALACTION WHERE IdDoc = " + std::to_string(id)).asInt64(), 1);
+    }
+}
+
 TEST_F(PlatTerminalTest, TheRecordOfAChargeOutlivesTheReceiptsRollback) {
     TcsPlatTerminal& t = *terminal_(1);
     std::string receipt;
