@@ -543,7 +543,9 @@ bool TcsQuaxelSaleCert::AskPayment(Currency& PaySum, Currency CheckSum) {
     dialog_->PaySum = dialog_->CheckSum = CheckSum;
     dialog_->SetMode(0);
     reset();
-    listKey_ = freshKey();
+    // The list's key stays until its payment went through: a payment whose
+    // answer was lost, asked again, is the same request and charges the
+    // certificates once.
     if (dialog_->showModal() == qx::ui::mr::Ok && CertId > 0) {
         PaySum = dialog_->PaySum;
         Confirmed = true;

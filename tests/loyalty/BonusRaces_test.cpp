@@ -10,6 +10,7 @@
 #include "core/data/GenId.h"
 #include "core/data/ModifySettingU.h"
 #include "core/data/qxSqlConnection.h"
+#include "platform/ui/Application.h"
 #include "shell/ProcessRunner.h"
 #include "support/SelfTestProcess.h"
 #include "support/TempDir.h"
@@ -178,6 +179,26 @@ TEST_F(BonusRaceTest, ACertificatePaymentWhoseAnswerWasLost) {
         EXPECT_EQ(free.PayBySaleCert(0, 3), 0);
     }
     EXPECT_EQ(BsField(peer->certificate(cert), "SumRest").toMoney(), Currency(200));
+    // A receipt of no document whose answer was lost twice, its payment
+    // dialog opened again: the same request, one charge.
+    {
+        TcsQuaxelSaleCert free;
+        auto hundred = [&] {
+            oneCertificate(free, false, cert, "С-1000", "4600000001000");
+            free.ClearCertificates();
+            free.AddCertificate(cert, "С-1000", "4600000001000", Currency(200), Currency(100));
+            free.CertId = cert;
+        };
+        hundred();
+        peer->injectFault(TBonusServerPeer::Fault::LoseAnswer, 2, "/CertMoveEditor.Apply");
+        EXPECT_EQ(free.PayBySaleCert(0, 3), kBsNoAnswer);
+        qx::ui::app().responder().whenShown("frmQuaxelSaleCert").result(qx::ui::mr::Cancel);
+        Currency sum;
+        EXPECT_FALSE(free.AskPayment(sum, Currency(100)));
+        hundred();
+        EXPECT_EQ(free.PayBySaleCert(0, 3), 0);
+    }
+    EXPECT_EQ(BsField(peer->certificate(cert), "SumRest").toMoney(), Currency(100));
     expectInvariants("server");
 }
 
