@@ -503,6 +503,12 @@ int TcsQuaxelSaleCert::registerSale(Currency Summa) {
     m.Apply("C:2:" + std::to_string(MainShop ? MainShop->IdOwnerBase : 0) + ":" + std::to_string(CertId) + "=" +
             amount.toFixed(4));
     writeUserAction(CertId, "Продажа сертификата. " + m.ErrorMessage(), "BONUS_CERT", 1);
+    if (m.ErrorCode() == kBsNoAnswer) {
+        // Not "cancelled": the server may have sold it.
+        ShowError(m.ErrorMessage() + ".\nПродажа сертификата могла пройти. Проверьте состояние сертификата: если он не "
+                                     "продан, повторите продажу");
+        return kCertSaleUnanswered;
+    }
     if (m.ErrorCode() != 0) {
         ShowError(m.ErrorMessage());
         return m.ErrorCode();

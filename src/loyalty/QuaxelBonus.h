@@ -147,6 +147,9 @@ struct TcsCertObject {
 
 class TfrmQuaxelSaleCert;
 
+// The answer of a certificate's sale whose server answer was lost.
+inline constexpr int kCertSaleUnanswered = -5;
+
 // The workstation's gift-certificate object: certificates are sold, checked
 // and taken in payment through the dialog TfrmQuaxelSaleCert, on the bonus
 // server or, with CERTUSELOCALDATA, in the tables of the enterprise database
@@ -179,7 +182,9 @@ public:
     bool ShowCertificateInfo();
     // The state (0..5) of the certificate of the bar code; -1 when none.
     int GetStateByBarCode(const std::string& BarCode);
-    // A sale: 0 done, -1 cancelled or nothing found, else the server's code.
+    // A sale: 0 done, -1 cancelled or nothing found, kCertSaleUnanswered
+    // when the server's answer was lost (it may have sold the certificate;
+    // the same sale again is the same request), else the server's code.
     int RegisterSale(Currency Summa);
     int RegisterSaleByBarCode(const std::string& BarCode, Currency Summa);
     // The payment dialog's first step: the certificates and what they pay.

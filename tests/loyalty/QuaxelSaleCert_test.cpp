@@ -204,6 +204,23 @@ TEST_F(SaleCertTest, ACertificateSoldOnAnotherWorkstationMeanwhileIsNotSoldAgain
     EXPECT_EQ(value("SELECT COUNT(*) FROM BONUS_CERTMOVES WHERE OPERTYPE = 2").asInt64(), 1);
 }
 
+// A sale whose answer was lost is not "cancelled": the server may have sold
+// the certificate, and the cashier is told to look. Sold indeed, it is not
+// sold again.
+TEST_F(SaleCertTest, ASaleWhoseAnswerWasLostSaysItMayHaveGoneAndIsMadeOnce) {
+    TcsQuaxelSaleCert cert;
+    peer->injectFault(TBonusServerPeer::Fault::LoseAnswer, 2, "/CertMoveEditor.Apply");
+    EXPECT_EQ(cert.RegisterSaleByBarCode("4600000000017", Currency(1)), kCertSaleUnanswered);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_NE(boxes.back().find("Продажа сертификата могла пройти. Проверьте состояние сертификата: если он не продан, "
+                                "повторите продажу"),
+              std::string::npos)
+        << boxes.back();
+    EXPECT_EQ(cert.GetStateByBarCode("4600000000017"), 2);
+    EXPECT_EQ(cert.RegisterSaleByBarCode("4600000000017", Currency(1)), -1);
+    EXPECT_EQ(peer->certificateMoves().size(), 1u);
+}
+
 // A script's sale by bar code takes the certificate's own rest whatever sum
 // it gives; the state is read by bar code without a window; a return by
 // certificate is refused in words (nothing goes back onto it).
