@@ -193,15 +193,22 @@ TReceiptClaim::~TReceiptClaim() {
     }
 }
 
+bool TShop_KKM::claimRefused() {
+    // What was paid for the receipt already (a save takes the payment
+    // before it prints) goes back: the receipt is not printed here.
+    AskChange().ReverseCardPayments();
+    return false;
+}
+
 bool TShop_KKM::PrintCheckByDoc(int IdSection, int IdDoc, int KindChekKKM, const Moves& DocMove, bool AskChange,
                                 int IdSubject) {
     if (otherSubject(IdDoc, IdSubject, false)) return true;
-    const TReceiptClaim claim(shop_, claimedReceipts_, IdDoc);
-    if (!claim.Taken()) return false;
     struct ClearPay {
         TShopAskChange& pay;
         ~ClearPay() { pay.PayListResult.clear(); }
     } clearAtEnd{this->AskChange()};
+    const TReceiptClaim claim(shop_, claimedReceipts_, IdDoc);
+    if (!claim.Taken()) return claimRefused();
     // The receipt is a print form of the report component.
     if (!DocMove.KKM_ChekPrintForms.empty()) return printFormReceipt(IdDoc, KindChekKKM, DocMove);
     // Without a register object: the AMC registers' library when the
@@ -220,12 +227,12 @@ bool TShop_KKM::PrintCheckByDoc(int IdSection, int IdDoc, int KindChekKKM, const
 
 bool TShop_KKM::PrintReturnCheckByDoc(int IdSection, int IdDoc, const Moves& DocMove, bool AskChange, int IdSubject) {
     if (otherSubject(IdDoc, IdSubject, true)) return true;
-    const TReceiptClaim claim(shop_, claimedReceipts_, IdDoc);
-    if (!claim.Taken()) return false;
     struct ClearPay {
         TShopAskChange& pay;
         ~ClearPay() { pay.PayListResult.clear(); }
     } clearAtEnd{this->AskChange()};
+    const TReceiptClaim claim(shop_, claimedReceipts_, IdDoc);
+    if (!claim.Taken()) return claimRefused();
     if (!Cash) return shop_.UseKKM ? amcReceipt(IdDoc, 2, DocMove) : queueCheckByDoc(IdDoc, 2, DocMove, AskChange);
     if (Cash->Driver) return printReturnReceipt(IdSection, IdDoc, DocMove, AskChange);
     if (!payFor(IdDoc, 2, DocMove, AskChange)) return false;

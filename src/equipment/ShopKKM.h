@@ -176,6 +176,9 @@ private:
     bool registerRows(int IdDoc, int IdSection, int KindCheck, Moves& Move, Currency& DocAmount, Currency& LinesAmount,
                       bool Return);
     bool printDocReceipt(int IdSection, int IdDoc, int KindCheck, const Moves& DocMove, bool Ask, int IdSubject);
+    // False, having given back what was paid for a receipt whose claim
+    // another workstation holds.
+    bool claimRefused();
     bool printFormReceipt(int IdDoc, int KindCheck, const Moves& DocMove);
     bool printReturnReceipt(int IdSection, int IdDoc, const Moves& DocMove, bool Ask);
     Currency docAmount(int IdDoc, int KindCheck);

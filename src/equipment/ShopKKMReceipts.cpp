@@ -786,7 +786,7 @@ bool TShop_KKM::PrintCheckByDocSum(int IdDoc, int KindCheck, const std::string& 
     if (IsUsePrintqueue && (!Cash || !Cash->DeviceUse)) return queueCheckByDocSum(IdDoc, KindCheck, PayList, DoAskKindOfPay);
     if (!Cash || !Cash->DeviceUse || !Cash->Driver) return false;
     const TReceiptClaim claim(shop_, claimedReceipts_, IdDoc);
-    if (!claim.Taken()) return false;
+    if (!claim.Taken()) return claimRefused();
     shop_.Documents().ResetReceiptRows();
     Cash->Row.Price = {};
     TShopAskChange& pay = AskChange();

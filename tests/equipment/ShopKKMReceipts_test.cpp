@@ -496,18 +496,23 @@ TEST_F(ReceiptsTest, WhileOneWorkstationPrintsADocumentsReceiptAnotherPrintsNone
     };
     auto& elsewhere = dynamic_cast<FiscalDriverSimulator&>(*otherCash->Driver);
 
-    // The first row is on this register when the other workstation tries.
+    // The first row is on this register when the other workstation tries,
+    // its card charged already (a save takes the payment before it prints).
     bool printedElsewhere = true;
     size_t shown = 0;
     here.At = "Registration";
     here.Meet = [&] {
+        otherKkm.AskChange().RestoreCardCharges({{8, Currency(5), "B1"}});
         printedElsewhere = printElsewhere();
         shown = boxes.size();
     };
     EXPECT_TRUE(kkm->PrintCheckByDoc(5, 8, 1, move, false, 0));
     EXPECT_FALSE(printedElsewhere);
-    ASSERT_GE(shown, 1u);
-    EXPECT_EQ(boxes[shown - 1], "Чек по документу печатается на другой рабочей станции");
+    ASSERT_GE(shown, 2u);
+    EXPECT_EQ(boxes[shown - 2], "Чек по документу печатается на другой рабочей станции");
+    // Its charge goes back: without a terminal, by hand.
+    EXPECT_EQ(boxes[shown - 1], "Верните оплату по карте вручную: 5.00, код авторизации B1");
+    EXPECT_TRUE(otherKkm.AskChange().CardCharges().empty());
     EXPECT_EQ(closed(here), 1);
     EXPECT_EQ(elsewhere.count("OpenCheck"), 0);
     EXPECT_EQ(value("SELECT IsKKM FROM Main WHERE Id = 8").asInt64(), 1);
