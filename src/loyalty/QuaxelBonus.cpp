@@ -645,7 +645,10 @@ int TcsQuaxelSaleCert::PayBySaleCert(int IdDoc, int IdOwnerBase, bool RepeatConf
         m.Post();
         what += (what.empty() ? "" : ",") + std::to_string(c.Id) + "=" + c.PaySum.toFixed(4);
     }
-    if (listKey_.empty()) listKey_ = freshKey();
+    // The same list paid again (its answer was lost) is the same request;
+    // another list is a payment of its own.
+    if (listKey_.empty() || listBooks_ != what) listKey_ = freshKey();
+    listBooks_ = what;
     const std::string key = IdDoc > 0 ? "C:3:" + doc : "C:3:" + doc + ":" + listKey_;
     const TBsBooked r = BookAtBonusServer({.Object = m.ObjectName(),
                                            .Method = "Apply",
@@ -690,6 +693,7 @@ int TcsQuaxelSaleCert::PayBySaleCert(int IdDoc, int IdOwnerBase, bool RepeatConf
         charged_ = Charged{.IdDoc = IdDoc, .RequestId = r.RequestId, .Certificates = certificates_};
     // A receipt of no document paid: the next payment is another one.
     listKey_.clear();
+    listBooks_.clear();
     setConst("BONUS_CERTBARCODE", Variant(CertBarCode));
     return 0;
 }

@@ -246,6 +246,8 @@ private:
     // The payment list's own key for a receipt of no document: its tries
     // until one goes through are one payment.
     std::string listKey_;
+    // What the list under listKey_ pays (certificates and sums).
+    std::string listBooks_;
     struct Charged {
         int IdDoc = 0;
         // Local variant: the moves written.

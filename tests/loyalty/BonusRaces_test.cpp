@@ -183,22 +183,29 @@ TEST_F(BonusRaceTest, ACertificatePaymentWhoseAnswerWasLost) {
     // dialog opened again: the same request, one charge.
     {
         TcsQuaxelSaleCert free;
-        auto hundred = [&] {
+        auto list = [&](Currency Pays) {
             oneCertificate(free, false, cert, "С-1000", "4600000001000");
             free.ClearCertificates();
-            free.AddCertificate(cert, "С-1000", "4600000001000", Currency(200), Currency(100));
+            free.AddCertificate(cert, "С-1000", "4600000001000", Currency(200), Pays);
             free.CertId = cert;
         };
-        hundred();
+        list(Currency(100));
         peer->injectFault(TBonusServerPeer::Fault::LoseAnswer, 2, "/CertMoveEditor.Apply");
         EXPECT_EQ(free.PayBySaleCert(0, 3), kBsNoAnswer);
         qx::ui::app().responder().whenShown("frmQuaxelSaleCert").result(qx::ui::mr::Cancel);
         Currency sum;
         EXPECT_FALSE(free.AskPayment(sum, Currency(100)));
-        hundred();
+        list(Currency(100));
+        EXPECT_EQ(free.PayBySaleCert(0, 3), 0);
+        EXPECT_EQ(BsField(peer->certificate(cert), "SumRest").toMoney(), Currency(100));
+        // Another list after a lost answer is a payment of its own.
+        list(Currency(50));
+        peer->injectFault(TBonusServerPeer::Fault::LoseAnswer, 2, "/CertMoveEditor.Apply");
+        EXPECT_EQ(free.PayBySaleCert(0, 3), kBsNoAnswer);
+        list(Currency(20));
         EXPECT_EQ(free.PayBySaleCert(0, 3), 0);
     }
-    EXPECT_EQ(BsField(peer->certificate(cert), "SumRest").toMoney(), Currency(100));
+    EXPECT_EQ(BsField(peer->certificate(cert), "SumRest").toMoney(), Currency(30));
     expectInvariants("server");
 }
 
