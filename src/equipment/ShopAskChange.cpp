@@ -603,10 +603,10 @@ void TShopAskChange::FillPayList() {
                             money2(SummaCheck));
 }
 
-void TShopAskChange::ReverseCardPayments() {
+void TShopAskChange::giveBackCharges(const std::vector<TCardCharge>& Charges) {
     TcsEquipment* devices = shop_.Devices ? shop_.Devices : ProgramEquipment;
     TcsPlatTerminal* terminal = devices ? devices->BankTerminal : nullptr;
-    for (const TCardCharge& c : charges_) {
+    for (const TCardCharge& c : Charges) {
         std::string receipt;
         if (!terminal || terminal->Refund(c.IdDoc, receipt, 0, c.Amount) != 0) {
             const std::string text =
@@ -615,7 +615,10 @@ void TShopAskChange::ReverseCardPayments() {
             if (shop_.User) shop_.User->WriteDocAction(0, c.IdDoc, 16, "MAIN", text, 0);
         }
     }
-    charges_.clear();
+}
+
+void TShopAskChange::ReverseCardPayments() {
+    giveBackCharges(std::exchange(charges_, {}));
     TcsEquipment* e = shop_.Devices ? shop_.Devices : ProgramEquipment;
     if (e && e->SaleCert) e->SaleCert->GiveBackPayment();
     if (e && e->Bonus) e->Bonus->CancelSale();
@@ -624,15 +627,15 @@ void TShopAskChange::ReverseCardPayments() {
 TSetAsidePayments TShopAskChange::TakeCardCharges() {
     TcsEquipment* e = shop_.Devices ? shop_.Devices : ProgramEquipment;
     if (e && e->SaleCert) e->SaleCert->PaymentDone();
-    TSetAsidePayments aside{std::exchange(charges_, {}), {}};
-    if (e && e->Bonus) aside.BonusSale = e->Bonus->TakeSale();
+    TSetAsidePayments aside{std::exchange(charges_, {}), {}, 0};
+    if (e && e->Bonus) aside.BonusSale = e->Bonus->TakeSale(aside.BonusDoc);
     return aside;
 }
 
-void TShopAskChange::RestoreCardCharges(TSetAsidePayments Payments) {
-    charges_ = std::move(Payments.Charges);
+void TShopAskChange::GiveBack(TSetAsidePayments Payments) {
+    giveBackCharges(Payments.Charges);
     TcsEquipment* e = shop_.Devices ? shop_.Devices : ProgramEquipment;
-    if (e && e->Bonus && !Payments.BonusSale.empty()) e->Bonus->RestoreSale(std::move(Payments.BonusSale));
+    if (e && e->Bonus && !Payments.BonusSale.empty()) e->Bonus->CancelSale(Payments.BonusSale, Payments.BonusDoc);
 }
 
 void ForgetBonusCard(TShop& Shop) {

@@ -66,6 +66,7 @@ struct TCardCharge {
 struct TSetAsidePayments {
     std::vector<TCardCharge> Charges;
     std::string BonusSale;
+    int BonusDoc = 0;  // the document of the bonus sale
     bool Empty() const { return Charges.empty() && BonusSale.empty(); }
 };
 
@@ -201,7 +202,9 @@ public:
     // and takes it, rather than charging the certificate again.
     TSetAsidePayments TakeCardCharges();
     void RestoreCardCharges(std::vector<TCardCharge> Charges) { charges_ = std::move(Charges); }
-    void RestoreCardCharges(TSetAsidePayments Payments);
+    // What was set aside goes back (its receipt did not close), through the
+    // terminal and the bonus server; the payment in hand stays as it is.
+    void GiveBack(TSetAsidePayments Payments);
 
     // The dialog (made on the first Execute).
     TfrmAskChange* PayForm() const { return form_.get(); }
@@ -212,6 +215,9 @@ private:
     TShop& shop_;
     qx::ui::FormPtr<TfrmAskChange> form_;
     std::vector<TCardCharge> charges_;
+    // Refunds the charges through the terminal; one it refuses is left to
+    // the cashier in words and in the document's log.
+    void giveBackCharges(const std::vector<TCardCharge>& Charges);
 };
 
 // A receipt printed without the document's rows (a free receipt, a receipt

@@ -387,9 +387,7 @@ bool TShop_KKM::settleUnknownReceipt(int IdDoc, bool& Closed) {
     auto refundCharges = [&](TSetAsidePayments Charges, const std::string& Note) {
         if (Charges.Charges.empty() && Note.find("карт") != std::string::npos)
             ShowWarning("Верните оплату по карте вручную: чек по документу не закрыт на ККМ (" + Note + ")");
-        if (Charges.Empty()) return;
-        pay.RestoreCardCharges(std::move(Charges));
-        pay.ReverseCardPayments();
+        pay.GiveBack(std::move(Charges));
     };
     switch (ReceiptFateNow(*Cash, row->NumberBefore)) {
     case TReceiptFate::Closed:

@@ -216,14 +216,17 @@ bool TcsQuaxelBonus::SendSale(qx::db::DataSet& Rows, int IdDoc, bool IsReturn, i
 
 bool TcsQuaxelBonus::CancelSale() {
     if (registeredSale_.empty()) return true;
-    const std::string id = std::exchange(registeredSale_, {});
+    return CancelSale(std::exchange(registeredSale_, {}), registeredDoc_);
+}
+
+bool TcsQuaxelBonus::CancelSale(const std::string& Id, int IdDoc) {
     TSaleEditor& sale = SaleEditor();
-    sale.Cancel(id);
+    sale.Cancel(Id);
     if (sale.ErrorCode() == 0) return true;
     const std::string text =
         "Не удалось отменить продажу на сервере бонусной системы: " + sale.ErrorMessage() + ". Отмените ее вручную";
     ShowError(text);
-    if (LogDocAction) LogDocAction(registeredDoc_, text);
+    if (LogDocAction) LogDocAction(IdDoc, text);
     return false;
 }
 

@@ -93,10 +93,14 @@ public:
     bool CancelSale();
     // The receipt stands: its sale is no longer taken back.
     void SaleDone() { registeredSale_.clear(); }
-    // The sale of a receipt whose end is not known yet, set aside (the next
-    // receipt's failure does not take it back) and brought back once it is.
-    std::string TakeSale() { return std::exchange(registeredSale_, {}); }
-    void RestoreSale(std::string Id) { registeredSale_ = std::move(Id); }
+    // The sale of a receipt whose end is not known yet, set aside with its
+    // document (the next receipt's failure does not take it back), and
+    // taken back by its id once the receipt is known not to have closed.
+    std::string TakeSale(int& IdDoc) {
+        IdDoc = registeredDoc_;
+        return std::exchange(registeredSale_, {});
+    }
+    bool CancelSale(const std::string& Id, int IdDoc);
     const std::string& RegisteredSale() const { return registeredSale_; }
     // The return dialog over the document's rows.
     bool AskReturn(qx::db::DataSet& Rows);

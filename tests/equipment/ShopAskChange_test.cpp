@@ -437,6 +437,20 @@ TEST_F(AskChangeTest, AFailedReceiptGivesTheCardChargeBack) {
               1);
 }
 
+// What was set aside for a receipt of unknown end goes back alone: the
+// payment in hand for the receipt being printed stays.
+TEST_F(AskChangeTest, WhatWasSetAsideGoesBackAndThePaymentInHandStays) {
+    TShopAskChange& pay = shop.Service<TShop_KKM>().AskChange();
+    pay.RestoreCardCharges({{21, Currency(3), "B1"}});
+    TSetAsidePayments aside = pay.TakeCardCharges();
+    pay.RestoreCardCharges({{22, Currency(5), "A1"}});
+    boxes.clear();
+    pay.GiveBack(std::move(aside));
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Верните оплату по карте вручную: 3.00, код авторизации B1"}));
+    ASSERT_EQ(pay.CardCharges().size(), 1u);
+    EXPECT_EQ(pay.CardCharges()[0].AuthCode, "A1");
+}
+
 TEST_F(AskChangeTest, TheDialogTakesKeysAndLeavesTheChangeWindow) {
     kind(1, "01", "Наличные", 0, true);
     kind(2, "02", "Карта", 1, false);

@@ -184,8 +184,7 @@ TEST_F(BonusPaymentTest, TheSaleOfAReceiptOfUnknownEndIsSetAsideAndTakenBackOnly
     EXPECT_EQ(peer->sales().size(), 1u);
     EXPECT_EQ(peer->applied("/SaleEditor.Cancel"), 0);
     // The first receipt did not close after all.
-    ask.RestoreCardCharges(std::move(aside));
-    ask.ReverseCardPayments();
+    ask.GiveBack(std::move(aside));
     EXPECT_TRUE(peer->sales().empty());
     EXPECT_EQ(peer->applied("/SaleEditor.Cancel"), 1);
 }
