@@ -244,6 +244,7 @@ int TcsPlatTerminal::payOrRefund(bool IsPay, int IdDoc, std::string& Receipt, in
         return -1;
     }
     int result = 0;
+    bool unknown = false;
     if (Model == 1) {
         clearRequest();
         callOf(*SberServer, "SParam", {Variant("Amount"), Variant(Kopecks(Sum))});
@@ -253,8 +254,9 @@ int TcsPlatTerminal::payOrRefund(bool IsPay, int IdDoc, std::string& Receipt, in
         readAnswer();
     } else {
         result = exchangeInpas(IsPay ? 1 : 4, IdDoc, IdDoc2, Sum, Receipt);
+        unknown = result == kOutcomeUnknown;
     }
-    if (result == kOutcomeUnknown) {
+    if (unknown) {
         // The record stays as sent: the next payment of the document asks
         // the cashier, who checks the terminal's slip.
         if (IdDoc > 0 && MainShop && MainShop->User)
