@@ -277,7 +277,9 @@ bool TAskChangeModel::Confirm() {
     if (!runScripts()) return false;
     const size_t chargedBefore = Charges ? Charges->size() : 0;
     if (!platTerminal()) {
-        Note = "Не прошла оплата по банковскому терминалу";
+        Note = Terminal && Terminal->OutcomeUnknown
+                   ? "Платежный терминал не сообщил, прошла ли оплата. Проверьте чек терминала"
+                   : "Не прошла оплата по банковскому терминалу";
         IsPaid = false;
         return false;
     }
@@ -351,31 +353,40 @@ bool TAskChangeModel::alreadyPaid(const char* Table, const std::string& Question
     return ShowQuest(Question + "\r\nВы хотите провести платеж повторно?") != 1;
 }
 
-bool TAskChangeModel::terminalUnanswered() {
-    if (IdDoc <= 0 || !Shop) return false;
+TAskChangeModel::TUnanswered TAskChangeModel::terminalUnanswered(Currency& Sum) {
+    if (IdDoc <= 0 || !Shop) return TUnanswered::None;
     const TSelectedRows sent =
         SelectRows(Shop->DatabaseName(),
                    "SELECT Id, Summa FROM BANKTERMINALACTION WHERE IdDoc = :IdDoc AND ErrorCode IS NULL ORDER BY Id",
                    {{"IdDoc", qx::db::Value(IdDoc)}});
-    if (sent.Rows.empty()) return false;
-    Currency sum;
+    if (sent.Rows.empty()) return TUnanswered::None;
+    Currency& sum = Sum;
+    sum = {};
     for (const auto& r : sent.Rows) sum += r[1].toMoney();
-    if (ShowQuest("По этому документу отправлена операция через платежный терминал на сумму " + money2(sum) +
-                  ", ответ терминала не получен. Проверьте по чеку терминала и в банке, прошла ли она.\r\n"
-                  "Если не прошла, провести платеж повторно?") != 1)
-        return true;
-    // The cashier has checked: those operations did not go through.
+    // The cashier checks the terminal's slip and the bank; nobody at the
+    // screen means neither.
+    const int answer = AnyDialog("Платежный терминал",
+                                 "По этому документу отправлена операция через платежный терминал на сумму " +
+                                     money2(sum) + ", ответ терминала не получен. Проверьте по чеку терминала и в "
+                                                   "банке, прошла ли она.",
+                                 "Прошла(bkOk),Не прошла(bkNo),!Отмена(bkCancel)");
+    if (answer != 1 && answer != 2) return TUnanswered::Stop;
+    const bool went = answer == 1;
     for (const auto& r : sent.Rows)
         ExecStatement(Shop->DatabaseName(),
-                      "UPDATE BANKTERMINALACTION SET ErrorCode = -1, RecordColor = '255255000' WHERE Id = :Id AND "
-                      "ErrorCode IS NULL",
+                      went ? "UPDATE BANKTERMINALACTION SET ErrorCode = 0 WHERE Id = :Id AND ErrorCode IS NULL"
+                           : "UPDATE BANKTERMINALACTION SET ErrorCode = -1, RecordColor = '255255000' WHERE Id = :Id "
+                             "AND ErrorCode IS NULL",
                       {{"Id", r[0]}});
     if (Shop->User)
         Shop->User->WriteDocAction(0, IdDoc, 16, "MAIN",
                                    "Операция платежного терминала без ответа на сумму " + money2(sum) +
-                                       " не прошла по решению кассира",
+                                       (went ? " прошла" : " не прошла") + " по решению кассира",
                                    0);
-    return false;
+    if (!went) return TUnanswered::Failed;
+    // What went through pays this receipt: a later failure gives it back.
+    if (Charges && KindCheck != 2) Charges->push_back({IdDoc, sum, ""});
+    return TUnanswered::WentThrough;
 }
 
 bool TAskChangeModel::platTerminal() {
@@ -386,7 +397,24 @@ bool TAskChangeModel::platTerminal() {
     if (!any) return true;
     // A kind charged already in this payment is not charged again.
     if (Charges && !Charges->empty() && KindCheck != 2) return true;
-    if (terminalUnanswered()) return false;
+    Currency paid;
+    switch (terminalUnanswered(paid)) {
+    case TUnanswered::Stop: return false;
+    case TUnanswered::WentThrough: {
+        // Paid already: only a sum other than the terminal's part of this
+        // payment is left to the cashier.
+        Currency due;
+        for (int id : TerminalKinds)
+            for (const TAskChangeKind& k : Kinds)
+                if (k.Id == id && k.Amount > Currency()) due += k.Amount;
+        if (paid == due) return true;
+        ShowError("По терминалу прошло " + money2(paid) + ", к оплате по терминалу " + money2(due) +
+                  ". Исправьте суммы оплаты");
+        return false;
+    }
+    case TUnanswered::None:
+    case TUnanswered::Failed: break;
+    }
     if (KindCheck == 2) {
         // A return's refund is asked of before it goes to the card a second
         // time (OK pressed again after a later step failed, or the return

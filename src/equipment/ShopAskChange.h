@@ -153,10 +153,12 @@ private:
     bool quaxelBonus();
     void buildResult();
     bool alreadyPaid(const char* Table, const std::string& Question);
-    // True (stop) when a terminal operation of the document was sent and
-    // never answered and the cashier, having checked, does not say it failed;
-    // once the cashier says so it is recorded as failed.
-    bool terminalUnanswered();
+    // A terminal operation of the document sent and never answered, put to
+    // the cashier, who has checked the terminal's slip: it went through (it
+    // pays this receipt), it failed (recorded so; the card may be charged),
+    // or neither is said (stop).
+    enum class TUnanswered { None, Stop, Failed, WentThrough };
+    TUnanswered terminalUnanswered(Currency& Sum);
     std::string delimitedPayList(bool AllOnFirst) const;
     void setConst(const char* Name, const Variant& Value);
     std::string loadedSql_;

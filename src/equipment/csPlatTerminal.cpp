@@ -220,6 +220,7 @@ int TcsPlatTerminal::exchangeInpas(int Operation, int IdDoc, int IdDoc2, Currenc
 
 int TcsPlatTerminal::payOrRefund(bool IsPay, int IdDoc, std::string& Receipt, int IdDoc2, Currency Sum) {
     Receipt.clear();
+    OutcomeUnknown = false;
     if (Model == 2) {
         if (!IsPay) return kNoExchange;
         clearRequest();
@@ -259,6 +260,7 @@ int TcsPlatTerminal::payOrRefund(bool IsPay, int IdDoc, std::string& Receipt, in
     if (unknown) {
         // The record stays as sent: the next payment of the document asks
         // the cashier, who checks the terminal's slip.
+        OutcomeUnknown = true;
         if (IdDoc > 0 && MainShop && MainShop->User)
             MainShop->User->WriteDocAction(0, IdDoc, 16, "MAIN",
                                            "Платежный терминал не сообщил, прошла ли операция: " + LastError, 0);

@@ -45,6 +45,9 @@ public:
     std::string AuthCode;
     int LastCode = 0;
     std::string LastError;
+    // The last payment or refund ended without the terminal saying whether
+    // it went through: it stays on record as sent.
+    bool OutcomeUnknown = false;
 
     // The bank's software; made on connecting.
     std::unique_ptr<qx::devices::AutomationDriver> SberServer;

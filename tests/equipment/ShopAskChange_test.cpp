@@ -327,17 +327,18 @@ public:
 };
 
 // A card payment whose answer never came is on record as sent: the next
-// payment of the document asks the cashier, who checks the terminal's slip;
-// no (the default) charges nothing, yes records it as failed and pays.
+// payment of the document asks the cashier, who checks the terminal's slip.
+// No answer (the default) charges nothing; "прошла" takes it as this
+// payment without a second charge; "не прошла" records it so and charges.
 TEST_F(AskChangeTest, ACardPaymentWhoseAnswerWasLostIsNotChargedAgainUnasked) {
     kind(1, "01", "Карта", 1, false, 1);
-    // The first server made for a payment loses its answer.
+    // The next server made for a payment loses its answer.
     bool lose = false;
-    int charges = 0;
-    DriverRegistry::instance().registerSimulator(kSberServerProgId, [&lose, &charges] {
+    int made = 0;
+    DriverRegistry::instance().registerSimulator(kSberServerProgId, [&lose, &made] {
         auto s = std::make_unique<CountingSberServer>();
         s->Lose = std::exchange(lose, false);
-        s->Charged = &charges;
+        s->Charged = &made;
         s->Answer = {{"AuthCode", "A1"}, {"Amount", "0"}};
         return s;
     });
@@ -345,41 +346,58 @@ TEST_F(AskChangeTest, ACardPaymentWhoseAnswerWasLostIsNotChargedAgainUnasked) {
     terminal.Model = 1;
     terminal.SetPresent(true);
     terminal.SetConnected(false);
-    lose = true;
-    auto charged = [&charges] { return charges; };
-    TAskChangeModel m = model(Currency(300));
-    m.IdDoc = 78;
-    m.Terminal = &terminal;
-    m.Kinds[0].Amount = Currency(300);
-    m.CalcSums(-1);
-    EXPECT_THROW(m.Confirm(), std::runtime_error);
-    EXPECT_EQ(charged(), 1);
-    // The link to the terminal's server is made anew (as after a restart).
-    terminal.SetConnected(false);
-    EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT COUNT(*) FROM BANKTERMINALACTION WHERE IdDoc = 78 AND "
-                                                  "KindOper = 1 AND ErrorCode IS NULL")
-                  .asInt64(),
-              1);
-    const std::string question = "По этому документу отправлена операция через платежный терминал на сумму 300.00, "
-                                 "ответ терминала не получен. Проверьте по чеку терминала и в банке, прошла ли "
-                                 "она.\r\nЕсли не прошла, провести платеж повторно?";
-    boxes.clear();
-    answer = 2;
-    EXPECT_FALSE(m.Confirm());
-    ASSERT_FALSE(boxes.empty());
-    EXPECT_EQ(boxes.front(), question);
-    EXPECT_EQ(charged(), 1);
-    boxes.clear();
-    answer = 1;
-    EXPECT_TRUE(m.Confirm());
-    EXPECT_EQ(boxes.front(), question);
-    EXPECT_EQ(charged(), 2);
-    TReadQuery q;
-    q.SetSQLConnection(conn);
-    q.SetSQL("SELECT ErrorCode FROM BANKTERMINALACTION WHERE IdDoc = 78 ORDER BY Id");
-    std::vector<int64_t> codes;
-    for (const auto& row : q.OpenRows().Rows) codes.push_back(row[0].asInt64());
-    EXPECT_EQ(codes, (std::vector<int64_t>{-1, 0}));
+    auto codes = [](int IdDoc) {
+        TReadQuery q;
+        q.SetSQLConnection(conn);
+        q.SetSQL("SELECT COALESCE(ErrorCode, 99) FROM BANKTERMINALACTION WHERE IdDoc = " + std::to_string(IdDoc) +
+                 " ORDER BY Id");
+        std::vector<int64_t> out;
+        for (const auto& row : q.OpenRows().Rows) out.push_back(row[0].asInt64());
+        return out;
+    };
+    const struct {
+        const char* name;
+        int idDoc;
+        int answer;  // 1 прошла, 2 не прошла, 0 nobody
+        bool confirmed;
+        int charges;  // made in all
+        std::vector<int64_t> codes;  // 99: still as sent
+    } cases[] = {
+        {"nobody answers", 78, 0, false, 1, {99}},
+        {"it went through", 78, 1, true, 1, {0}},
+        {"it did not", 80, 2, true, 2, {-1, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        made = 0;
+        charges.clear();
+        TAskChangeModel m = model(Currency(300));
+        m.IdDoc = c.idDoc;
+        m.Terminal = &terminal;
+        m.Kinds[0].Amount = Currency(300);
+        m.CalcSums(-1);
+        if (codes(c.idDoc).empty()) {
+            lose = true;
+            EXPECT_THROW(m.Confirm(), std::runtime_error);
+            // The link to the terminal's server is made anew (as after a restart).
+            terminal.SetConnected(false);
+            EXPECT_EQ(codes(c.idDoc), std::vector<int64_t>{99});
+        } else {
+            ++made;  // the lost one, charged before
+        }
+        boxes.clear();
+        answer = c.answer;
+        EXPECT_EQ(m.Confirm(), c.confirmed);
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_EQ(boxes.front(), "По этому документу отправлена операция через платежный терминал на сумму 300.00, "
+                                 "ответ терминала не получен. Проверьте по чеку терминала и в банке, прошла ли она.");
+        EXPECT_EQ(made, c.charges);
+        EXPECT_EQ(codes(c.idDoc), c.codes);
+        if (c.answer == 1) {
+            ASSERT_FALSE(charges.empty());
+            EXPECT_EQ(charges.back().Amount, Currency(300));
+        }
+    }
 }
 
 // A return's refund that went through is asked of before the card is

@@ -205,6 +205,7 @@ TEST_F(PlatTerminalTest, AnInpasAnswerThatCannotSayLeavesTheOperationAsSent) {
         SCOPED_TRACE(c.status);
         inpasStatus = c.status;
         EXPECT_EQ(t.Pay(++id, receipt, 0, Currency(150)), c.result);
+        EXPECT_EQ(t.OutcomeUnknown, c.sent);
         EXPECT_EQ(value("SELECT COUNT(*) FROM BANKTERMINALACTION WHERE IdDoc = " + std::to_string(id) +
                         " AND ErrorCode IS NULL AND KindOper = 1")
                       .asInt64(),
