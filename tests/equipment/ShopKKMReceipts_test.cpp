@@ -30,6 +30,7 @@
 #include "references/SystemAnyTables.h"
 #include "support/EnterpriseDatabaseFixture.h"
 #include "support/FakeClock.h"
+#include "support/OtherWorkstation.h"
 #include "trade/core/Shop.h"
 #include "users/User.h"
 
@@ -459,20 +460,9 @@ TEST_F(ReceiptsTest, WhileOneWorkstationPrintsADocumentsReceiptAnotherPrintsNone
     cash->Driver = std::make_unique<MeetingRegister>();
     auto& here = dynamic_cast<MeetingRegister&>(*cash->Driver);
     // The other workstation: its own connection, account and register.
-    TqxSqlConnection other("КАССА2");
-    other.Params = db->params();
-    other.Open();
-    TUser otherUser;
-    otherUser.DataBaseName = "КАССА2";
-    otherUser.ComputerName = "КАССА-2";
-    otherUser.UserId = 1;
-    TShop otherShop;
-    otherShop.SetDatabaseName("КАССА2");
-    otherShop.MainDatabase = &other;
-    otherShop.GenId = &gen;
-    otherShop.csCommonSetting = &settings;
-    otherShop.User = &otherUser;
-    otherShop.ComputerName = "КАССА-2";
+    qx::test::OtherWorkstation other(*conn);
+    other.SignIn("КАССА-2");
+    TShop& otherShop = other.shop;
     otherShop.UseKKM = true;
     auto otherCash = std::make_shared<TcsCash>();
     otherCash->CasherPassword = "1";

@@ -48,7 +48,16 @@
 // - deleting drafts only: references/AnyTableRecords_test.cpp,
 //   ADraftMadeACleanCopyElsewhereDuringItsDeletionStays;
 // - an account's rights edited: users/UserAdmin_test.cpp,
-//   RightsChangedElsewhereWhileTheyWereEditedAreNotWrittenOver.
+//   RightsChangedElsewhereWhileTheyWereEditedAreNotWrittenOver;
+// - the paid-sum repair against an allocation: payments/PaidSumsCheck_test.cpp,
+//   AnAllocationElsewhereWhileTheSumIsCorrectedIsNotWrittenOver;
+// - the repair of what returns took against a return's posting:
+//   documents/BackDocCheck_test.cpp, AReturnPostedElsewhereDuringTheRepairIsNotWrittenOver;
+// - a register's cash operation and close against another workstation's
+//   close: equipment/RstKKMMenu_test.cpp,
+//   AShiftClosedElsewhereTakesNoMoneyAndTheNextIsNotClosedUnseen;
+// - an entry deleted while its book closes: bookkeeping/forms/FrmBuhOper_test.cpp,
+//   AnEntryIsNotDeletedWhileItsBookClosesOnAnotherWorkstation.
 // The pay periods' rows here race the commands at random; the moments they
 // rarely hit (a closing run whole between a payroll's look at the period
 // and its claim) are met on purpose in

@@ -8,6 +8,9 @@
 #include "core/data/ModifySettingU.h"
 #include "core/data/qxSqlConnection.h"
 #include "trade/core/Shop.h"
+#include "users/User.h"
+
+#include <string>
 
 namespace qx::test {
 
@@ -15,6 +18,8 @@ struct OtherWorkstation {
     TqxSqlConnection connection{"OtherWorkstation"};
     TGenId gen;
     TcsCommonSetting settings;
+    // Before the business object, which may use it to its end.
+    TUser user;
     TShop shop;
     explicit OtherWorkstation(const TqxSqlConnection& First) {
         connection.Params = First.Params;
@@ -26,6 +31,14 @@ struct OtherWorkstation {
         shop.MainDatabase = &connection;
         shop.GenId = &gen;
         shop.csCommonSetting = &settings;
+    }
+    // Signed in as account 1 on the computer named.
+    void SignIn(const std::string& Computer) {
+        user.DataBaseName = "OtherWorkstation";
+        user.ComputerName = Computer;
+        user.UserId = 1;
+        shop.User = &user;
+        shop.ComputerName = Computer;
     }
 };
 
