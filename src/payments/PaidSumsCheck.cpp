@@ -214,12 +214,8 @@ TPaidSumsCheckResult CheckSumOpl(TShop& Shop, const TDiagnosticOptions& Options,
             TShopDoc& service = ShopDocOf(Shop);
             for (const PaidListed& l : documents) {
                 progress->SetPosition(++position);
-                Currency held;
-                {
-                    TcsViewQuery& h = service.OpenHeader(l.Id);
-                    if (h.isEmpty()) continue;
-                    held = paidMoney(h["SummaOpl"].value());
-                }
+                // A document deleted meanwhile is left alone.
+                if (service.OpenHeader(l.Id).isEmpty()) continue;
                 // The links are summed again with the document held, as an
                 // allocation holds it to add its payment: a payment allocated
                 // meanwhile is in the sum, never written over. In the
@@ -227,9 +223,10 @@ TPaidSumsCheckResult CheckSumOpl(TShop& Shop, const TDiagnosticOptions& Options,
                 // takes it back if it fails), else in its own.
                 try {
                     Currency sum;
-                    if (!payments.CheckSummaOpl(l.Id, sum, true))
+                    bool written = false;
+                    if (!payments.CheckSummaOpl(l.Id, sum, true, &written))
                         failed("Ошибка при обновлении суммы оплачено", l.Id, payments.LastError);
-                    else if (sum != RoundMoney(held))
+                    else if (written)
                         ++result.Corrected;
                 } catch (const std::exception& e) {
                     failed("Ошибка при обновлении суммы оплачено", l.Id, e.what());

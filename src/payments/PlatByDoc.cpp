@@ -459,8 +459,9 @@ bool TShopPlatByDoc::ChangePlatSumsByDoc(int IdDoc, int Factor) {
     return true;
 }
 
-bool TShopPlatByDoc::CheckSummaOpl(int IdDoc, Currency& Summa, bool Fix) {
+bool TShopPlatByDoc::CheckSummaOpl(int IdDoc, Currency& Summa, bool Fix, bool* Written) {
     bool ok = true;
+    if (Written) *Written = false;
     inOperation([&] {
         if (Fix) lockMain(IdDoc);
         const TSelectedRows r = Rows(prepared("SELECT (SELECT SUM(P.summa) AS S FROM Main, PlatByDoc P "
@@ -470,6 +471,7 @@ bool TShopPlatByDoc::CheckSummaOpl(int IdDoc, Currency& Summa, bool Fix) {
         Summa = r.Empty() ? Currency() : RoundMoney(moneyAt(r, 0, "S"));
         const Currency stored = r.Empty() ? Currency() : RoundMoney(moneyAt(r, 0, "SummaOpl"));
         probe("paid sum counted");
+        if (Written) *Written = stored != Summa && Fix;
         ok = stored == Summa || (Fix && SetSummaOpl(IdDoc, Summa));
     });
     return ok;

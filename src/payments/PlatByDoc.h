@@ -123,8 +123,9 @@ public:
 
     // ---- checks: the sums recomputed from the links, compared (to two
     // decimals; the currency sum to five) with what Main holds; with Fix a
-    // difference is written and the result is the write's.
-    bool CheckSummaOpl(int IdDoc, Currency& Summa, bool Fix);
+    // difference is written and the result is the write's (Written: whether
+    // there was one).
+    bool CheckSummaOpl(int IdDoc, Currency& Summa, bool Fix, bool* Written = nullptr);
     bool CheckSummaOplV(int IdDoc, double& SummaV, bool Fix);
     bool CheckSummaToOpl(int IdPlat, Currency& Summa, int TypeKontragent, bool Fix);
     // What the payment gives in its currency to documents of the kind (1 or
