@@ -18,9 +18,10 @@ using qx::db::Statement;
 using qx::db::Transaction;
 
 // STATE: 0 waiting for its answer, 1 booked, 2 refused by the server, 3
-// taken back.
+// taken back, 4 being taken back (the cancel's answer not come yet).
 constexpr int kWaiting = 0;
 constexpr int kBooked = 1;
+constexpr int kTakingBack = 4;
 
 constexpr std::size_t kTextBytes = 250;
 
@@ -74,8 +75,11 @@ Taken takeRequest(const TBsBooking& b, bool takeHeld) {
             Taken t;
             if (!held.Empty()) {
                 t.books = journalText(held.First("BOOKS"));
-                const bool booked = held.First("STATE").asIntOr(kWaiting) == kBooked;
-                if (t.books != b.Books || (b.KeepsKey && !takeHeld)) {
+                const int state = static_cast<int>(held.First("STATE").asIntOr(kWaiting));
+                const bool booked = state == kBooked;
+                if (state == kTakingBack && takeHeld) {
+                    t.was = TBsBooked::From::TakingBack;
+                } else if (t.books != b.Books || (b.KeepsKey && !takeHeld) || state == kTakingBack) {
                     t.was = TBsBooked::From::Held;
                 } else if (booked) {
                     t.was = TBsBooked::From::Booked;
@@ -168,7 +172,7 @@ TBsBooked BookAtBonusServer(const TBsBooking& b, bool takeHeld, const TBonusServ
     out.RequestId = t.id;
     out.Was = t.was;
     out.HeldBooks = t.books;
-    if (t.was == TBsBooked::From::Held || t.was == TBsBooked::From::Booked) return out;
+    if (t.was != TBsBooked::From::New && t.was != TBsBooked::From::Waiting) return out;
     TBsRequest r;
     std::string why;
     const std::size_t dot = t.path.find('.');
@@ -192,6 +196,24 @@ void BookingGivenBack(const std::string& RequestId) {
     tx.commit();
 }
 
+namespace {
+
+void setState(const std::string& RequestId, int State) {
+    qx::db::Attachment& att = journalDatabase();
+    Transaction tx(att);
+    Statement st(att, "UPDATE BONUS_REQUESTS SET STATE = :STATE WHERE REQUESTID = :ID");
+    st.set("STATE", qx::db::Value(State));
+    st.set("ID", qx::db::Value(RequestId));
+    RetryOnLockConflict([&] { return st.execute(tx); });
+    tx.commit();
+}
+
+} // namespace
+
+void BookingBeingGivenBack(const std::string& RequestId) { setState(RequestId, kTakingBack); }
+
+void BookingStands(const std::string& RequestId) { setState(RequestId, kBooked); }
+
 TBsHolding BookingHolding(const std::string& Key) {
     qx::db::Attachment& att = journalDatabase();
     Transaction tx(att, {.readOnly = true});
@@ -199,7 +221,9 @@ TBsHolding BookingHolding(const std::string& Key) {
     Statement st(att, "SELECT STATE, BOOKS FROM BONUS_REQUESTS WHERE HOLDS = :KEY");
     st.set("KEY", qx::db::Value(Key));
     if (st.selectSingleton(tx)) {
-        h.State = st.outputRow().at(0).asIntOr(kWaiting) == kBooked ? TBsHolding::Booked : TBsHolding::Waiting;
+        const auto state = st.outputRow().at(0).asIntOr(kWaiting);
+        // A booking being taken back stands until the server says it went.
+        h.State = state == kBooked || state == kTakingBack ? TBsHolding::Booked : TBsHolding::Waiting;
         h.Books = journalText(st.outputRow().at(1));
     }
     tx.commit();

@@ -52,6 +52,10 @@ struct TBsBooked {
         // another workstation) and was not to be taken, or books something
         // else: nothing was sent.
         Held,
+        // The booking that holds the key was being taken back and the
+        // server's answer to that never came: nothing was sent. Its cancel
+        // goes again first (RequestId is that booking's).
+        TakingBack,
     } Was = From::New;
     // What the holding booking books (Booked, Held).
     std::string HeldBooks;
@@ -66,6 +70,11 @@ TBsBooked BookAtBonusServer(const TBsBooking& Booking, bool TakeHeld = false, co
 
 // A booking taken back at the server: it holds its key no more.
 void BookingGivenBack(const std::string& RequestId);
+// A booking about to be taken back, written down before the cancel is sent:
+// until its answer comes it holds its key as taken back, not as booked.
+void BookingBeingGivenBack(const std::string& RequestId);
+// The server refused to take it back: it stands booked.
+void BookingStands(const std::string& RequestId);
 
 // What holds the key now: nothing, a request waiting for its answer, or a
 // booking that keeps it.

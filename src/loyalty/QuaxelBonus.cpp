@@ -653,14 +653,20 @@ int TcsQuaxelSaleCert::PayBySaleCert(int IdDoc, int IdOwnerBase, bool RepeatConf
     if (listKey_.empty() || listBooks_ != what) listKey_ = freshKey();
     listBooks_ = what;
     const std::string key = IdDoc > 0 ? "C:3:" + doc : "C:3:" + doc + ":" + listKey_;
-    const TBsBooked r = BookAtBonusServer({.Object = m.ObjectName(),
-                                           .Method = "Apply",
-                                           .Records = m.Records(),
-                                           .Books = "C:3:" + doc + ":" + what,
-                                           .Key = key,
-                                           .KeepsKey = true,
-                                           .IdDoc = IdDoc},
-                                          RepeatConfirmed || IdDoc <= 0);
+    const TBsBooking booking{.Object = m.ObjectName(),
+                             .Method = "Apply",
+                             .Records = m.Records(),
+                             .Books = "C:3:" + doc + ":" + what,
+                             .Key = key,
+                             .KeepsKey = true,
+                             .IdDoc = IdDoc};
+    TBsBooked r = BookAtBonusServer(booking, RepeatConfirmed || IdDoc <= 0);
+    if (r.Was == TBsBooked::From::TakingBack) {
+        // The document's earlier payment was being taken back and the server
+        // never answered: its cancel goes again (the same request) first.
+        if (const int refused = finishGivingBack(IdDoc, r.RequestId, r.HeldBooks); refused != 0) return refused;
+        r = BookAtBonusServer(booking, true);
+    }
     for (const TcsCertObject& c : certificates_) barCodes += "," + c.BarCode;
     if (r.Was == TBsBooked::From::Held) {
         ShowError(r.HeldBooks.rfind("C:3:" + doc + ":", 0) == 0 && r.HeldBooks != "C:3:" + doc + ":" + what &&
@@ -754,9 +760,28 @@ bool TcsQuaxelSaleCert::GiveBackPayment() {
         if (c.IdDoc > 0) writeUserAction(c.IdDoc, "Оплата сертификатом возвращена: " + sum.toFixed(2), "MAIN", 16);
         return true;
     }
+    // Written down before the cancel is sent: a cancel whose answer never
+    // comes leaves the payment as being taken back, and the next payment of
+    // the document sends the cancel again before it pays, rather than
+    // taking the payment for one that stands.
+    try {
+        BookingBeingGivenBack(c.RequestId);
+    } catch (const std::exception& e) {
+        return manually(e.what());
+    }
     TCertMoveEditor& m = MoveEditor();
     m.Cancel(c.RequestId);
-    if (m.ErrorCode() != 0) return manually(m.ErrorMessage());
+    if (m.ErrorCode() != 0) {
+        if (m.ErrorCode() > 0) {
+            // Refused by the server: the payment stands.
+            try {
+                BookingStands(c.RequestId);
+            } catch (const std::exception& e) {
+                ReportError("TcsQuaxelSaleCert", "GiveBackPayment", e.what(), false);
+            }
+        }
+        return manually(m.ErrorMessage());
+    }
     try {
         BookingGivenBack(c.RequestId);
         for (const TcsCertObject& x : c.Certificates) WriteCertAction(c.IdDoc, 2, 0, x.PaySum, x.BarCode, x.Code);
@@ -765,6 +790,28 @@ bool TcsQuaxelSaleCert::GiveBackPayment() {
     }
     if (c.IdDoc > 0) writeUserAction(c.IdDoc, "Оплата сертификатом возвращена: " + sum.toFixed(2), "MAIN", 16);
     return true;
+}
+
+int TcsQuaxelSaleCert::finishGivingBack(int IdDoc, const std::string& RequestId, const std::string& Books) {
+    TCertMoveEditor& m = MoveEditor();
+    m.Cancel(RequestId);
+    if (m.ErrorCode() != 0) {
+        ShowError("Возврат прежней оплаты сертификатом по документу не подтвержден сервером подарочных сертификатов: " +
+                  m.ErrorMessage());
+        return m.ErrorCode();
+    }
+    try {
+        BookingGivenBack(RequestId);
+        // What it paid, from what it booked ("C:3:<base>_<doc>:<id>=<sum>,...").
+        const size_t at = Books.find(':', Books.find('_'));
+        for (const std::string& part : SplitText(at == std::string::npos ? std::string() : Books.substr(at + 1), ','))
+            if (const size_t eq = part.find('='); eq != std::string::npos)
+                WriteCertAction(IdDoc, 2, 0, Currency::parse(part.substr(eq + 1)).value_or(Currency()), "", "");
+    } catch (const std::exception& e) {
+        ReportError("TcsQuaxelSaleCert", "finishGivingBack", e.what(), false);
+    }
+    if (IdDoc > 0) writeUserAction(IdDoc, "Оплата сертификатом возвращена по повторному запросу", "MAIN", 16);
+    return 0;
 }
 
 int TcsQuaxelSaleCert::ReturnBySaleCert() {

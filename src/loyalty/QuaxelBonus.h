@@ -247,6 +247,9 @@ private:
     std::unique_ptr<TCertMoveEditor> moves_;
     std::unique_ptr<TfrmQuaxelSaleCert, void (*)(TfrmQuaxelSaleCert*)> dialog_;
     std::vector<TcsCertObject> certificates_;
+    // The cancel of a payment that was being taken back, sent again; 0 once
+    // it went, else the failure's code (shown).
+    int finishGivingBack(int IdDoc, const std::string& RequestId, const std::string& Books);
     // The payment list's own key for a receipt of no document: its tries
     // until one goes through are one payment.
     std::string listKey_;

@@ -476,6 +476,35 @@ TEST_F(SaleCertTest, AFailedCertificatePaymentConfirmedAgainChargesOnce) {
     }
 }
 
+// A certificate payment whose taking back was never answered is not taken
+// for a payment that stands: the next payment of the document, confirmed,
+// sends the cancel again and then pays, so the certificate is charged once.
+TEST_F(SaleCertTest, APaymentWhoseTakingBackWasNotAnsweredIsTakenBackBeforeTheNextPayment) {
+    const int server = peer->addCertificate("С-2000", "4600000002000", 2, Currency(1000));
+    auto rest = [&] { return BsField(peer->certificate(server), "SumRest").toMoney(); };
+    TcsQuaxelSaleCert cert;
+    cert.PayFullSumma = false;
+    auto list = [&] {
+        cert.ClearCertificates();
+        cert.AddCertificate(server, "С-2000", "4600000002000", Currency(1000), Currency(300));
+        cert.CertId = server;
+    };
+    list();
+    ASSERT_EQ(cert.PayBySaleCert(72, 3), 0);
+    EXPECT_EQ(rest(), Currency(700));
+    // The receipt failed; the cancel reaches the server, its answer is lost.
+    peer->injectFault(TBonusServerPeer::Fault::LoseAnswer, 2, "/CertMoveEditor.Cancel");
+    EXPECT_FALSE(cert.GiveBackPayment());
+    EXPECT_EQ(rest(), Currency(1000));
+    list();
+    EXPECT_EQ(cert.PayBySaleCert(72, 3, true), 0);
+    EXPECT_EQ(rest(), Currency(700));
+    EXPECT_EQ(value("SELECT CAST(SUM(CASE WHEN KindOper = 1 THEN Summa ELSE -Summa END) AS NUMERIC(9,2)) FROM "
+                    "BONUSCERTACTION WHERE IdDoc = 72 AND ErrorCode = 0")
+                  .toMoney(),
+              Currency(300));
+}
+
 // Another workstation's payment of the same document by the same
 // certificate, found in the writing transaction, refuses the second one:
 // the certificate is charged once.
