@@ -771,16 +771,25 @@ bool TcsQuaxelSaleCert::GiveBackPayment() {
     }
     TCertMoveEditor& m = MoveEditor();
     m.Cancel(c.RequestId);
-    if (m.ErrorCode() != 0) {
-        if (m.ErrorCode() > 0) {
-            // Refused by the server: the payment stands.
-            try {
-                BookingStands(c.RequestId);
-            } catch (const std::exception& e) {
-                ReportError("TcsQuaxelSaleCert", "GiveBackPayment", e.what(), false);
-            }
+    if (m.ErrorCode() > 0) {
+        // Refused by the server: the payment stands.
+        try {
+            BookingStands(c.RequestId);
+        } catch (const std::exception& e) {
+            ReportError("TcsQuaxelSaleCert", "GiveBackPayment", e.what(), false);
         }
         return manually(m.ErrorMessage());
+    }
+    if (m.ErrorCode() != 0) {
+        // Whether it went back is not known: nobody gives it back by hand
+        // on a guess, and the document's next payment sends the cancel again.
+        const std::string text = "Возврат оплаты сертификатом " + sum.toFixed(2) +
+                                 " не подтвержден сервером подарочных сертификатов (" + m.ErrorMessage() +
+                                 "). Проверьте остаток сертификата: при следующей оплате документа возврат будет "
+                                 "отправлен снова";
+        ShowError(text);
+        if (c.IdDoc > 0) writeUserAction(c.IdDoc, text, "MAIN", 16);
+        return false;
     }
     try {
         BookingGivenBack(c.RequestId);

@@ -494,7 +494,12 @@ TEST_F(SaleCertTest, APaymentWhoseTakingBackWasNotAnsweredIsTakenBackBeforeTheNe
     EXPECT_EQ(rest(), Currency(700));
     // The receipt failed; the cancel reaches the server, its answer is lost.
     peer->injectFault(TBonusServerPeer::Fault::LoseAnswer, 2, "/CertMoveEditor.Cancel");
+    boxes.clear();
     EXPECT_FALSE(cert.GiveBackPayment());
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().rfind("Возврат оплаты сертификатом 300.00 не подтвержден сервером подарочных сертификатов (", 0),
+              0u)
+        << boxes.back();
     EXPECT_EQ(rest(), Currency(1000));
     list();
     EXPECT_EQ(cert.PayBySaleCert(72, 3, true), 0);
