@@ -214,6 +214,21 @@ void BookingBeingGivenBack(const std::string& RequestId) { setState(RequestId, k
 
 void BookingStands(const std::string& RequestId) { setState(RequestId, kBooked); }
 
+std::string WaitingKeyOf(const std::string& Books, const std::string& KeyPrefix) {
+    qx::db::Attachment& att = journalDatabase();
+    Transaction tx(att, {.readOnly = true});
+    Statement st(att, "SELECT FIRST 1 HOLDS FROM BONUS_REQUESTS WHERE STATE = 0 AND BOOKS = :BOOKS AND HOLDS STARTING "
+                      "WITH :PREFIX AND COMPUTERNAME = :COMPUTERNAME ORDER BY ID");
+    st.set("BOOKS", qx::db::Value(Books));
+    st.set("PREFIX", qx::db::Value(KeyPrefix));
+    const TUser* user = MainShop ? MainShop->User : nullptr;
+    st.set("COMPUTERNAME", qx::db::Value(user ? user->ComputerName.substr(0, 60) : std::string()));
+    std::string key;
+    if (st.selectSingleton(tx)) key = journalText(st.outputRow().at(0));
+    tx.commit();
+    return key;
+}
+
 TBsHolding BookingHolding(const std::string& Key) {
     qx::db::Attachment& att = journalDatabase();
     Transaction tx(att, {.readOnly = true});

@@ -76,6 +76,11 @@ void BookingBeingGivenBack(const std::string& RequestId);
 // The server refused to take it back: it stands booked.
 void BookingStands(const std::string& RequestId);
 
+// The key of this workstation's request that books Books, under a key
+// starting with KeyPrefix, and waits for its answer (its program may have
+// ended meanwhile); empty when there is none.
+std::string WaitingKeyOf(const std::string& Books, const std::string& KeyPrefix);
+
 // What holds the key now: nothing, a request waiting for its answer, or a
 // booking that keeps it.
 struct TBsHolding {

@@ -648,9 +648,19 @@ int TcsQuaxelSaleCert::PayBySaleCert(int IdDoc, int IdOwnerBase, bool RepeatConf
         m.Post();
         what += (what.empty() ? "" : ",") + std::to_string(c.Id) + "=" + c.PaySum.toFixed(4);
     }
-    // The same list paid again (its answer was lost) is the same request;
-    // another list is a payment of its own.
-    if (listKey_.empty() || listBooks_ != what) listKey_ = freshKey();
+    // The same list paid again (its answer was lost) is the same request,
+    // also after a restart (this workstation's request of that list still
+    // waiting); another list is a payment of its own.
+    if (IdDoc <= 0 && (listKey_.empty() || listBooks_ != what)) {
+        const std::string prefix = "C:3:" + doc + ":";
+        std::string waiting;
+        try {
+            waiting = WaitingKeyOf(prefix + what, prefix);
+        } catch (const std::exception& e) {
+            ReportError("TcsQuaxelSaleCert", "PayBySaleCert", e.what(), false);
+        }
+        listKey_ = waiting.empty() ? freshKey() : waiting.substr(prefix.size());
+    }
     listBooks_ = what;
     const std::string key = IdDoc > 0 ? "C:3:" + doc : "C:3:" + doc + ":" + listKey_;
     const TBsBooking booking{.Object = m.ObjectName(),

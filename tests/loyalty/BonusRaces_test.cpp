@@ -206,6 +206,19 @@ TEST_F(BonusRaceTest, ACertificatePaymentWhoseAnswerWasLost) {
         EXPECT_EQ(free.PayBySaleCert(0, 3), 0);
     }
     EXPECT_EQ(BsField(peer->certificate(cert), "SumRest").toMoney(), Currency(30));
+    // After a restart, the list whose answer was lost paid again is that
+    // same request: the certificate is charged once.
+    {
+        const size_t moves = peer->certificateMoves().size();
+        TcsQuaxelSaleCert again;
+        oneCertificate(again, false, cert, "С-1000", "4600000001000");
+        again.ClearCertificates();
+        again.AddCertificate(cert, "С-1000", "4600000001000", Currency(30), Currency(50));
+        again.CertId = cert;
+        EXPECT_EQ(again.PayBySaleCert(0, 3), 0);
+        EXPECT_EQ(peer->certificateMoves().size(), moves);
+    }
+    EXPECT_EQ(BsField(peer->certificate(cert), "SumRest").toMoney(), Currency(30));
     expectInvariants("server");
 }
 
