@@ -23,6 +23,9 @@
 #include "trade/core/Shop.h"
 #include "users/User.h"
 
+#include <span>
+#include <vector>
+
 namespace {
 
 // The smallest amount that counts: one kopeck.
@@ -35,6 +38,25 @@ std::string money2(Currency Value) { return Value.toFixed(2); }
 // 985.00 against 985.01 on the tape.
 bool shortOfReceipt(Currency Paid, Currency Due) {
     return Paid.rounded(2, RoundingRule::HalfAwayFromZero) < Due.rounded(2, RoundingRule::HalfAwayFromZero);
+}
+
+// Refunds the charges through the terminal; one it refuses (or with no
+// terminal) is left to the cashier in words and in the document's log.
+void giveBackCharges(TcsPlatTerminal* Terminal, TShop* Shop, std::span<const TCardCharge> Charges) {
+    for (const TCardCharge& c : Charges) {
+        std::string receipt;
+        if (!Terminal || Terminal->Refund(c.IdDoc, receipt, 0, c.Amount) != 0) {
+            const std::string text =
+                "Верните оплату по карте вручную: " + money2(c.Amount) + ", код авторизации " + c.AuthCode;
+            ShowError(text);
+            if (Shop && Shop->User) Shop->User->WriteDocAction(0, c.IdDoc, 16, "MAIN", text, 0);
+        }
+    }
+}
+
+TcsPlatTerminal* workstationTerminal(TShop& Shop) {
+    TcsEquipment* devices = Shop.Devices ? Shop.Devices : ProgramEquipment;
+    return devices ? devices->BankTerminal : nullptr;
 }
 
 
@@ -286,17 +308,9 @@ bool TAskChangeModel::Confirm() {
     // A later step that fails gives back what the terminal charged now.
     auto giveBack = [&] {
         if (!Charges || !Terminal) return;
-        for (size_t i = chargedBefore; i < Charges->size(); ++i) {
-            const TCardCharge c = (*Charges)[i];
-            std::string receipt;
-            if (Terminal->Refund(c.IdDoc, receipt, 0, c.Amount) != 0) {
-                const std::string text =
-                    "Верните оплату по карте вручную: " + money2(c.Amount) + ", код авторизации " + c.AuthCode;
-                ShowError(text);
-                if (Shop && Shop->User) Shop->User->WriteDocAction(0, c.IdDoc, 16, "MAIN", text, 0);
-            }
-        }
+        const std::vector<TCardCharge> now(Charges->begin() + static_cast<std::ptrdiff_t>(chargedBefore), Charges->end());
         Charges->resize(chargedBefore);
+        giveBackCharges(Terminal, Shop, now);
     };
     if (!CertificateKinds.empty() && !platSaleCert()) {
         giveBack();
@@ -338,63 +352,52 @@ bool TAskChangeModel::runScripts() {
     return ok;
 }
 
-// Whether the cashier wants a second payment of a document already paid
-// through a server; false cancels the confirmation.
-bool TAskChangeModel::alreadyPaid(const char* Table, const std::string& Question) {
+// Whether the cashier wants a second payment (a second refund of a return)
+// of a document the terminal paid (refunded) already; false cancels the
+// confirmation.
+bool TAskChangeModel::alreadyDone(bool Refund) {
     if (IdDoc <= 0 || !Shop) return false;
-    // What the document still holds: payments less refunds that went through.
-    const Currency net =
-        SelectOneValue(Shop->DatabaseName(),
-                       std::string("SELECT COALESCE(SUM(CASE WHEN KindOper = 1 THEN Summa ELSE -Summa END), 0) FROM ") +
-                           Table + " WHERE IdDoc = :IdDoc AND ErrorCode = 0 AND KindOper IN (1, 2)",
-                       {{"IdDoc", qx::db::Value(IdDoc)}})
-            .toMoney();
-    if (net < kKopeck) return false;
-    return ShowQuest(Question + "\r\nВы хотите провести платеж повторно?") != 1;
+    if (TcsPlatTerminal::DoneForDocument(Shop->DatabaseName(), IdDoc, Refund) < kKopeck) return false;
+    return ShowQuest(Refund ? "По этому документу уже проведен возврат через платежный терминал\r\nВы хотите провести "
+                              "возврат повторно?"
+                            : "По этому документу уже проведена оплата через платежный терминал\r\nВы хотите провести "
+                              "платеж повторно?") != 1;
 }
 
 TAskChangeModel::TUnanswered TAskChangeModel::terminalUnanswered(Currency& Sum) {
+    Sum = {};
     if (IdDoc <= 0 || !Shop) return TUnanswered::None;
-    const TSelectedRows sent =
-        SelectRows(Shop->DatabaseName(),
-                   "SELECT Id, Summa FROM BANKTERMINALACTION WHERE IdDoc = :IdDoc AND ErrorCode IS NULL ORDER BY Id",
-                   {{"IdDoc", qx::db::Value(IdDoc)}});
-    if (sent.Rows.empty()) return TUnanswered::None;
-    Currency& sum = Sum;
-    sum = {};
-    for (const auto& r : sent.Rows) sum += r[1].toMoney();
+    const std::vector<TcsPlatTerminal::TSentOperation> sent = TcsPlatTerminal::Unanswered(Shop->DatabaseName(), IdDoc);
+    if (sent.empty()) return TUnanswered::None;
+    for (const auto& o : sent) Sum += o.Summa;
     // The cashier checks the terminal's slip and the bank; nobody at the
     // screen means neither.
     const int answer = AnyDialog("Платежный терминал",
                                  "По этому документу отправлена операция через платежный терминал на сумму " +
-                                     money2(sum) + ", ответ терминала не получен. Проверьте по чеку терминала и в "
+                                     money2(Sum) + ", ответ терминала не получен. Проверьте по чеку терминала и в "
                                                    "банке, прошла ли она.",
                                  "Прошла(bkOk),Не прошла(bkNo),!Отмена(bkCancel)");
     if (answer != 1 && answer != 2) return TUnanswered::Stop;
     const bool went = answer == 1;
-    for (const auto& r : sent.Rows)
-        ExecStatement(Shop->DatabaseName(),
-                      went ? "UPDATE BANKTERMINALACTION SET ErrorCode = 0 WHERE Id = :Id AND ErrorCode IS NULL"
-                           : "UPDATE BANKTERMINALACTION SET ErrorCode = -1, RecordColor = '255255000' WHERE Id = :Id "
-                             "AND ErrorCode IS NULL",
-                      {{"Id", r[0]}});
+    TcsPlatTerminal::SettleUnanswered(Shop->DatabaseName(), sent, went);
     if (Shop->User)
         Shop->User->WriteDocAction(0, IdDoc, 16, "MAIN",
-                                   "Операция платежного терминала без ответа на сумму " + money2(sum) +
+                                   "Операция платежного терминала без ответа на сумму " + money2(Sum) +
                                        (went ? " прошла" : " не прошла") + " по решению кассира",
                                    0);
     if (!went) return TUnanswered::Failed;
     // What went through pays this receipt: a later failure gives it back.
-    if (Charges && KindCheck != 2) Charges->push_back({IdDoc, sum, ""});
+    if (Charges && KindCheck != 2) Charges->push_back({IdDoc, Sum, ""});
     return TUnanswered::WentThrough;
 }
 
 bool TAskChangeModel::platTerminal() {
-    bool any = false;
+    // The terminal's part of this payment.
+    Currency due;
     for (int id : TerminalKinds)
         for (const TAskChangeKind& k : Kinds)
-            if (k.Id == id && k.Amount > Currency()) any = true;
-    if (!any) return true;
+            if (k.Id == id && k.Amount > Currency()) due += k.Amount;
+    if (due <= Currency()) return true;
     // A kind charged already in this payment is not charged again.
     if (Charges && !Charges->empty() && KindCheck != 2) return true;
     Currency paid;
@@ -403,10 +406,6 @@ bool TAskChangeModel::platTerminal() {
     case TUnanswered::WentThrough: {
         // Paid already: only a sum other than the terminal's part of this
         // payment is left to the cashier.
-        Currency due;
-        for (int id : TerminalKinds)
-            for (const TAskChangeKind& k : Kinds)
-                if (k.Id == id && k.Amount > Currency()) due += k.Amount;
         if (paid == due) return true;
         ShowError("По терминалу прошло " + money2(paid) + ", к оплате по терминалу " + money2(due) +
                   ". Исправьте суммы оплаты");
@@ -415,23 +414,9 @@ bool TAskChangeModel::platTerminal() {
     case TUnanswered::None:
     case TUnanswered::Failed: break;
     }
-    if (KindCheck == 2) {
-        // A return's refund is asked of before it goes to the card a second
-        // time (OK pressed again after a later step failed, or the return
-        // printed again).
-        const Currency refunded =
-            IdDoc > 0 && Shop ? SelectOneValue(Shop->DatabaseName(),
-                                               "SELECT COALESCE(SUM(Summa), 0) FROM BANKTERMINALACTION WHERE IdDoc = "
-                                               ":IdDoc AND ErrorCode = 0 AND KindOper = 2",
-                                               {{"IdDoc", qx::db::Value(IdDoc)}})
-                                    .toMoney()
-                              : Currency();
-        if (refunded >= kKopeck && ShowQuest("По этому документу уже проведен возврат через платежный терминал\r\n"
-                                             "Вы хотите провести возврат повторно?") != 1)
-            return false;
-    } else if (alreadyPaid("BANKTERMINALACTION", "По этому документу уже проведена оплата через платежный терминал")) {
-        return false;
-    }
+    // A second payment, or a return's second refund (OK pressed again after
+    // a later step failed, or the return printed again), is asked of first.
+    if (alreadyDone(KindCheck == 2)) return false;
     if (Cash) Cash->PendingTerminalText.clear();
     for (int id : TerminalKinds)
         for (const TAskChangeKind& k : Kinds) {
@@ -631,22 +616,8 @@ void TShopAskChange::FillPayList() {
                             money2(SummaCheck));
 }
 
-void TShopAskChange::giveBackCharges(const std::vector<TCardCharge>& Charges) {
-    TcsEquipment* devices = shop_.Devices ? shop_.Devices : ProgramEquipment;
-    TcsPlatTerminal* terminal = devices ? devices->BankTerminal : nullptr;
-    for (const TCardCharge& c : Charges) {
-        std::string receipt;
-        if (!terminal || terminal->Refund(c.IdDoc, receipt, 0, c.Amount) != 0) {
-            const std::string text =
-                "Верните оплату по карте вручную: " + money2(c.Amount) + ", код авторизации " + c.AuthCode;
-            ShowError(text);
-            if (shop_.User) shop_.User->WriteDocAction(0, c.IdDoc, 16, "MAIN", text, 0);
-        }
-    }
-}
-
 void TShopAskChange::ReverseCardPayments() {
-    giveBackCharges(std::exchange(charges_, {}));
+    giveBackCharges(workstationTerminal(shop_), &shop_, std::exchange(charges_, {}));
     TcsEquipment* e = shop_.Devices ? shop_.Devices : ProgramEquipment;
     if (e && e->SaleCert) e->SaleCert->GiveBackPayment();
     if (e && e->Bonus) e->Bonus->CancelSale();
@@ -661,7 +632,7 @@ TSetAsidePayments TShopAskChange::TakeCardCharges() {
 }
 
 void TShopAskChange::GiveBack(TSetAsidePayments Payments) {
-    giveBackCharges(Payments.Charges);
+    giveBackCharges(workstationTerminal(shop_), &shop_, Payments.Charges);
     TcsEquipment* e = shop_.Devices ? shop_.Devices : ProgramEquipment;
     if (e && e->Bonus && !Payments.BonusSale.empty()) e->Bonus->CancelSale(Payments.BonusSale, Payments.BonusDoc);
 }

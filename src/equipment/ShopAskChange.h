@@ -67,7 +67,6 @@ struct TSetAsidePayments {
     std::vector<TCardCharge> Charges;
     std::string BonusSale;
     int BonusDoc = 0;  // the document of the bonus sale
-    bool Empty() const { return Charges.empty() && BonusSale.empty(); }
 };
 
 // "1234 р.50 к."
@@ -152,7 +151,7 @@ private:
     bool platSaleCert();
     bool quaxelBonus();
     void buildResult();
-    bool alreadyPaid(const char* Table, const std::string& Question);
+    bool alreadyDone(bool Refund);
     // A terminal operation of the document sent and never answered, put to
     // the cashier, who has checked the terminal's slip: it went through (it
     // pays this receipt), it failed (recorded so; the card may be charged),
@@ -217,9 +216,6 @@ private:
     TShop& shop_;
     qx::ui::FormPtr<TfrmAskChange> form_;
     std::vector<TCardCharge> charges_;
-    // Refunds the charges through the terminal; one it refuses is left to
-    // the cashier in words and in the document's log.
-    void giveBackCharges(const std::vector<TCardCharge>& Charges);
 };
 
 // A receipt printed without the document's rows (a free receipt, a receipt

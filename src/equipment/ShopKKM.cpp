@@ -1,13 +1,10 @@
 #include "equipment/ShopKKM.h"
 
-#include "core/data/AppExceptionHandler.h"
 #include "core/data/CommonSql.h"
 #include "core/data/ModifySettingU.h"
-#include "core/data/ShopTransaction.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
 #include "core/data/csViewQuery.h"
-#include "platform/db/DbError.h"
 #include "platform/db/Field.h"
 #include "platform/db/Value.h"
 #include "equipment/AmcCheck.h"
@@ -148,49 +145,20 @@ bool TShop_KKM::printWhole(int IdDoc, bool IsReturn) {
 
 Currency TShop_KKM::docSumOf(int IdDoc) { return docSum(shop_, IdDoc); }
 
-TReceiptClaim::TReceiptClaim(TShop& Shop, std::set<int>& Held, int IdDoc) : shop_(Shop), held_(Held), id_(IdDoc) {
-    if (held_.count(IdDoc)) {
+TReceiptClaim::TReceiptClaim(TShop& Shop, int IdDoc) : shop_(Shop), id_(IdDoc) {
+    if (Shop.HoldsLock(kReceiptClaim, IdDoc)) {
         taken_ = true;
         return;
     }
-    TqxSqlConnection& conn = Shop.Connection();
-    try {
-        OwnTransaction hold(conn);
-        qx::db::Statement claim(hold.att(), "INSERT INTO EditedRecord (TableName, IdRecord, IdUser, IdMachine, DateLock, "
-                                            "IsStatus, LockId) VALUES ('KKM_RECEIPT', :IdRecord, :IdUser, :IdMachine, "
-                                            "CURRENT_TIMESTAMP, 0, 0)");
-        claim.set("IdRecord", IdDoc);
-        claim.set("IdUser", Shop.User ? Shop.User->UserId : 0);
-        claim.set("IdMachine", StrLeft(Shop.User ? Shop.User->ComputerName : Shop.ComputerName, 100));
-        try {
-            claim.execute(hold.tx());
-        } catch (const qx::db::DbError& e) {
-            if (!e.isLockConflict() && !e.isUniqueViolation()) throw;
-            ShowError("Чек по документу печатается на другой рабочей станции");
-            return;
-        }
-        generation_ = conn.ConnectGeneration();
-        desc_ = hold.release();
-    } catch (const std::exception& e) {
-        ShowError("Не удается начать печать чека по документу: " + std::string(e.what()));
-        return;
-    }
-    held_.insert(IdDoc);
-    taken_ = own_ = true;
+    std::string error;
+    taken_ = own_ = Shop.ClaimRecord(kReceiptClaim, IdDoc, error);
+    if (!taken_)
+        ShowError(error.empty() ? std::string("Чек по документу печатается на другой рабочей станции")
+                                : "Не удается начать печать чека по документу: " + error);
 }
 
 TReceiptClaim::~TReceiptClaim() {
-    if (!own_) return;
-    held_.erase(id_);
-    // The row was never committed: the rollback takes it away. Without the
-    // connection, or on a connection made anew, it went with the old one.
-    TqxSqlConnection& conn = shop_.Connection();
-    if (!conn.Connected() || conn.ConnectGeneration() != generation_ || !conn.InTransaction(desc_.TransactionID)) return;
-    try {
-        conn.RollbackTrans(desc_);
-    } catch (const std::exception&) {
-        LogSwallowedError("the end of a receipt's claim");
-    }
+    if (own_) shop_.ReleaseClaim(kReceiptClaim, id_);
 }
 
 bool TShop_KKM::claimRefused() {
@@ -207,7 +175,7 @@ bool TShop_KKM::PrintCheckByDoc(int IdSection, int IdDoc, int KindChekKKM, const
         TShopAskChange& pay;
         ~ClearPay() { pay.PayListResult.clear(); }
     } clearAtEnd{this->AskChange()};
-    const TReceiptClaim claim(shop_, claimedReceipts_, IdDoc);
+    const TReceiptClaim claim(shop_, IdDoc);
     if (!claim.Taken()) return claimRefused();
     // The receipt is a print form of the report component.
     if (!DocMove.KKM_ChekPrintForms.empty()) return printFormReceipt(IdDoc, KindChekKKM, DocMove);
@@ -231,7 +199,7 @@ bool TShop_KKM::PrintReturnCheckByDoc(int IdSection, int IdDoc, const Moves& Doc
         TShopAskChange& pay;
         ~ClearPay() { pay.PayListResult.clear(); }
     } clearAtEnd{this->AskChange()};
-    const TReceiptClaim claim(shop_, claimedReceipts_, IdDoc);
+    const TReceiptClaim claim(shop_, IdDoc);
     if (!claim.Taken()) return claimRefused();
     if (!Cash) return shop_.UseKKM ? amcReceipt(IdDoc, 2, DocMove) : queueCheckByDoc(IdDoc, 2, DocMove, AskChange);
     if (Cash->Driver) return printReturnReceipt(IdSection, IdDoc, DocMove, AskChange);

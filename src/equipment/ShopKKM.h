@@ -12,13 +12,11 @@
 #include "equipment/ShopAskChange.h"
 #include "equipment/csCash.h"
 #include "equipment/csDisplay.h"
-#include "core/data/qxSqlConnection.h"
 #include "trade/core/Moves.h"
 
 #include <functional>
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -202,8 +200,6 @@ private:
     // The card charges of receipts whose end is not known, set aside until
     // the register or the cashier tells what happened.
     std::map<int, TSetAsidePayments> unknownCharges_;
-    // The documents whose receipt claim this workstation holds.
-    std::set<int> claimedReceipts_;
     TShop& shop_;
     std::unique_ptr<TShopAskChange> askChange_;
 };
@@ -211,28 +207,25 @@ private:
 // The receipt of a document is printed by one workstation at a time, from
 // before the payment to the close: a second workstation neither takes a
 // payment for the document nor opens a receipt of it meanwhile, and once
-// the first is done it sees the document marked printed. The claim is a row
-// of the record locks (EditedRecord, unique by table and record) inserted
-// and never committed: another workstation's insert of the same row is
-// refused at once, and the row goes with the claim's transaction, also when
-// its workstation dies. A receipt printed from within this one's printing
-// (a print form's script) goes on under the claim already held. Not taken:
-// the cashier has been told why.
+// the first is done it sees the document marked printed. The claim is the
+// business object's claim of the document's record (TShop::ClaimRecord),
+// which goes with its workstation also when that dies. A receipt printed
+// from within this one's printing (a print form's script) goes on under the
+// claim already held. Not taken: the cashier has been told why.
 class TReceiptClaim {
 public:
-    TReceiptClaim(TShop& Shop, std::set<int>& Held, int IdDoc);
+    TReceiptClaim(TShop& Shop, int IdDoc);
     ~TReceiptClaim();
     TReceiptClaim(const TReceiptClaim&) = delete;
     TReceiptClaim& operator=(const TReceiptClaim&) = delete;
     bool Taken() const { return taken_; }
 
 private:
+    // The name the claims of receipts take among the record locks.
+    static constexpr const char* kReceiptClaim = "KKM_RECEIPT";
     TShop& shop_;
-    std::set<int>& held_;
     int id_;
     bool taken_ = false, own_ = false;
-    uint64_t generation_ = 0;
-    TTransactionDesc desc_;
 };
 
 // The password of a register report (and a shift number for the control

@@ -783,7 +783,7 @@ bool TShop_KKM::PrintCheckByDocSum(int IdDoc, int KindCheck, const std::string& 
     // Without a register of its own the receipt goes to the print queue.
     if (IsUsePrintqueue && (!Cash || !Cash->DeviceUse)) return queueCheckByDocSum(IdDoc, KindCheck, PayList, DoAskKindOfPay);
     if (!Cash || !Cash->DeviceUse || !Cash->Driver) return false;
-    const TReceiptClaim claim(shop_, claimedReceipts_, IdDoc);
+    const TReceiptClaim claim(shop_, IdDoc);
     if (!claim.Taken()) return claimRefused();
     shop_.Documents().ResetReceiptRows();
     Cash->Row.Price = {};

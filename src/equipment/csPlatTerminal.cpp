@@ -2,6 +2,7 @@
 
 #include "core/data/AppExceptionHandler.h"
 #include "core/data/CommonSql.h"
+#include "core/data/SelectRows.h"
 #include "core/data/ShopTransaction.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
@@ -117,6 +118,45 @@ void TcsPlatTerminal::readAnswer() {
     SetClientCard(param("ClientCard"));
 }
 
+namespace {
+
+// The colour of a row of an operation that did not go through.
+constexpr const char* kFailedColor = "255255000";
+
+} // namespace
+
+Currency TcsPlatTerminal::DoneForDocument(const std::string& DatabaseName, int IdDoc, bool Refunds) {
+    return SelectOneValue(DatabaseName,
+                          Refunds ? "SELECT COALESCE(SUM(Summa), 0) FROM BANKTERMINALACTION WHERE IdDoc = :IdDoc AND "
+                                    "ErrorCode = 0 AND KindOper = 2"
+                                  : "SELECT COALESCE(SUM(CASE WHEN KindOper = 1 THEN Summa ELSE -Summa END), 0) FROM "
+                                    "BANKTERMINALACTION WHERE IdDoc = :IdDoc AND ErrorCode = 0 AND KindOper IN (1, 2)",
+                          {{"IdDoc", qx::db::Value(IdDoc)}})
+        .toMoney();
+}
+
+std::vector<TcsPlatTerminal::TSentOperation> TcsPlatTerminal::Unanswered(const std::string& DatabaseName, int IdDoc) {
+    std::vector<TSentOperation> out;
+    const TSelectedRows sent =
+        SelectRows(DatabaseName,
+                   "SELECT Id, Summa FROM BANKTERMINALACTION WHERE IdDoc = :IdDoc AND ErrorCode IS NULL ORDER BY Id",
+                   {{"IdDoc", qx::db::Value(IdDoc)}});
+    for (const auto& r : sent.Rows) out.push_back({static_cast<int>(r[0].asInt64()), r[1].toMoney()});
+    return out;
+}
+
+void TcsPlatTerminal::SettleUnanswered(const std::string& DatabaseName, const std::vector<TSentOperation>& Sent,
+                                       bool Went) {
+    for (const TSentOperation& o : Sent)
+        ExecStatement(DatabaseName,
+                      Went ? "UPDATE BANKTERMINALACTION SET ErrorCode = 0 WHERE Id = :Id AND ErrorCode IS NULL"
+                           : "UPDATE BANKTERMINALACTION SET ErrorCode = -1, RecordColor = :RecordColor WHERE Id = :Id "
+                             "AND ErrorCode IS NULL",
+                      Went ? TSqlParamValues{{"Id", qx::db::Value(o.Id)}}
+                           : TSqlParamValues{{"Id", qx::db::Value(o.Id)},
+                                             {"RecordColor", qx::db::Value(std::string(kFailedColor))}});
+}
+
 int TcsPlatTerminal::recordSent(int IdDoc, int KindOper, Currency Sum) {
     OwnTransaction t(ConnectionByName(DatabaseName));
     qx::db::Statement ins(t.att(), "Insert into BANKTERMINALACTION(Id,IdDoc,DateAction,KindOper,Summa,ErrorCode) values "
@@ -156,7 +196,7 @@ void TcsPlatTerminal::writeAction(int IdDoc, int KindOper, Currency Sum, int Sen
                    "TrmAmountClear,TrmCardName,TrmDateTime,TrmAuthCode,TrmClientCard) values "
                    "(Gen_Id(BANKTERMINALACTION,1),:RecordColor,:IdDoc,current_timestamp,:KindOper,:Summa,:ErrorCode,"
                    ":TrmAmount,:TrmAmountClear,:TrmCardName,:TrmDateTime,:TrmAuthCode,:TrmClientCard)");
-    ins.set("RecordColor", LastCode != 0 ? qx::db::Value(std::string("255255000")) : qx::db::Value());
+    ins.set("RecordColor", LastCode != 0 ? qx::db::Value(std::string(kFailedColor)) : qx::db::Value());
     if (Sent > 0) ins.set("Id", Sent);
     else ins.set("IdDoc", IdDoc);
     ins.set("KindOper", KindOper);

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class TcsPlatTerminal : public TcsComDevice {
 public:
@@ -69,6 +70,19 @@ public:
     void SetClientCard(const std::string& Card) { ClientCard = MaskCard(Card); }
     // Kopecks of an amount, exactly.
     static int64_t Kopecks(Currency Sum);
+
+    // The record of the terminal's operations (BANKTERMINALACTION) of a
+    // document. What went through: its payments less its refunds, or with
+    // Refunds its refunds alone.
+    static Currency DoneForDocument(const std::string& DatabaseName, int IdDoc, bool Refunds);
+    // Its operations sent and never answered, and the cashier's word on
+    // them once the slip was checked: went through, or failed.
+    struct TSentOperation {
+        int Id = 0;
+        Currency Summa;
+    };
+    static std::vector<TSentOperation> Unanswered(const std::string& DatabaseName, int IdDoc);
+    static void SettleUnanswered(const std::string& DatabaseName, const std::vector<TSentOperation>& Sent, bool Went);
 
 private:
     void clearRequest();

@@ -345,6 +345,14 @@ public:
     // only clear a lock whose holder is gone (written to DocAction). A lock
     // that stays is reported ("Не удается разблокировать документ").
     void UnLockDoc(std::string_view TableName, int IdRecord);
+    // Claims a record for a short run (a receipt being printed): its lock
+    // row is inserted and never committed, so another workstation's claim
+    // or lock of it is refused at once, and the claim goes with this
+    // workstation's transaction, also when it dies; the list of locks does
+    // not show it. False when another holds it (Error empty) or on a
+    // failure (Error its text). HoldsLock tells a claim held here.
+    bool ClaimRecord(std::string_view TableName, int IdRecord, std::string& Error);
+    void ReleaseClaim(std::string_view TableName, int IdRecord);
     // Whether this object holds the lock of the record.
     bool HoldsLock(std::string_view TableName, int IdRecord) const;
     // The text of a lock's message: "Документ открыт" for MAIN and DOCPRICE,

@@ -18,6 +18,7 @@
 #include "core/data/GenId.h"
 #include "core/data/ReadQuery.h"
 #include "core/data/StrProc.h"
+#include "platform/db/DbError.h"
 #include "core/data/csDialog.h"
 #include "core/data/csViewQuery.h"
 #include "users/User.h"
@@ -158,6 +159,44 @@ bool TShop::insertAndHold(const std::string& Name, int IdRecord, int IsStatus, T
     return true;
 }
 
+bool TShop::ClaimRecord(std::string_view TableName, int IdRecord, std::string& Error) {
+    Error.clear();
+    const std::string name = UpperCaseRus(TableName);
+    TqxSqlConnection& conn = Connection();
+    try {
+        OwnTransaction hold(conn);
+        qx::db::Statement claim(hold.att(), "INSERT INTO EditedRecord (TableName, IdRecord, IdUser, IdMachine, DateLock, "
+                                            "IsStatus, LockId) VALUES (:TableName, :IdRecord, :IdUser, :IdMachine, "
+                                            "CURRENT_TIMESTAMP, 0, 0)");
+        claim.set("TableName", name);
+        claim.set("IdRecord", IdRecord);
+        claim.set("IdUser", currentUserId());
+        claim.set("IdMachine", StrLeft(currentMachine(), 100));
+        try {
+            claim.execute(hold.tx());
+        } catch (const qx::db::DbError& e) {
+            if (e.isLockConflict() || e.isUniqueViolation()) return false;
+            throw;
+        }
+        auto held = std::make_unique<HeldLock>();
+        held->Generation = conn.ConnectGeneration();
+        held->Desc = hold.release();
+        heldLocks_[{name, IdRecord}] = std::move(held);
+        return true;
+    } catch (const std::exception& e) {
+        Error = e.what();
+        return false;
+    }
+}
+
+void TShop::ReleaseClaim(std::string_view TableName, int IdRecord) {
+    try {
+        releaseHeld(UpperCaseRus(TableName), IdRecord);
+    } catch (const std::exception&) {
+        LogSwallowedError("the end of a claim of a record");
+    }
+}
+
 void TShop::releaseHeld(const std::string& Name, int IdRecord) {
     auto it = heldLocks_.find({Name, IdRecord});
     if (it == heldLocks_.end()) return;
@@ -167,6 +206,13 @@ void TShop::releaseHeld(const std::string& Name, int IdRecord) {
     // Without the connection the lock has ended with it; the row that may be
     // left is free for the next workstation.
     if (!conn.Connected()) return;
+    if (held->LockId == 0) {
+        // A claim: its row was never committed, the rollback takes it away.
+        // On a connection made anew it went with the old one.
+        if (conn.ConnectGeneration() == held->Generation && conn.InTransaction(held->Desc.TransactionID))
+            conn.RollbackTrans(held->Desc);
+        return;
+    }
     if (conn.ConnectGeneration() == held->Generation &&
         conn.InTransaction(held->Desc.TransactionID)) {
         try {

@@ -8,6 +8,6 @@
 
 struct TShop::HeldLock {
     TTransactionDesc Desc;
-    int LockId = 0;
+    int LockId = 0;  // 0: a claim, its row never committed
     uint64_t Generation = 0;
 };
