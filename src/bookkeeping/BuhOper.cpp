@@ -50,6 +50,12 @@ TDateTime TBuhOper::GetBookDateActual(int Book) {
     return date;
 }
 
+TDateTime TLockedBookDates::Of(TBuhOper& Entries, int Book) {
+    if (Book <= 0) return Entries.GetBookDateActual(Book);
+    if (const auto it = dates_.find(Book); it != dates_.end()) return it->second;
+    return dates_[Book] = Entries.LockBookDateActual(Book);
+}
+
 TDateTime TBuhOper::LockBookDateActual(int Book) {
     if (Book <= 0) return GetBookDateActual(Book);
     const TSelectedRows book = RequireLockedState(

@@ -211,6 +211,18 @@ private:
     std::map<std::pair<int, int>, TDateTime> schetDates_;
 };
 
+// The dates of actuality of the books a run of entries writes into, each
+// read with its book's row locked the first time the run asks (a book of 0
+// or less as it stands), and kept for the run.
+class TLockedBookDates {
+public:
+    TDateTime Of(TBuhOper& Entries, int Book);
+    void Clear() { dates_.clear(); }
+
+private:
+    std::map<int, TDateTime> dates_;
+};
+
 // The refusal of a change dated before the book's date of actuality.
 std::string BookDateActualWarning(TDateTime Actual);
 

@@ -8,6 +8,7 @@
 //   TcsShopGenOper& gen = shop.Service<TcsShopGenOper>();
 //   if (gen.AutoGenOperByDoc) gen.GenOper({IdDoc}, error);
 
+#include "bookkeeping/BuhOper.h"
 #include "core/data/Currency.h"
 #include "core/data/ReportVariables.h"
 #include "platform/value/DateTime.h"
@@ -439,7 +440,7 @@ private:
     // closing moves the date, and the book's row held by the run keeps it
     // from doing so until the run's entries are committed (and then
     // archived by it).
-    std::map<int, TDateTime> lockedBookDates_;
+    TLockedBookDates lockedBookDates_;
     TDateTime lockedBookDateActual(int IdBook);
     // The system's date of actuality, read once a run in its writing
     // transaction; the typical operations found by codes and date.

@@ -207,7 +207,7 @@ void TcsShopGenOper::ResetRunCaches() {
     sourceCondition_.clear();
     sourceParams_ = nullptr;
     sameBooks_.clear();
-    lockedBookDates_.clear();
+    lockedBookDates_.Clear();
     sameSchets_.clear();
     oldEntries_.reset();
     operCache_.clear();

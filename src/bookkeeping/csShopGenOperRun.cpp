@@ -763,9 +763,7 @@ void TcsShopGenOper::ReadOldEntries(std::vector<std::string>& Lines, int IdDoc, 
 }
 
 TDateTime TcsShopGenOper::lockedBookDateActual(int IdBook) {
-    if (IdBook <= 0) return shop_.Service<TBuhOper>().GetBookDateActual(IdBook);
-    if (const auto it = lockedBookDates_.find(IdBook); it != lockedBookDates_.end()) return it->second;
-    return lockedBookDates_[IdBook] = shop_.Service<TBuhOper>().LockBookDateActual(IdBook);
+    return lockedBookDates_.Of(shop_.Service<TBuhOper>(), IdBook);
 }
 
 bool TcsShopGenOper::CheckDatesActual(const std::vector<std::string>& NewLines,

@@ -42,6 +42,13 @@ const char* const kMovesSpec = "TableName=Moves;FieldId=Id;FieldName=Name;OrderB
 
 std::string dateText(TDateTime D) { return FormatDateTime("dd.mm.yyyy", D); }
 
+// The period start as the database has it now (none: not set).
+std::optional<TDateTime> storedMinDate(TShop& Shop) {
+    const TSelectedRows r = SelectRows(Shop.DatabaseName(), "SELECT MinDate FROM Setting");
+    if (r.Empty() || r.First("MinDate").isNull()) return std::nullopt;
+    return r.First("MinDate").asDateTime();
+}
+
 std::string joinLines(const std::vector<std::string>& Lines) {
     std::string out;
     for (size_t i = 0; i < Lines.size(); ++i) out += (i ? "\r\n" : "") + Lines[i];
@@ -311,9 +318,9 @@ void RefuseChangeOfClosedDays(TShop& Shop, TDateTime DateDoc) {
     if (!held && !claimRow(Shop)) throw std::runtime_error(kGateBusy);
     // The period start as the database has it now: a closing that ended
     // while this change ran has moved it.
-    const TSelectedRows r = SelectRows(Shop.DatabaseName(), "SELECT MinDate FROM Setting");
-    if (r.Empty() || r.First("MinDate").isNull()) return;
-    const TDateTime start = r.First("MinDate").asDateTime().datePart();
+    const std::optional<TDateTime> stored = storedMinDate(Shop);
+    if (!stored) return;
+    const TDateTime start = stored->datePart();
     if (DateDoc.datePart() < start && start > Shop.MinDate.datePart())
         throw std::runtime_error("Период закрыт на дату " + dateText(start) +
                                  " на другой рабочей станции: документы ранее этой даты изменять нельзя");
@@ -827,9 +834,8 @@ bool TShopSeasonClosing::RunClosing(TDateTime NewDate) {
     // held: this workstation read it at its start, and another one may have
     // closed a later date since. A closing never takes the start back.
     {
-        const TSelectedRows stored = SelectRows(shop_.DatabaseName(), "SELECT MinDate FROM Setting");
-        if (!stored.Empty() && !stored.First("MinDate").isNull()) {
-            shop_.MinDate = stored.First("MinDate").asDateTime();
+        if (const std::optional<TDateTime> stored = storedMinDate(shop_)) {
+            shop_.MinDate = *stored;
             if (NewSeasonDate < shop_.MinDate.datePart()) {
                 const std::string text = "Период уже закрыт на другом рабочем месте: начало периода " +
                                          dateText(shop_.MinDate.datePart()) + ", новая дата не может быть раньше";

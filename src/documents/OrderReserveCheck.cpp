@@ -395,14 +395,12 @@ TOrderDocsCheckResult ReInvoiceDoc(TShop& Shop, const TDiagnosticOptions& Option
             for (size_t n = shippedErrors.size(); n-- > 0;) {
                 progress->SetPosition(static_cast<int>(shippedErrors.size() - n));
                 const int id = shippedErrors[n];
-                // The rows and the header of one order go together.
-                OwnGlobalTransaction tx(conn);
+                // The rows and the header of one order go together, in the
+                // repair's own transaction.
                 if (invoices.RecalcShipped(id, true)) {
-                    tx.commit();
                     ++result.Corrected;
                     continue;
                 }
-                tx.rollback();
                 ++result.Failed;
                 const std::string text = "Ошибка при обновлении количества отгружено по заказу";
                 AppendToLog(Protocol.File, text + ": Id = " + std::to_string(id));

@@ -800,7 +800,7 @@ void TShopDoc::CheckDocument(int IdDoc, bool ShowSumMismatch) {
             if (!orders.RecalcShipped(IdDoc, false) &&
                 AnyDialog("Проверка количества отгружено по заказу", "Найдены ошибки. Исправлять ?",
                           "Да(bkOk);?Нет(bkCancel)") == 1 &&
-                !inTransaction([&] { return orders.RecalcShipped(IdDoc, true); }))
+                !orders.RecalcShipped(IdDoc, true))
                 ShowInfo("Ошибка при обновлении количества отгружено по заказу");
         }
     }

@@ -433,16 +433,6 @@ THeldRow DocHeaderRow(int IdDoc, const char* Table) {
     return row;
 }
 
-TLockedState DocStatusRow(int IdDoc) {
-    return {.Table = "Main",
-            .KeyColumn = "Id",
-            .Key = qx::db::Value(IdDoc),
-            .Columns = "Status",
-            .Allows = {},
-            .Refusal = "Документ удален другим пользователем",
-            .Busy = "Документ в это время изменяется на другом рабочем месте"};
-}
-
 bool IsChangedElsewhereError(const std::string& Text) {
     return Text.find("update conflicts") != std::string::npos || Text.find("lock conflict") != std::string::npos ||
            Text.find("deadlock") != std::string::npos;

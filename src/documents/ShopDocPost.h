@@ -15,6 +15,7 @@
 
 #include "core/data/LockedState.h"
 #include "core/data/StatementRetry.h"
+#include "trade/core/DocStatusRow.h"
 
 #include <functional>
 #include <string>
@@ -118,7 +119,3 @@ bool IsChangedElsewhereError(const std::string& Text);
 //
 //   RetryOnLockConflict(att, DocHeaderRow(IdDoc), [&] { return update.ExecSQL(); });
 THeldRow DocHeaderRow(int IdDoc, const char* Table = "Main");
-// The status of a document's header row, for RequireLockedState: a write
-// based on what the document is reads it there, with the row held as its
-// posting and taking back hold it. Refused when the document is gone.
-TLockedState DocStatusRow(int IdDoc);

@@ -211,11 +211,8 @@ TPaidSumsCheckResult CheckSumOpl(TShop& Shop, const TDiagnosticOptions& Options,
                 Protocol.Lines.push_back(text);
                 if (!Options.Unattended) ShowInfo(text);
             };
-            TShopDoc& service = ShopDocOf(Shop);
             for (const PaidListed& l : documents) {
                 progress->SetPosition(++position);
-                // A document deleted meanwhile is left alone.
-                if (service.OpenHeader(l.Id).isEmpty()) continue;
                 // The links are summed again with the document held, as an
                 // allocation holds it to add its payment: a payment allocated
                 // meanwhile is in the sum, never written over. In the

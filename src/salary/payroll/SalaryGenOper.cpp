@@ -161,14 +161,11 @@ void TSalaryGenOper::clearBuffer() {
     entries_.clear();
     entryIndex_.clear();
     rowUndo_.clear();
-    lockedBookDates_.clear();
+    lockedBookDates_.Clear();
 }
 
 TDateTime TSalaryGenOper::lockedBookDate(int IdBook) {
-    TBuhOper& dates = salary_.Shop().Service<TBuhOper>();
-    if (IdBook <= 0) return dates.GetBookDateActual(IdBook);
-    if (const auto it = lockedBookDates_.find(IdBook); it != lockedBookDates_.end()) return it->second;
-    return lockedBookDates_[IdBook] = dates.LockBookDateActual(IdBook);
+    return lockedBookDates_.Of(salary_.Shop().Service<TBuhOper>(), IdBook);
 }
 
 void TSalaryGenOper::ClearProvodka() {

@@ -14,6 +14,7 @@
 //   gen.SetSeason(idSeason);
 //   if (!gen.GenOper(true)) ...   // the user saw why
 
+#include "bookkeeping/BuhOper.h"
 #include "platform/value/Currency.h"
 #include "platform/value/DateTime.h"
 #include "salary/payroll/ShopSalary.h"
@@ -132,7 +133,7 @@ private:
     std::unordered_map<std::string, int> accountIds_;
     std::unordered_map<int, int> accountAnalitic_;
     std::unordered_map<int, bool> accountOpen_;
-    std::map<int, TDateTime> lockedBookDates_;
+    TLockedBookDates lockedBookDates_;
     std::map<std::pair<int, std::string>, int> analiticIds_;
     bool reported_ = false;
     std::shared_ptr<int> life_ = std::make_shared<int>(0);

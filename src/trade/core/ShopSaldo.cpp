@@ -17,6 +17,7 @@
 #include "core/data/CommonUtil.h"
 #include "core/data/FileUtils.h"
 #include "core/data/LockedState.h"
+#include "trade/core/DocStatusRow.h"
 #include "core/data/ReadQuery.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
@@ -295,13 +296,7 @@ bool TShop::CheckLinkedRowsKol(int IdDoc, bool Repair, std::string_view Suffix) 
     if (Repair) {
         unit.emplace(conn);
         try {
-            RequireLockedState(conn, {.Table = "Main",
-                                      .KeyColumn = "Id",
-                                      .Key = qx::db::Value(IdDoc),
-                                      .Columns = "Id",
-                                      .Allows = {},
-                                      .Refusal = "Документ удален другим пользователем",
-                                      .Busy = "Документ в это время изменяется на другом рабочем месте"});
+            RequireLockedState(conn, DocStatusRow(IdDoc));
         } catch (const TStateRefused& e) {
             ShowError(e.what());
             return false;

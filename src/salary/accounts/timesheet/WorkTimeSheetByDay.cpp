@@ -48,11 +48,6 @@ const std::string& get(const TNameValues& List, const std::string& Name) {
     return it == List.end() ? none : it->second;
 }
 
-const std::string& get(const TEntryRecord& R, std::string_view Name) {
-    static const std::string none;
-    const std::string* f = R.Field(Name);
-    return f ? *f : none;
-}
 
 // "0.####" and "0.##" of a number kept with four decimals.
 std::string four(Currency V) { return V.toString(); }
@@ -485,7 +480,7 @@ void TWorkTimeSheetByDay::Q_SheetBeforePostItog(TDaySheetRow& Row) const {
             int kind = StrToIntSafe(get(ColumnTypes, "S_" + std::to_string(c))) == 1 ? 1 : 2;
             if (entry > 0) {
                 const auto record = PARecords.find(entry);
-                kind = record == PARecords.end() ? 2 : StrToIntSafe(get(record->second, "TT"));
+                kind = record == PARecords.end() ? 2 : StrToIntSafe(record->second.TT);
             }
             const Currency norm = GetWTNormHour(Row.IdWTNorm, d);
             const Currency share = norm > Currency() ? (h / norm).rounded(4, RoundingRule::HalfAwayFromZero) : Currency();
@@ -664,8 +659,8 @@ Currency TWorkTimeSheetByDay::SumOverEntryDays(
     const auto record = PARecords.find(IdPersonalAccount);
     const auto days = PADayValues.find(IdPersonalAccount);
     if (IdPersonalAccount <= 0 || record == PARecords.end() || days == PADayValues.end()) return sum;
-    const TDateTime d1 = parseDdMmYyyy(get(record->second, "D1")), d2 = parseDdMmYyyy(get(record->second, "D2"));
-    const int schedule = StrToIntSafe(get(record->second, "W"));
+    const TDateTime d1 = parseDdMmYyyy(record->second.D1), d2 = parseDdMmYyyy(record->second.D2);
+    const int schedule = StrToIntSafe(record->second.W);
     for (const auto& [date, value] : days->second) {
         const TDateTime d = parseDdMmYyyy(date);
         if (d >= d1 && d <= d2) sum += PerDay(schedule, d, StrToMoney(hoursOf(value)));
@@ -754,14 +749,14 @@ void TWorkTimeSheetByDay::ClearCurrentRow(int RowId, TDateTime To, TDateTime Fro
             }
             if (auto record = PARecords.find(entry); record != PARecords.end()) {
                 TEntryRecord& r = record->second;
-                TDateTime d1 = parseDdMmYyyy(get(r, "D1")), d2 = parseDdMmYyyy(get(r, "D2"));
+                TDateTime d1 = parseDdMmYyyy(r.D1), d2 = parseDdMmYyyy(r.D2);
                 if (d1 < d && d <= d2)
                     d2 = d - 1;
                 else if (d == d1)
                     d1 = d + 1;
                 r["D1"] = ddmmyyyy(d1);
                 r["D2"] = ddmmyyyy(d2);
-                const std::string kind = get(r, "TT");
+                const std::string kind = r.TT;
                 if (kind == "1") r["T"] = two(GetDayByPA(entry));
                 if (kind == "2") r["T"] = two(GetHourByPA(entry));
                 if (d2 < d1) PARecords.erase(record);
@@ -800,7 +795,7 @@ void TWorkTimeSheetByDay::ClearCurrentRow(int RowId, TDateTime To, TDateTime Fro
         copy["D1"] = ddmmyyyy(b);
         copy["D2"] = ddmmyyyy(e);
         PARecords[fresh] = copy;
-        const std::string kind = get(copy, "TT");
+        const std::string kind = copy.TT;
         if (kind == "1") PARecords[fresh]["T"] = four(GetDayByPA(fresh));
         if (kind == "2") PARecords[fresh]["T"] = four(GetHourByPA(fresh));
     }
@@ -928,17 +923,17 @@ TCellRefusal TWorkTimeSheetByDay::EntryOfCell(int RowId, const std::string& Fiel
     if (const auto days = PADayValues.find(entry); days != PADayValues.end()) Entry.DayList = days->second;
     Entry.IdPersonalAccount = entry;
     Entry.IsNew = false;
-    Entry.IdSheetColumn = StrToIntSafe(get(r, "C"));
-    Entry.IdInOut = StrToIntSafe(get(r, "I"));
-    Entry.DateBegin = parseDdMmYyyy(get(r, "D1"));
-    Entry.DateEnd = parseDdMmYyyy(get(r, "D2"));
+    Entry.IdSheetColumn = StrToIntSafe(r.C);
+    Entry.IdInOut = StrToIntSafe(r.I);
+    Entry.DateBegin = parseDdMmYyyy(r.D1);
+    Entry.DateEnd = parseDdMmYyyy(r.D2);
     if (noDate(Entry.DateBegin) || noDate(Entry.DateEnd)) FindPeriodIO(RowId, date, Entry.DateBegin, Entry.DateEnd);
-    Entry.TypeOfTime = std::max(1, StrToIntSafe(get(r, "TT")));
-    Entry.Time = Currency::parse(get(r, "T")).value_or(Currency());
-    Entry.Summa = Currency::parse(get(r, "S")).value_or(Currency());
-    Entry.Percent = Currency::parse(get(r, "P")).value_or(Currency());
-    Entry.Percent1 = Currency::parse(get(r, "P1")).value_or(Currency());
-    Entry.DateCalc = get(r, "DC");
+    Entry.TypeOfTime = std::max(1, StrToIntSafe(r.TT));
+    Entry.Time = Currency::parse(r.T).value_or(Currency());
+    Entry.Summa = Currency::parse(r.S).value_or(Currency());
+    Entry.Percent = Currency::parse(r.P).value_or(Currency());
+    Entry.Percent1 = Currency::parse(r.P1).value_or(Currency());
+    Entry.DateCalc = r.DC;
     return TCellRefusal::None;
 }
 
@@ -1070,12 +1065,12 @@ TCellRefusal TWorkTimeSheetByDay::DaysOfCell(int RowId, const std::string& Field
     const auto values = PADayValues.find(entry);
     if (entry > 0 && values != PADayValues.end() && record != PARecords.end()) {
         Days.DayList = values->second;
-        Days.DateBegin = parseDdMmYyyy(get(record->second, "D1"));
-        Days.DateEnd = parseDdMmYyyy(get(record->second, "D2"));
+        Days.DateBegin = parseDdMmYyyy(record->second.D1);
+        Days.DateEnd = parseDdMmYyyy(record->second.D2);
         if (PASources.count(entry)) {
             // An entry made from a source keeps its time.
-            const Currency t = Currency::parse(get(record->second, "T")).value_or(Currency());
-            (get(record->second, "TT") == "1" ? Days.RequiredDays : Days.RequiredHours) = t;
+            const Currency t = Currency::parse(record->second.T).value_or(Currency());
+            (record->second.TT == "1" ? Days.RequiredDays : Days.RequiredHours) = t;
             Days.Fixed = true;
         }
         return TCellRefusal::None;
@@ -1095,7 +1090,7 @@ void TWorkTimeSheetByDay::ApplyDays(int RowId, const TDaysOfEntry& Days, const T
     if (entry > 0) {
         PADayValues[entry] = DayList;
         if (auto record = PARecords.find(entry); record != PARecords.end() && !Days.Fixed) {
-            const bool byDays = get(record->second, "TT") == "1";
+            const bool byDays = record->second.TT == "1";
             Currency t;
             for (const auto& [date, hours] : DayList) {
                 if (!byDays) {
@@ -1237,8 +1232,8 @@ TDayCellInfo TWorkTimeSheetByDay::CellInfo(int RowId, const std::string& Field) 
     const auto record = PARecords.find(entry);
     const TEntryRecord* r = record == PARecords.end() ? nullptr : &record->second;
     if (r) {
-        io = StrToIntSafe(get(*r, "I"));
-        info.Period = "Период: " + get(*r, "D1") + " - " + get(*r, "D2");
+        io = StrToIntSafe(r->I);
+        info.Period = "Период: " + r->D1 + " - " + r->D2;
     }
     const auto dayPart = [&] {
         std::string t = ddmmyyyy(date) + "  " + two(h) + "ч. ";
@@ -1247,8 +1242,8 @@ TDayCellInfo TWorkTimeSheetByDay::CellInfo(int RowId, const std::string& Field) 
         return t;
     };
     if (r) {
-        const Currency t = Currency::parse(get(*r, "T")).value_or(Currency());
-        info.Time = two(t) + (get(*r, "TT") == "1" ? "дн." : "ч.");
+        const Currency t = Currency::parse(r->T).value_or(Currency());
+        info.Time = two(t) + (r->TT == "1" ? "дн." : "ч.");
         if (h != t || (!n.isZero() && !o.isZero())) info.Time += " (" + dayPart() + ")";
     } else if (!h.isZero() || !n.isZero() || !o.isZero()) {
         info.Time = dayPart();
@@ -1259,11 +1254,11 @@ TDayCellInfo TWorkTimeSheetByDay::CellInfo(int RowId, const std::string& Field) 
         info.KindName = get(InOutNames, id);
         if (InOutSumCaptions.count(id)) {
             info.SummaCaption = get(InOutSumCaptions, id);
-            if (r) info.Summa = StrToMoney(get(*r, "S")).toFixed(2);
+            if (r) info.Summa = StrToMoney(r->S).toFixed(2);
         }
         if (InOutPercentCaptions.count(id)) {
             info.PercentCaption = get(InOutPercentCaptions, id);
-            if (r) info.Percent = two(Currency::parse(get(*r, "P")).value_or(Currency())) + " %";
+            if (r) info.Percent = two(Currency::parse(r->P).value_or(Currency())) + " %";
         }
     } else if (c > 0) {
         info.KindCaption = "Колонка табеля";
@@ -1979,7 +1974,7 @@ bool TWorkTimeSheetByDay::WriteData(std::string& ErrorText, const std::function<
     };
     line("Подготовка данных к записи");
     for (auto it = PARecords.begin(); it != PARecords.end();) {
-        if (get(it->second, "RO") == "1") {
+        if (it->second.RO == "1") {
             KeepDays(it->first, true);
             PADayValues.erase(it->first);
             KeepRecord(it->first, true);
@@ -2319,21 +2314,21 @@ bool TWorkTimeSheetByDay::WriteData(std::string& ErrorText, const std::function<
                      "Percent1, SheetTime, SheetTypeTime, IdSheetColumn, DateBegin, DateEnd, DateCalc, Status) values "
                      "(:Id, :K, 0, :I, :S, :P, :P1, :T, :TT, :C, :D1, :D2, :DC, 0)",
                      {{"Id", qx::db::Value(id)},
-                      {"K", qx::db::Value(StrToIntSafe(get(r, "K")))},
-                      {"I", qx::db::Value(StrToIntSafe(get(r, "I")))},
-                      {"S", qx::db::Value(StrToMoney(get(r, "S")))},
-                      {"P", qx::db::Value(Currency::parse(get(r, "P")).value_or(Currency()))},
-                      {"P1", qx::db::Value(Currency::parse(get(r, "P1")).value_or(Currency()))},
-                      {"T", qx::db::Value(Currency::parse(get(r, "T")).value_or(Currency()))},
-                      {"TT", qx::db::Value(StrToIntSafe(get(r, "TT")))},
+                      {"K", qx::db::Value(StrToIntSafe(r.K))},
+                      {"I", qx::db::Value(StrToIntSafe(r.I))},
+                      {"S", qx::db::Value(StrToMoney(r.S))},
+                      {"P", qx::db::Value(Currency::parse(r.P).value_or(Currency()))},
+                      {"P1", qx::db::Value(Currency::parse(r.P1).value_or(Currency()))},
+                      {"T", qx::db::Value(Currency::parse(r.T).value_or(Currency()))},
+                      {"TT", qx::db::Value(StrToIntSafe(r.TT))},
                       {"C", qx::db::Value(column(r))},
-                      {"D1", dateValue(parseDdMmYyyy(get(r, "D1")))},
-                      {"D2", dateValue(parseDdMmYyyy(get(r, "D2")))},
-                      {"DC", dateValue(parseDdMmYyyy(get(r, "DC")))}});
-            mark(StrToIntSafe(get(r, "K")));
+                      {"D1", dateValue(parseDdMmYyyy(r.D1))},
+                      {"D2", dateValue(parseDdMmYyyy(r.D2))},
+                      {"DC", dateValue(parseDdMmYyyy(r.DC))}});
+            mark(StrToIntSafe(r.K));
             writtenSet.insert(id);
             changed.insert(id);
-            scheduleOf[id] = StrToIntSafe(get(r, "W"));
+            scheduleOf[id] = StrToIntSafe(r.W);
         }
         // The day rows of every entry written, their six numbers by date.
         std::map<int64_t, TSalaryWorkTimeSheet::TEntryDays> entryDays;
