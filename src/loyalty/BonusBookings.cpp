@@ -150,6 +150,19 @@ void settleRequest(const std::string& id, bool keepsKey, const TBsAnswer& a) {
     }
 }
 
+// Sends the journal's request as it was written and settles it by its
+// answer. The first sending's station goes again: the request is the same.
+TBsAnswer sendTaken(const Taken& t, bool keepsKey, const TBonusServerLink* Link) {
+    TBsRequest r;
+    std::string why;
+    const std::size_t dot = t.path.find('.');
+    if (dot == std::string::npos || !DecodeBsRequest(t.body, r, &why))
+        return bookingFailure(kBsBadAnswer, "запрос журнала не читается: " + why);
+    TBsAnswer a = CallBonusServer(Link ? *Link : WorkstationBonusLink(), t.path.substr(0, dot), t.path.substr(dot + 1), r);
+    settleRequest(t.id, keepsKey, a);
+    return a;
+}
+
 } // namespace
 
 TBsBooked BookAtBonusServer(const TBsBooking& b, bool takeHeld, const TBonusServerLink* Link) {
@@ -173,16 +186,39 @@ TBsBooked BookAtBonusServer(const TBsBooking& b, bool takeHeld, const TBonusServ
     out.Was = t.was;
     out.HeldBooks = t.books;
     if (t.was != TBsBooked::From::New && t.was != TBsBooked::From::Waiting) return out;
-    TBsRequest r;
-    std::string why;
-    const std::size_t dot = t.path.find('.');
-    if (dot == std::string::npos || !DecodeBsRequest(t.body, r, &why)) {
-        out.Answer = bookingFailure(kBsBadAnswer, "запрос журнала не читается: " + why);
+    out.Answer = sendTaken(t, b.KeepsKey, Link);
+    return out;
+}
+
+TBsBooked SendWaiting(const std::string& Key, bool KeepsKey, const TBonusServerLink* Link) {
+    TBsBooked out;
+    out.Was = TBsBooked::From::Held;
+    Taken t;
+    try {
+        qx::db::Attachment& att = journalDatabase();
+        Transaction tx(att);
+        const TSelectedRows held = LockStateRow(tx, keyHolder(Key));
+        if (!held.Empty()) {
+            t.id = journalText(held.First("REQUESTID"));
+            t.books = journalText(held.First("BOOKS"));
+            t.path = journalText(held.First("PATH"));
+            t.body = journalText(held.First("BODY"));
+            if (held.First("STATE").asIntOr(kWaiting) == kWaiting) t.was = TBsBooked::From::Waiting;
+        }
+        tx.commit();
+    } catch (const TStateRefused& e) {
+        out.Answer = bookingFailure(kBsUnreachable, e.what());
+        out.Answer.ErrorMessage = e.what();
+        return out;
+    } catch (const std::exception& e) {
+        out.Answer = bookingFailure(kBsUnreachable, e.what());
         return out;
     }
-    // The first sending's station goes again: the request is the same.
-    out.Answer = CallBonusServer(Link ? *Link : WorkstationBonusLink(), t.path.substr(0, dot), t.path.substr(dot + 1), r);
-    settleRequest(t.id, b.KeepsKey, out.Answer);
+    out.RequestId = t.id;
+    out.HeldBooks = t.books;
+    if (t.was != TBsBooked::From::Waiting) return out;
+    out.Was = t.was;
+    out.Answer = sendTaken(t, KeepsKey, Link);
     return out;
 }
 

@@ -68,6 +68,12 @@ struct TBsBooked {
 // journal that cannot be written sends nothing (code kBsUnreachable).
 TBsBooked BookAtBonusServer(const TBsBooking& Booking, bool TakeHeld = false, const TBonusServerLink* Link = nullptr);
 
+// The request that holds Key, sent again as it was if it waits for its
+// answer, and settled by it (Was Waiting). Was Held, with nothing sent,
+// when what holds the key is no waiting request (RequestId and HeldBooks
+// name it, if anything holds it).
+TBsBooked SendWaiting(const std::string& Key, bool KeepsKey, const TBonusServerLink* Link = nullptr);
+
 // A booking taken back at the server: it holds its key no more.
 void BookingGivenBack(const std::string& RequestId);
 // A booking about to be taken back, written down before the cancel is sent:

@@ -192,25 +192,67 @@ bool TcsQuaxelBonus::SendSale(qx::db::DataSet& Rows, int IdDoc, bool IsReturn, i
         sale.Post();
     }
     Rows.first();
-    const std::string id = "S:" + base + "_" + std::to_string(IdDoc) + ":" + (IsReturn ? "1" : "0") + ":" +
-                           saleDigest(sale.Records());
-    sale.Apply(id);
-    if (sale.ErrorCode() != 0) {
-        ShowError(sale.ErrorMessage());
+    if (sale.Records().empty()) return true;
+    // A document has one sale at the server, under the document's key; its
+    // request is written to the journal before it is sent. A receipt of no
+    // document holds only what it sells.
+    const std::string key = "S:" + base + "_" + std::to_string(IdDoc) + ":" + (IsReturn ? "1" : "0");
+    const std::string books = key + ":" + saleDigest(sale.Records());
+    const TBsBooking booking{.Object = sale.ObjectName(),
+                             .Method = "Apply",
+                             .Records = sale.Records(),
+                             .Books = books,
+                             .Key = IdDoc > 0 ? key : books,
+                             .KeepsKey = IdDoc > 0,
+                             .IdDoc = IdDoc};
+    TBsBooked r = BookAtBonusServer(booking, true);
+    if (r.Was == TBsBooked::From::TakingBack) {
+        // The document's earlier sale was being taken back and the server
+        // never answered: its cancel goes again first.
+        if (!CancelSale(r.RequestId, IdDoc)) return false;
+        r = BookAtBonusServer(booking, true);
+    }
+    if (r.Was == TBsBooked::From::Held && IdDoc > 0) {
+        // An earlier sale of the document with other rows or bonus was sent
+        // and its answer never came, so its receipt never printed. Sent
+        // again, the server says whether it has it; if it has, it is taken
+        // back before this one goes.
+        const TBsBooked earlier = SendWaiting(key, true);
+        if (earlier.Was == TBsBooked::From::Held) {
+            ShowError(earlier.Answer.ErrorCode != 0 ? earlier.Answer.ErrorMessage
+                                                    : std::string("По этому документу уже зарегистрирована продажа на "
+                                                                  "сервере бонусной системы"));
+            return false;
+        }
+        if (earlier.Answer.ErrorCode < 0) {
+            ShowError(earlier.Answer.ErrorMessage);
+            return false;
+        }
+        if (earlier.Answer.ErrorCode == 0 && !CancelSale(earlier.RequestId, IdDoc)) return false;
+        r = BookAtBonusServer(booking, true);
+    }
+    if (r.Was == TBsBooked::From::Held) {
+        ShowError("По этому документу уже зарегистрирована продажа на сервере бонусной системы");
         return false;
     }
+    if (r.Answer.ErrorCode != 0) {
+        ShowError(r.Answer.ErrorMessage);
+        return false;
+    }
+    // A sale that stood already was registered by an earlier payment of the
+    // document: this receipt's failure does not take it back.
+    if (r.Was == TBsBooked::From::Booked) return true;
     // The receipt not printed yet says what the server accrued, not the
     // dialog's estimate (its rounding may differ from the programme's).
-    if (!IsReturn && BlockWritten && PrintBonusInfo && sale.HasField("ACCRUED")) {
-        const Variant accrued = sale.GetField("ACCRUED");
+    if (!IsReturn && BlockWritten && PrintBonusInfo && !r.Answer.Records.empty() &&
+        BsHasField(r.Answer.Records.front(), "ACCRUED")) {
+        const Variant accrued = BsField(r.Answer.Records.front(), "ACCRUED");
         if (!accrued.isEmpty())
             ReportVariables().Set("KKM_CHECK_HEADER_STRING",
                                   Variant(BonusSaleBlock(BlockAvailable, BlockSpent, accrued.toMoney())));
     }
-    if (!sale.Records().empty()) {
-        registeredSale_ = id;
-        registeredDoc_ = IdDoc;
-    }
+    registeredSale_ = r.RequestId;
+    registeredDoc_ = IdDoc;
     return true;
 }
 
@@ -220,14 +262,32 @@ bool TcsQuaxelBonus::CancelSale() {
 }
 
 bool TcsQuaxelBonus::CancelSale(const std::string& Id, int IdDoc) {
+    auto failed = [&](const std::string& why) {
+        const std::string text =
+            "Не удалось отменить продажу на сервере бонусной системы: " + why + ". Отмените ее вручную";
+        ShowError(text);
+        if (LogDocAction) LogDocAction(IdDoc, text);
+        return false;
+    };
+    // Written down before the cancel is sent: a cancel whose answer never
+    // comes leaves the sale as being taken back, and the document's next
+    // sale sends the cancel again first.
+    try {
+        BookingBeingGivenBack(Id);
+    } catch (const std::exception& e) {
+        return failed(e.what());
+    }
     TSaleEditor& sale = SaleEditor();
     sale.Cancel(Id);
+    try {
+        if (sale.ErrorCode() == 0) BookingGivenBack(Id);
+        else if (sale.ErrorCode() > 0) BookingStands(Id);
+    } catch (const std::exception& e) {
+        // The server's answer stands; a cancel sent again is answered alike.
+        ReportError("TcsQuaxelBonus", "CancelSale", e.what(), false);
+    }
     if (sale.ErrorCode() == 0) return true;
-    const std::string text =
-        "Не удалось отменить продажу на сервере бонусной системы: " + sale.ErrorMessage() + ". Отмените ее вручную";
-    ShowError(text);
-    if (LogDocAction) LogDocAction(IdDoc, text);
-    return false;
+    return failed(sale.ErrorMessage());
 }
 
 bool TcsQuaxelBonus::MakeManualOper(int ACardId, int, int InfoA, int InfoB, Currency Purchases, Currency Bonus) {

@@ -58,6 +58,14 @@ protected:
         rows["CenaForBonus"].setAsFloat(forBonus);
         rows.post();
     }
+    // The cashier takes one tea off the receipt.
+    void takeOneOff() {
+        rows.first();
+        rows.edit();
+        rows["Kol"].setAsInteger(1);
+        rows["Summa"].setAsFloat(450);
+        rows.post();
+    }
     TcsQuaxelBonus& bonus() { return *equipment.Bonus; }
     // The receipt of document 7 paid in cash (Ctrl+Enter in the dialog);
     // Then: what the dialog shows when it stays open.
@@ -168,6 +176,49 @@ TEST_F(BonusPaymentTest, AReceiptThatFailsAfterTheRegistrationTakesTheSaleBack) 
     ask.CardPaymentsDone();
     ask.ReverseCardPayments();
     EXPECT_EQ(peer->sales().size(), 1u);
+    // The document paid again finds its sale standing: that payment's
+    // failure leaves it, and other rows are not sold over it.
+    ASSERT_TRUE(pay(ask));
+    ask.ReverseCardPayments();
+    EXPECT_EQ(peer->sales().size(), 1u);
+    EXPECT_EQ(peer->applied("/SaleEditor.Cancel"), 1);
+    takeOneOff();
+    EXPECT_FALSE(pay(ask, false, [](Form&) {}));
+    EXPECT_NE(std::find(boxes.begin(), boxes.end(),
+                        "По этому документу уже зарегистрирована продажа на сервере бонусной системы"),
+              boxes.end());
+    EXPECT_EQ(peer->sales().size(), 1u);
+}
+
+// A sale whose answer never came was not followed by its receipt. Paid
+// again with other rows, the document's earlier sale is sent again and
+// taken back, and only the new one stands.
+TEST_F(BonusPaymentTest, AnUnansweredSaleIsTakenBackBeforeTheDocumentIsSoldWithOtherRows) {
+    TShopAskChange ask(*shop);
+    peer->injectFault(TBonusServerPeer::Fault::LoseAnswer, 2, "/SaleEditor.Apply");
+    EXPECT_FALSE(pay(ask, false, [](Form&) {}));
+    ASSERT_EQ(peer->sales().size(), 1u);
+    takeOneOff();
+    ASSERT_TRUE(pay(ask));
+    const auto sales = peer->sales();
+    ASSERT_EQ(sales.size(), 1u);
+    EXPECT_EQ(BsField(sales[0].Records[0], "ROW_QUANTITY").toFloat(), 1.0);
+    EXPECT_EQ(peer->applied("/SaleEditor.Cancel"), 1);
+}
+
+// A cancel the server did not answer is sent again before the document's
+// next sale, which the sale it left would otherwise block.
+TEST_F(BonusPaymentTest, AnUnansweredCancelGoesAgainBeforeTheDocumentsNextSale) {
+    TShopAskChange ask(*shop);
+    ASSERT_TRUE(pay(ask));
+    peer->injectFault(TBonusServerPeer::Fault::Garbage, 1, "/SaleEditor.Cancel");
+    ask.ReverseCardPayments();
+    ASSERT_EQ(peer->sales().size(), 1u);
+    takeOneOff();
+    ASSERT_TRUE(pay(ask));
+    const auto sales = peer->sales();
+    ASSERT_EQ(sales.size(), 1u);
+    EXPECT_EQ(BsField(sales[0].Records[0], "ROW_QUANTITY").toFloat(), 1.0);
 }
 
 // The sale of a receipt whose end is not known is set aside with its card
