@@ -4,6 +4,9 @@
 #include "core/data/CommonUtilDataSet.h"
 #include "core/data/CommonUtil.h"
 #include "core/data/IdList.h"
+#include "core/data/LockedState.h"
+#include "core/data/ShopTransaction.h"
+#include "core/data/qxSqlConnection.h"
 #include "core/data/SelectRows.h"
 #include "core/data/csDialog.h"
 #include "core/data/StrProc.h"
@@ -660,9 +663,28 @@ void TfrmBankPPReestr::miViewClick() {
 bool TfrmBankPPReestr::PostOrder() {
     const int id = qx::db::intOf(qPlatBank, "ID");
     const int payee = qx::db::intOf(qPlatBank, "IDTYPEPOL");
+    const bool isNew = qPlatBank.state() == db::DataSetState::Insert;
     qPlatBank.post();
     try {
+        // A draft is written only while it is one: paying it on another
+        // workstation locks the same row, and a change written over a paid
+        // order would leave the bank one sum and the books another.
+        TqxSqlConnection& conn = Shop->Connection();
+        OwnGlobalTransaction tx(conn);
+        const TSelectedRows stored = LockStateRow(conn.Transaction(conn.GlobalTransDesc.TransactionID),
+                                                  {.Table = "PlatBank",
+                                                   .KeyColumn = "Id",
+                                                   .Key = db::Value(id),
+                                                   .Columns = "Status",
+                                                   .Allows = {},
+                                                   .Refusal = {},
+                                                   .Busy = {}});
+        if (stored.Empty() && !isNew)
+            throw TStateRefused("Документ не найден в базе данных  (Возможно удален с другой рабочей станции)");
+        if (!stored.Empty() && stored.First("STATUS").asIntOr(0) != 0)
+            throw TStateRefused("Статус документа изменен на другой рабочей станции");
         qPlatBank.ApplyUpdates();
+        tx.commit();
     } catch (const std::exception& e) {
         ShowInfo(std::string("Ошибка при записи данных: <") + e.what() + ">");
         // The change is dropped: the list is read again as the database has it.

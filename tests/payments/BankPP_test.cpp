@@ -935,6 +935,39 @@ TEST_F(BankPPTest, OfTwoWorkstationsPayingOneOrderTheSecondIsToldAndWritesNothin
     EXPECT_EQ(qx::db::intOf(w->qPlatBank, "STATUS"), 1);
 }
 
+// An order paid on another workstation while its card is open here: the
+// card's change is refused, and the paid order keeps the sum its payment
+// document was made of.
+TEST_F(BankPPTest, ADraftPaidElsewhereWhileItsCardIsOpenIsNotWrittenOver) {
+    exec("UPDATE Type_oper SET Type_spr = 0, IdSpr = 50, CorrOper = ',4,' WHERE Id = 5");
+    exec("UPDATE Type_oper SET Type_spr = 0, IdSpr = 40 WHERE Id = 4");
+    shop->IDOPERS = ",5,";
+    order(1, "000001", 100);
+    TfrmBankPPReestr* w = openFromMenu();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->qPlatBank.locate("ID", qx::db::Value(1)));
+    bool stayedOpen = false;
+    app().responder().whenShown("TfrmBankPP").action([&](Form& f) {
+        auto& k = dynamic_cast<TfrmBankPP&>(f);
+        SecondWorkstation other(shop->Connection());
+        std::vector<std::string> otherErrors;
+        EXPECT_EQ(ChangeBankPPStatus(other.shop, {1}, 1, otherErrors), std::vector<int>{1});
+        k.cmbKindPlat->selectByUser(0);
+        f.setActiveControl(k.edtSumma);
+        f.typeText("250");
+        boxes.clear();
+        k.BtnOk1Click();
+        stayedOpen = f.modalResult() != mr::Ok;
+        EXPECT_EQ(boxes, std::vector<std::string>{
+                             "Ошибка при записи данных: <Статус документа изменен на другой рабочей станции>"});
+        f.setModalResult(mr::Cancel);
+    });
+    w->navBtnEdit();
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM PlatBank WHERE Id = 1 AND Summa = 100 AND Status = 1"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Main WHERE Id = :Id AND Summa = 100", {{"Id", orderInt(1, "IdMain")}}), 1);
+}
+
 // With the users' own layouts on, a column a user widened comes back with
 // the next window for that user, also when another user had the window in
 // between; the other user gets the register's own width.
