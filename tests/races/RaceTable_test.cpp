@@ -59,10 +59,7 @@
 // - an entry deleted while its book closes: bookkeeping/forms/FrmBuhOper_test.cpp,
 //   AnEntryIsNotDeletedWhileItsBookClosesOnAnotherWorkstation;
 // - a payment order's card against its payment elsewhere:
-//   payments/BankPP_test.cpp, ADraftPaidElsewhereWhileItsCardIsOpenIsNotWrittenOver;
-// - a bonus sale whose answer or cancel was lost against the document's next
-//   sale: loyalty/BonusPayment_test.cpp,
-//   AnUnansweredSaleIsTakenBackBeforeTheDocumentIsSoldWithOtherRows.
+//   payments/BankPP_test.cpp, ADraftPaidElsewhereWhileItsCardIsOpenIsNotWrittenOver.
 // The pay periods' rows here race the commands at random; the moments they
 // rarely hit (a closing run whole between a payroll's look at the period
 // and its claim) are met on purpose in
