@@ -15,6 +15,7 @@
 #include "trade/core/Shop.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <map>
 #include <set>
@@ -270,6 +271,31 @@ int TLabelKartSave::barCodeOtherCount(const std::string& Code, int IdLabel) {
     return v.isNull() ? 0 : int(v.asInt64());
 }
 
+namespace {
+
+// The record-lock table name under which a goods code being saved is claimed.
+constexpr const char* kCodeClaims = "LABEL_CODE";
+
+// The code's number among the claims: the same on every workstation (FNV-1a
+// of its bytes, as typed). Two codes of one number only take turns.
+int codeClaimKey(const std::string& Code) {
+    std::uint32_t h = 2166136261u;
+    for (unsigned char c : Code) h = (h ^ c) * 16777619u;
+    return static_cast<int>(h & 0x7fffffffu);
+}
+
+} // namespace
+
+int TLabelKartSave::codeOtherCount(const TLabelKartState& State) {
+    // The code is compared as typed (trailing blanks count).
+    const std::string sql = State.IsNew ? "select count(id) from label where code = :Code"
+                                        : "select count(id) from label where code = :Code and Id + 0 <> :Id";
+    TSqlParamValues p = {{"Code", qx::db::Value(State.Code)}};
+    if (!State.IsNew) p.push_back({"Id", qx::db::Value(State.RecordId)});
+    const qx::db::Value v = SelectOneValue(MainConnectionName, sql, p);
+    return v.isNull() ? 0 : static_cast<int>(v.asInt64());
+}
+
 bool TLabelKartSave::Check(const TLabelKartState& State, std::string& Message, TLabelKartField& Focus) {
     Warnings.clear();
     Message.clear();
@@ -285,15 +311,7 @@ bool TLabelKartSave::Check(const TLabelKartState& State, std::string& Message, T
     if (State.UseSkidka && !State.SkidkaChosen)
         return refuse("Необходимо указать тип скидки на товар", TLabelKartField::Skidka);
     if (Trim(State.Code).empty()) return refuse("Код товара обязателен для ввода", TLabelKartField::Code);
-    {
-        // The code is compared as typed (trailing blanks count).
-        const std::string sql = State.IsNew ? "select count(id) from label where code = :Code"
-                                            : "select count(id) from label where code = :Code and Id + 0 <> :Id";
-        TSqlParamValues p = {{"Code", qx::db::Value(State.Code)}};
-        if (!State.IsNew) p.push_back({"Id", qx::db::Value(State.RecordId)});
-        const qx::db::Value v = SelectOneValue(MainConnectionName, sql, p);
-        if (!v.isNull() && v.asInt64() > 0) return refuse("Код товара должен быть уникальным", TLabelKartField::Code);
-    }
+    if (codeOtherCount(State) > 0) return refuse("Код товара должен быть уникальным", TLabelKartField::Code);
     if (Trim(State.Ed).empty())
         return refuse("Параметр <Единица измерения> обязателен для ввода", TLabelKartField::Unit);
     if (State.BarCodeEditable) {
@@ -469,12 +487,6 @@ bool TLabelKartSave::Save(TLabelKartState& State, std::string& Message) {
         State.CodeProposed = false;
         if (!taken.empty() && taken != State.Code) {
             State.Code = taken;
-            const qx::db::Value v = SelectOneValue(MainConnectionName, "select count(id) from label where code = :Code",
-                                                   {{"Code", qx::db::Value(taken)}});
-            if (!v.isNull() && v.asInt64() > 0) {
-                Message = "Код товара должен быть уникальным";
-                return false;
-            }
             BuildValues(State);
             name = LabelKartFullName(formula, State.UserValues, Values, goods_.ReplaceDoubleSpaces);
         }
@@ -490,7 +502,29 @@ bool TLabelKartSave::Save(TLabelKartState& State, std::string& Message) {
     const std::vector<std::string> columns = LabelKartColumns(State.Fields);
     const int id = State.RecordId;
     {
+        // Two workstations saving one code take turns: the code's claim keeps
+        // the other's save out until this one has committed, and the count
+        // made under it sees every code committed before it. The code's
+        // index cannot refuse a second one: older databases hold duplicates.
+        const int codeClaim = codeClaimKey(State.Code);
+        std::string claimError;
+        if (!shop_.ClaimRecord(kCodeClaims, codeClaim, claimError)) {
+            Message = claimError.empty() ? "Код товара " + State.Code +
+                                               " сохраняется на другой рабочей станции. Повторите попытку позже"
+                                         : claimError;
+            return false;
+        }
+        struct Release {
+            TShop& shop;
+            int key;
+            ~Release() { shop.ReleaseClaim(kCodeClaims, key); }
+        } release{shop_, codeClaim};
         OwnGlobalTransaction tx(ConnectionByName(MainConnectionName));
+        if (codeOtherCount(State) > 0) {
+            Message = "Код товара должен быть уникальным";
+            return false;
+        }
+        if (StepProbe) StepProbe("code counted");
         bindAndRun(State.IsNew ? LabelKartInsertSql(columns) : LabelKartUpdateSql(columns), columns, State);
         if (WriteAdditionTables) WriteAdditionTables(id, State);
         if (!State.IsNew) {

@@ -141,7 +141,8 @@ public:
 
     // Writes the item. False (nothing written) when the formula gives an
     // empty name, with "Пустое наименование ТМЦ!" (and where the category's
-    // formula is set) in Message. A database error rolls the whole save back
+    // formula is set) in Message, or when the code is taken or being saved
+    // on another workstation (counted again under the code's claim). A database error rolls the whole save back
     // and is raised. After the commit the
     // item's lines are appended to the exchange file when WriteToFile is set.
     bool Save(TLabelKartState& State, std::string& Message);
@@ -152,8 +153,13 @@ public:
     // After the commit, with WriteToFile: the addition-table rows of the item
     // to the exchange file.
     std::function<void(int RecordId, const TLabelKartState& State)> WriteAdditionTablesToFile;
+    // Called at the save's steps ("code counted": the code is claimed and
+    // found free, nothing is written yet).
+    std::function<void(const char* Step)> StepProbe;
 
 private:
+    // The items other than this one with the state's code.
+    int codeOtherCount(const TLabelKartState& State);
     int barCodeOtherCount(const std::string& Code, int IdLabel);
     void bindAndRun(const std::string& Sql, const std::vector<std::string>& Columns, const TLabelKartState& State);
     void updateFamily(int IdLabel);

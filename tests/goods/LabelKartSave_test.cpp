@@ -7,6 +7,7 @@
 #include "core/data/SelectRows.h"
 #include "core/data/StrProc.h"
 #include "equipment/csBarCode.h"
+#include "support/OtherWorkstation.h"
 
 #include <gtest/gtest.h>
 
@@ -90,6 +91,30 @@ TEST_F(LabelKartSaveTest, AFormulaChangedSinceTheLastSaveNamesTheNextItem) {
     ASSERT_TRUE(save.Save(second, message)) << message;
     EXPECT_EQ(row(second.RecordId).Field(0, "FULLNAME").asString(), "Творог (весовой)");
     ASSERT_TRUE(CommonQuery(MainConnectionName, "UPDATE LabelCategory SET FullNameFormula = '[GOODSNAME]' WHERE Id = 2"));
+}
+
+// One code typed on two workstations at once: while the first save is
+// between its count and its write, the second is told to try again; once
+// the first has written, the second is told the code is taken. One item
+// has the code.
+TEST_F(LabelKartSaveTest, OneCodeSavedOnTwoWorkstationsAtOnceGoesToOneItem) {
+    qx::test::OtherWorkstation other(shop->Connection());
+    TLabelKartSave here(*shop, *goods), there(other.shop, *goods);
+    TLabelKartState mine = newItem(1, "R1", "Мед"), theirs = newItem(1, "R1", "Джем");
+    std::string message, otherMessage;
+    bool otherSaved = true;
+    here.StepProbe = [&](const char* step) {
+        if (std::string_view(step) == "code counted") otherSaved = there.Save(theirs, otherMessage);
+    };
+    ASSERT_TRUE(here.Save(mine, message)) << message;
+    EXPECT_FALSE(otherSaved);
+    EXPECT_EQ(otherMessage, "Код товара R1 сохраняется на другой рабочей станции. Повторите попытку позже");
+    EXPECT_FALSE(there.Save(theirs, otherMessage));
+    EXPECT_EQ(otherMessage, "Код товара должен быть уникальным");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM Label WHERE Code = 'R1'").asInt64(), 1);
+    // The claim went with the save: the next item of another code is saved.
+    TLabelKartState next = newItem(1, "R2", "Джем");
+    EXPECT_TRUE(there.Save(next, otherMessage)) << otherMessage;
 }
 
 TEST_F(LabelKartSaveTest, RefusalsBeforeAnythingIsWritten) {

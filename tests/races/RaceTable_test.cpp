@@ -59,7 +59,9 @@
 // - an entry deleted while its book closes: bookkeeping/forms/FrmBuhOper_test.cpp,
 //   AnEntryIsNotDeletedWhileItsBookClosesOnAnotherWorkstation;
 // - a payment order's card against its payment elsewhere:
-//   payments/BankPP_test.cpp, ADraftPaidElsewhereWhileItsCardIsOpenIsNotWrittenOver.
+//   payments/BankPP_test.cpp, ADraftPaidElsewhereWhileItsCardIsOpenIsNotWrittenOver;
+// - one goods code saved on two workstations: goods/LabelKartSave_test.cpp,
+//   OneCodeSavedOnTwoWorkstationsAtOnceGoesToOneItem.
 // The pay periods' rows here race the commands at random; the moments they
 // rarely hit (a closing run whole between a payroll's look at the period
 // and its claim) are met on purpose in
