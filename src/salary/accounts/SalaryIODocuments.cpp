@@ -9,6 +9,7 @@
 #include "salary/payroll/SalarySeasons.h"
 
 #include "core/data/AppHooks.h"
+#include "core/data/LockedState.h"
 #include "core/data/SelectRows.h"
 #include "core/data/ShopTransaction.h"
 #include "core/data/StrProc.h"
@@ -140,6 +141,18 @@ bool TSalaryPersonalAccounts::DeleteIODocument(int IdDocument, std::string& ErrM
         const TSqlParamValues id{{"Id", qx::db::Value(IdDocument)}};
         OwnGlobalTransaction tx(shop.Connection());
         RequireSeasonNotClosed(shop.Connection(), season, "Период <%NAME%> закрыт . Изменение данных запрещено");
+        // The list the user deleted from may be older than the document's
+        // closing on another workstation: a closed document stays. Locked,
+        // the header holds off its closing until the deletion is in.
+        const TSelectedRows locked = RequireLockedState(
+            shop.Connection(), {.Table = "sl_IODocument",
+                                .KeyColumn = "Id",
+                                .Key = qx::db::Value(IdDocument),
+                                .Columns = "Status",
+                                .Allows = {},
+                                .Refusal = "Документ удален с другой рабочей станции",
+                                .Busy = "Документ обрабатывается на другой рабочей станции. Повторите попытку позже"});
+        if (intOf(locked.First("Status")) == 2) throw TStateRefused("Документ закрыт");
         // The accounts lose these rows: they are to be calculated again; the
         // rows' days and splits go with them.
         ExecStatement(database,

@@ -5,6 +5,7 @@
 #include "core/data/GenId.h"
 #include "core/data/ReportVariables.h"
 #include "core/data/LocalWorkTables.h"
+#include "core/data/LockedState.h"
 #include "core/data/SelectRows.h"
 #include "core/data/ShopTransaction.h"
 #include "core/data/StrProc.h"
@@ -72,15 +73,57 @@ int timeCode(const std::string& TypeOfTime) {
     return t == "дней" ? 1 : t == "часов" ? 2 : 0;
 }
 
-db::Value calcDate(const db::Value& V) {
+TDateTime calcDay(const db::Value& V) {
     const TDateTime d = V.isNull() || V.isUnassigned() ? TDateTime() : V.asDateTime();
-    return noDate(d) ? db::Value::null() : db::Value(d.datePart());
+    return noDate(d) ? TDateTime() : d.datePart();
+}
+
+db::Value calcDate(const db::Value& V) { return dateValue(calcDay(V)); }
+
+// What a save compares of a stored row, and the row from them.
+constexpr const char* kComparedColumns =
+    "IdDoc, IdInOut, IdSheetColumn, IdEmpKartBySeason, SheetTypeTime, Summa, Percent, Percent1, EndSum, SheetTime, "
+    "DateCalc";
+
+TIODocumentRow storedRow(const TSelectedRows& R, size_t I) {
+    TIODocumentRow r;
+    r.IdInOut = intOf(R.Field(I, "IdInOut"));
+    r.IdSheetColumn = intOf(R.Field(I, "IdSheetColumn"));
+    r.IdEmpKartBySeason = intOf(R.Field(I, "IdEmpKartBySeason"));
+    r.SheetTypeTime = intOf(R.Field(I, "SheetTypeTime"));
+    r.Summa = moneyOf(R.Field(I, "Summa"));
+    r.Percent = moneyOf(R.Field(I, "Percent"));
+    r.Percent1 = moneyOf(R.Field(I, "Percent1"));
+    r.EndSum = moneyOf(R.Field(I, "EndSum"));
+    r.SheetTime = moneyOf(R.Field(I, "SheetTime"));
+    r.DateCalc = calcDay(R.Field(I, "DateCalc"));
+    return r;
+}
+
+constexpr const char* kDocumentBusy = "Документ обрабатывается на другой рабочей станции. Повторите попытку позже";
+
+// The stored row Id of the document, locked in the save's transaction: it
+// must still be as the window read it, else what another workstation wrote
+// to it since would be lost. Whether it is still stored at all.
+bool lockReadRow(TqxSqlConnection& Conn, int IdDoc, int Id, const TIODocumentRow& Read, bool MayBeGone) {
+    const TSelectedRows r = RequireLockedState(
+        Conn, {.Table = "sl_PersonalAccount",
+               .KeyColumn = "Id",
+               .Key = db::Value(Id),
+               .Columns = kComparedColumns,
+               .Allows = [&](const TSelectedRows& R) {
+                   if (R.Empty()) return MayBeGone;
+                   return intOf(R.First("IdDoc")) == IdDoc && storedRow(R, 0) == Read;
+               },
+               .Refusal = "Документ изменен на другой рабочей станции",
+               .Busy = kDocumentBusy});
+    return !r.Empty();
 }
 
 } // namespace
 
-bool SaveIODocument(const TIODocumentHeader& H, db::LocalDatabase& Local, const std::string& LocalTable, int IdReestr,
-                    std::string& Error) {
+bool SaveIODocument(const TIODocumentHeader& H, const TIODocumentRowsRead& Read, db::LocalDatabase& Local,
+                    const std::string& LocalTable, int IdReestr, std::string& Error) {
     if (!MainShop) return false;
     TShop& shop = *MainShop;
     const std::string database = shop.DatabaseName();
@@ -97,10 +140,20 @@ bool SaveIODocument(const TIODocumentHeader& H, db::LocalDatabase& Local, const 
         // and leave one that is not either.
         RequireSeasonNotClosed(shop.Connection(), H.IdSeason, "Период <%NAME%> закрыт . Изменение данных запрещено");
         if (!H.IsNew) {
-            const db::Value was = SelectOneValue(database, "select IdSeason from sl_IODocument where Id = :Id",
-                                                 {{"Id", db::Value(H.IdDoc)}});
-            if (!was.isNull() && intOf(was) != H.IdSeason)
-                RequireSeasonNotClosed(shop.Connection(), intOf(was), "Период <%NAME%> закрыт . Изменение данных запрещено");
+            // The window was opened on an open document; another workstation
+            // may have closed or deleted it since. Locked, the header holds
+            // off the closing until this save is in.
+            const TSelectedRows doc = RequireLockedState(shop.Connection(),
+                                                         {.Table = "sl_IODocument",
+                                                          .KeyColumn = "Id",
+                                                          .Key = db::Value(H.IdDoc),
+                                                          .Columns = "Status, IdSeason",
+                                                          .Allows = {},
+                                                          .Refusal = "Документ удален с другой рабочей станции",
+                                                          .Busy = kDocumentBusy});
+            if (intOf(doc.First("Status")) != 0) throw TStateRefused("Документ закрыт");
+            if (const int was = intOf(doc.First("IdSeason")); was != H.IdSeason)
+                RequireSeasonNotClosed(shop.Connection(), was, "Период <%NAME%> закрыт . Изменение данных запрещено");
         }
         const TSqlParamValues header{{"Id", db::Value(H.IdDoc)},
                                      {"IdSeason", db::Value(H.IdSeason)},
@@ -129,21 +182,17 @@ bool SaveIODocument(const TIODocumentHeader& H, db::LocalDatabase& Local, const 
             ExecStatement(database, "update sl_EmpKartBySeason set Status = 0 where Id = :IdEmpKartBySeason and Status <> 0",
                           {{"IdEmpKartBySeason", db::Value(Account)}});
         };
-        const TSelectedRows stored = SelectRows(database,
-                                                "select * from sl_PersonalAccount where IdDoc = :IdDoc order by Id",
-                                                {{"IdDoc", db::Value(H.IdDoc)}});
-        std::map<int, size_t> storedById;
-        for (size_t i = 0; i < stored.Rows.size(); ++i) storedById[intOf(stored.Field(i, "Id"))] = i;
         std::map<int, bool> localIds;
         TcsBDEQuery rows;
         rows.SetDatabase(&Local);
         rows.SetSqlText("select * from \"" + LocalTable + "\" order by Id");
         rows.open();
         for (rows.first(); !rows.eof(); rows.next()) localIds[int(rows.fieldByName("ID").asInteger())] = true;
-        // Rows deleted in the window go, their accounts to be calculated again.
-        for (const auto& [id, i] : storedById) {
-            if (localIds.count(id)) continue;
-            mark(intOf(stored.Field(i, "IdEmpKartBySeason")));
+        // Rows deleted in the window go, their accounts to be calculated
+        // again; only those it read: a row another workstation added stays.
+        for (const auto& [id, read] : Read) {
+            if (localIds.count(id) || !lockReadRow(shop.Connection(), H.IdDoc, id, read, true)) continue;
+            mark(read.IdEmpKartBySeason);
             for (const char* sql : {"delete from sl_PASheetByDays where IdPersonalAccount = :Id",
                                     "delete from sl_PABuhSchets where IdPersonalAccount = :Id",
                                     "delete from sl_PersonalAccount where Id = :Id"})
@@ -155,40 +204,39 @@ bool SaveIODocument(const TIODocumentHeader& H, db::LocalDatabase& Local, const 
                 const db::Field& f = rows.fieldByName(F);
                 return f.isNull() ? Currency() : Currency::fromRaw(f.value().asScaled4());
             };
-            const int code = timeCode(rows.fieldByName("TYPEOFTIME").isNull() ? std::string()
-                                                                               : rows.fieldByName("TYPEOFTIME").asString());
-            const int account = int(rows.fieldByName("IDEMPKARTBYSEASON").asInteger());
-            const db::Value date = calcDate(rows.fieldByName("DATECALC").value());
-            const auto it = storedById.find(id);
-            if (it != storedById.end()) {
-                const size_t i = it->second;
-                const db::Value storedDate = calcDate(stored.Field(i, "DateCalc"));
-                const bool same =
-                    intOf(stored.Field(i, "IdInOut")) == H.IdInOut && moneyOf(stored.Field(i, "Summa")) == money("SUMMA") &&
-                    moneyOf(stored.Field(i, "Percent")) == money("PERCENT") &&
-                    moneyOf(stored.Field(i, "Percent1")) == money("PERCENT1") &&
-                    storedDate.isNull() == date.isNull() &&
-                    (date.isNull() || storedDate.asDateTime().datePart() == date.asDateTime().datePart()) &&
-                    moneyOf(stored.Field(i, "EndSum")) == money("ENDSUM") &&
-                    moneyOf(stored.Field(i, "SheetTime")) == money("SHEETTIME") &&
-                    intOf(stored.Field(i, "SheetTypeTime")) == code &&
-                    intOf(stored.Field(i, "IdSheetColumn")) == column &&
-                    intOf(stored.Field(i, "IdEmpKartBySeason")) == account;
-                if (same) continue;
+            TIODocumentRow now;
+            now.IdInOut = H.IdInOut;
+            now.IdSheetColumn = column;
+            now.IdEmpKartBySeason = int(rows.fieldByName("IDEMPKARTBYSEASON").asInteger());
+            now.SheetTypeTime = timeCode(rows.fieldByName("TYPEOFTIME").isNull() ? std::string()
+                                                                                  : rows.fieldByName("TYPEOFTIME").asString());
+            now.Summa = money("SUMMA");
+            now.Percent = money("PERCENT");
+            now.Percent1 = money("PERCENT1");
+            now.EndSum = money("ENDSUM");
+            now.SheetTime = money("SHEETTIME");
+            now.DateCalc = calcDay(rows.fieldByName("DATECALC").value());
+            const auto read = Read.find(id);
+            const bool stored = read != Read.end();
+            if (stored) {
+                // Left as read: what another workstation wrote to it since
+                // stands.
+                if (read->second == now) continue;
+                lockReadRow(shop.Connection(), H.IdDoc, id, read->second, false);
             }
             const TSqlParamValues row{{"Id", db::Value(id)},
                                       {"IdDoc", db::Value(H.IdDoc)},
-                                      {"IdInOut", db::Value(H.IdInOut)},
-                                      {"Summa", db::Value(money("SUMMA"))},
-                                      {"Percent", db::Value(money("PERCENT"))},
-                                      {"Percent1", db::Value(money("PERCENT1"))},
-                                      {"DateCalc", date},
-                                      {"EndSum", db::Value(money("ENDSUM"))},
-                                      {"SheetTime", db::Value(money("SHEETTIME"))},
-                                      {"IdEmpKartBySeason", db::Value(account)},
-                                      {"SheetTypeTime", db::Value(code)},
-                                      {"IdSheetColumn", db::Value(column)}};
-            if (it != storedById.end())
+                                      {"IdInOut", db::Value(now.IdInOut)},
+                                      {"Summa", db::Value(now.Summa)},
+                                      {"Percent", db::Value(now.Percent)},
+                                      {"Percent1", db::Value(now.Percent1)},
+                                      {"DateCalc", dateValue(now.DateCalc)},
+                                      {"EndSum", db::Value(now.EndSum)},
+                                      {"SheetTime", db::Value(now.SheetTime)},
+                                      {"IdEmpKartBySeason", db::Value(now.IdEmpKartBySeason)},
+                                      {"SheetTypeTime", db::Value(now.SheetTypeTime)},
+                                      {"IdSheetColumn", db::Value(now.IdSheetColumn)}};
+            if (stored)
                 ExecStatement(database,
                               "update sl_PersonalAccount set IdInOut = :IdInOut, Summa = :Summa, Percent = :Percent, "
                               "Percent1 = :Percent1, DateCalc = :DateCalc, EndSum = :EndSum, SheetTime = :SheetTime, "
@@ -203,7 +251,7 @@ bool SaveIODocument(const TIODocumentHeader& H, db::LocalDatabase& Local, const 
                               "values (:Id, :IdDoc, 0, :IdInOut, :Summa, :Percent, :Percent1, :DateCalc, :EndSum, "
                               ":SheetTime, :IdEmpKartBySeason, :SheetTypeTime, :IdSheetColumn, 0, 0, 0, 0, 0, 0, 0)",
                               row);
-            mark(account);
+            mark(now.IdEmpKartBySeason);
         }
         tx.commit();
         return true;
@@ -492,7 +540,9 @@ void TfrmIODocument::LoadDocument() {
             ".IdEmployeeKart left outer join sl_EmployeeList on sl_EmployeeList.Id = sl_EmployeeKart.IdEmployee where " +
             pa + ".IdDoc = :IdDoc",
         {{"IdDoc", db::Value(IdDoc)}});
+    RowsRead.clear();
     for (size_t i = 0; i < rows.Rows.size(); ++i) {
+        RowsRead[intOf(rows.Field(i, "Id"))] = storedRow(rows, i);
         db::Params p;
         for (const char* f : {"Id", "IdEmployee", "IdEmployeeKart", "IdEmpKartBySeason", "IdDivision", "IdPost"})
             p.set(f, db::Value(intOf(rows.Field(i, f))));
@@ -804,7 +854,7 @@ bool TfrmIODocument::SaveDocument() {
     h.DateDoc = date.isEmpty() || date.isNull() ? TDateTime() : date.asDateTime();
     h.IdInOut = pnlIO->IdValue();
     std::string error;
-    if (!SaveIODocument(h, *local_, LocalTableName, IdReestr, error)) {
+    if (!SaveIODocument(h, RowsRead, *local_, LocalTableName, IdReestr, error)) {
         // The window keeps its rows: the user may try again or leave.
         ShowError(error);
         return false;

@@ -12,12 +12,14 @@
 //   w->Mode = TIODocumentMode::New; w->IdSeason = 12; w->IdReestr = 4502;
 //   if (w->showModal() == mr::Ok) newId = w->IdDoc;
 
+#include "core/data/Currency.h"
 #include "core/data/DateTime.h"
 #include "core/data/csBDEQuery.h"
 #include "platform/db/DataSource.h"
 #include "platform/ui/Form.h"
 #include "salary/accounts/SalaryAccountsScreen.h"
 
+#include <map>
 #include <string>
 
 class TqxDBGrid;
@@ -52,12 +54,30 @@ struct TIODocumentHeader {
     int IdInOut = 0;
 };
 
-// Writes the header and the rows of the local table against the stored
-// rows: rows gone are deleted, changed ones rewritten, new ones inserted,
-// the accounts of all of them marked not calculated; the action logged (2
-// new, 1 changed). One transaction: false with Error and nothing written.
-bool SaveIODocument(const TIODocumentHeader& Header, qx::db::LocalDatabase& Local, const std::string& LocalTable,
-                    int IdReestr, std::string& Error);
+// A row of the document as a save compares it: what the window writes of
+// it, as the window read it from the server or as it holds it now.
+struct TIODocumentRow {
+    int IdInOut = 0, IdSheetColumn = 0, IdEmpKartBySeason = 0, SheetTypeTime = 0;
+    Currency Summa, Percent, Percent1, EndSum, SheetTime;
+    // The empty date for none.
+    TDateTime DateCalc;
+    bool operator==(const TIODocumentRow&) const = default;
+};
+// The stored rows the window read, by id.
+using TIODocumentRowsRead = std::map<int, TIODocumentRow>;
+
+// Writes the header and the rows of the local table against the rows the
+// window read (Read): a read row the window dropped is deleted, one it
+// changed rewritten, a new one inserted, the accounts of all of them marked
+// not calculated; a read row the window left as it was is not written, so
+// that what another workstation wrote to it since stands, and a row that
+// came meanwhile stays. A row the window changed or dropped must still be
+// stored as read ("Документ изменен на другой рабочей станции"); a stored
+// document must still be there and open, its header locked for the save.
+// The action logged (2 new, 1 changed). One transaction: false with Error
+// and nothing written.
+bool SaveIODocument(const TIODocumentHeader& Header, const TIODocumentRowsRead& Read, qx::db::LocalDatabase& Local,
+                    const std::string& LocalTable, int IdReestr, std::string& Error);
 
 class TfrmIODocument : public qx::ui::Form {
 public:
@@ -76,6 +96,8 @@ public:
 
     // ---- state -------------------------------------------------------------------------
     std::string LocalTableName;
+    // The stored rows as the window read them.
+    TIODocumentRowsRead RowsRead;
     std::string DivisionList;
     TDateTime DateBeginSeason, DateEndSeason;
 

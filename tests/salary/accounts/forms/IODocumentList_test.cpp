@@ -16,6 +16,9 @@
 
 #include "core/data/Module.h"
 #include "core/data/ReportVariables.h"
+#include "core/data/SelectRows.h"
+#include "core/data/ShopTransaction.h"
+#include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
 #include "documents/ReestrNavigator.h"
 #include "core/script/Registry.h"
@@ -25,6 +28,7 @@
 #include "references/AnyTableList.h"
 #include "references/ShopAnyTableSprInfo.h"
 #include "salary/payroll/ShopSalary.h"
+#include "support/OtherWorkstation.h"
 #include "support/TempDir.h"
 #include "support/UsersGridLayouts.h"
 #include "trade/TradeCoreInstalled.h"
@@ -35,6 +39,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -405,27 +410,126 @@ TEST_F(IODocumentListTest, TheSaveWritesOnlyWhatChangedAndMarksItsAccounts) {
     h.IdSeason = 1;
     h.NDoc = "7";
     h.IdInOut = 1;
+    // The two rows as the window read them.
+    TIODocumentRowsRead read;
+    for (const auto& [id, account, sum] : std::vector<std::tuple<int, int, int>>{{1001, 101, 5000}, {1002, 102, 300}}) {
+        read[id].IdInOut = 1;
+        read[id].IdEmpKartBySeason = account;
+        read[id].Summa = Currency(sum);
+    }
     std::string error;
     auto marked = [this] { return value("SELECT COUNT(*) FROM sl_EmpKartBySeason WHERE Status = 0").asInt64(); };
     // No change: the header again, action 1, no row touched.
-    ASSERT_TRUE(SaveIODocument(h, *local, "rows5", 4502, error)) << error;
+    ASSERT_TRUE(SaveIODocument(h, read, *local, "rows5", 4502, error)) << error;
     EXPECT_EQ(marked(), 0);
     EXPECT_EQ(value("SELECT COUNT(*) FROM DocAction WHERE IdDoc = 5 AND IdAction = 1").asInt64(), 1);
     // The highest id gone: its row deleted, its account marked.
     local->execSql("DELETE FROM rows5 WHERE Id = 1002");
-    ASSERT_TRUE(SaveIODocument(h, *local, "rows5", 4502, error)) << error;
+    ASSERT_TRUE(SaveIODocument(h, read, *local, "rows5", 4502, error)) << error;
     EXPECT_EQ(value("SELECT COUNT(*) FROM sl_PersonalAccount WHERE IdDoc = 5").asInt64(), 1);
     EXPECT_EQ(value("SELECT Status FROM sl_EmpKartBySeason WHERE Id = 102").asInt64(), 0);
     EXPECT_EQ(value("SELECT Status FROM sl_EmpKartBySeason WHERE Id = 101").asInt64(), 1);
     // Another kind: every row rewritten, its account marked.
     h.IdInOut = 2;
-    ASSERT_TRUE(SaveIODocument(h, *local, "rows5", 4502, error)) << error;
+    ASSERT_TRUE(SaveIODocument(h, read, *local, "rows5", 4502, error)) << error;
     EXPECT_EQ(value("SELECT IdInOut FROM sl_PersonalAccount WHERE Id = 1001").asInt64(), 2);
     EXPECT_EQ(value("SELECT Status FROM sl_EmpKartBySeason WHERE Id = 101").asInt64(), 0);
     // A failure writes nothing, the header neither.
     h.NDoc = "99";
-    EXPECT_FALSE(SaveIODocument(h, *local, "nosuchrows", 4502, error));
+    EXPECT_FALSE(SaveIODocument(h, read, *local, "nosuchrows", 4502, error));
     EXPECT_EQ(value("SELECT NDoc FROM sl_IODocument WHERE Id = 5").asString(), "7");
+}
+
+// Another workstation writes document 5 while it is open here: what it
+// wrote to a row left alone here stays, a row it added too; a row changed
+// here that it changed too, or its closing of the document, refuses the
+// save, and nothing of it is written.
+TEST_F(IODocumentListTest, TheSaveKeepsWhatAnotherWorkstationWroteOrIsRefused) {
+    qx::test::OtherWorkstation other(*conn);
+    const auto rows = [this] {
+        std::string out;
+        for (const auto& r : SelectRows(MainConnectionName, "SELECT Id, Summa, Status FROM sl_PersonalAccount WHERE "
+                                                            "IdDoc = 5 ORDER BY Id")
+                                 .Rows)
+            out += r[0].asString() + ":" + r[1].toMoney().toString() + ":" + r[2].asString() + " ";
+        return out + "doc " + value("SELECT Status FROM sl_IODocument WHERE Id = 5").asString();
+    };
+    struct Case {
+        // What the other workstation commits, statements split by ";".
+        const char* Other;
+        // The sum typed here into the row of 1001; none: the row left alone.
+        const char* Typed;
+        // The refusal shown; none: saved.
+        const char* Refusal;
+        const char* Left;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"INSERT INTO sl_PersonalAccount (Id, IdEmpKartBySeason, IdInOut, IdDoc, Summa, EndSum, Status) VALUES "
+              "(1002, 101, 1, 5, 300, 0, 0)",
+              nullptr, nullptr, "1001:5000:0 1002:300:0 doc 0"},
+             {"UPDATE sl_PersonalAccount SET Summa = 7000 WHERE Id = 1001", nullptr, nullptr, "1001:7000:0 doc 0"},
+             {"DELETE FROM sl_PersonalAccount WHERE Id = 1001", nullptr, nullptr, "doc 0"},
+             {"UPDATE sl_PersonalAccount SET Summa = 7000 WHERE Id = 1001", "6000",
+              "Документ изменен на другой рабочей станции", "1001:7000:0 doc 0"},
+             {"UPDATE sl_PersonalAccount SET StatusBeforeClose = Status, Status = 3 WHERE IdDoc = 5;"
+              "UPDATE sl_IODocument SET Status = 2 WHERE Id = 5",
+              "6000", "Документ закрыт", "1001:5000:3 doc 2"}}) {
+        exec("DELETE FROM sl_PersonalAccount WHERE IdDoc = 5");
+        exec("INSERT INTO sl_PersonalAccount (Id, IdEmpKartBySeason, IdInOut, IdDoc, Summa, EndSum, Status) VALUES "
+             "(1001, 101, 1, 5, 5000, 0, 0)");
+        exec("UPDATE sl_IODocument SET Status = 0 WHERE Id = 5");
+        TfrmIODocumentList* list = open();
+        ASSERT_TRUE(list);
+        ASSERT_TRUE(list->qDocumentIO.locate("ID", qx::db::Value(5)));
+        boxes.clear();
+        app().responder().whenShown("frmIODocument").action([&](Form& f) {
+            auto& d = dynamic_cast<TfrmIODocument&>(f);
+            {
+                OwnGlobalTransaction writes(other.connection);
+                for (const std::string& sql : SplitText(c.Other, ';')) ExecStatement("OtherWorkstation", sql);
+                writes.commit();
+            }
+            if (c.Typed) {
+                app().responder().whenShown("frmPersonalAccountKart").action([&](Form& k) {
+                    auto& card = dynamic_cast<TfrmPersonalAccountKart&>(k);
+                    card.setActiveControl(card.edtSumma);
+                    card.edtSumma->selectAll();
+                    card.typeText(c.Typed);
+                    card.pressKey(vk::Tab);
+                    card.pressKey(vk::Return, shift::Ctrl);
+                }).result(mr::Cancel);
+                d.setActiveControl(d.grd);
+                d.pressKey(vk::F4);
+            }
+            d.BtnOk->click();
+            // Refused, the window stays with its rows: the user leaves it.
+            if (c.Refusal) answer = "Нет";
+        }).result(mr::Cancel);
+        list->btnEdit->click();
+        const bool shown = std::find(boxes.begin(), boxes.end(), c.Refusal ? c.Refusal : "") != boxes.end();
+        EXPECT_EQ(shown, c.Refusal != nullptr) << c.Other << (boxes.empty() ? "" : " | " + boxes[0]);
+        EXPECT_EQ(rows(), c.Left) << c.Other;
+        list->close();
+        app().processMessages();
+    }
+}
+
+// A register shown before another workstation closed the document does not
+// delete it.
+TEST_F(IODocumentListTest, DeletingADocumentClosedOnAnotherWorkstationIsRefused) {
+    qx::test::OtherWorkstation other(*conn);
+    TfrmIODocumentList* list = open();
+    ASSERT_TRUE(list);
+    list->setActiveControl(list->grd);
+    ASSERT_TRUE(list->qDocumentIO.locate("ID", qx::db::Value(5)));
+    ExecStatement("OtherWorkstation", "UPDATE sl_IODocument SET Status = 2 WHERE Id = 5");
+    boxes.clear();
+    answer = "Да";
+    list->pressKey(vk::Delete);
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Удалить документ № 7 от 15.03.2024?",
+                                               "Ошибка при удалении документа № 7 от 15.03.2024: Документ закрыт"}));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM sl_PersonalAccount WHERE IdDoc = 5").asInt64(), 1);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM sl_IODocument WHERE Id = 5").asInt64(), 1);
 }
 
 TEST_F(IODocumentListTest, PacketChangeAndDeletionWorkOnTheMarkedRows) {
