@@ -41,6 +41,44 @@ std::string text(const qx::db::Value& V) { return V.isEmpty() ? std::string() : 
 // "0.00" of a stored number.
 std::string twoDecimals(const qx::db::Value& V) { return moneyOf(V).toFixed(2); }
 
+// The stored columns of an entry a save writes back.
+constexpr const char* kPAWrittenColumns[] = {"IdEmpKartBySeason", "IdInOut", "Status", "IdSheetColumn", "IdSeason",
+                                             "SheetTime", "SheetTypeTime", "Summa", "Percent", "Percent1", "DateCalc",
+                                             "EndSum", "IdBuhSchet", "IdBuhAnalit", "DateBegin", "DateEnd"};
+
+// Two values of a column the same to the window: a NULL is a 0, an empty
+// date.
+bool samePAValue(std::string_view Column, const qx::db::Value& A, const qx::db::Value& B) {
+    return Column.starts_with("Date") ? dateOf(A) == dateOf(B) : moneyOf(A) == moneyOf(B);
+}
+
+std::string paColumnList() {
+    std::string out;
+    for (const char* c : kPAWrittenColumns) out += std::string(out.empty() ? "" : ", ") + c;
+    return out;
+}
+
+// A read entry the window changed or dropped, locked in the save's
+// transaction: it must still be stored as read (or be gone, where MayBeGone),
+// else the save would undo what another workstation wrote to it since.
+// Whether it is still stored.
+bool lockEntryAsRead(TqxSqlConnection& Conn, int Id, const TSalaryPersonalAccounts::TEntryRead& Read, bool MayBeGone) {
+    const TSelectedRows r = RequireLockedState(
+        Conn, {.Table = "sl_PersonalAccount",
+               .KeyColumn = "Id",
+               .Key = qx::db::Value(Id),
+               .Columns = paColumnList(),
+               .Allows = [&](const TSelectedRows& R) {
+                   if (R.Empty()) return MayBeGone;
+                   for (const char* c : kPAWrittenColumns)
+                       if (!samePAValue(c, R.First(c), Read.Columns.at(c))) return false;
+                   return true;
+               },
+               .Refusal = "Запись лицевого счета изменена на другой рабочей станции. Обновите данные на Вашем экране.",
+               .Busy = {}});
+    return !r.Empty();
+}
+
 } // namespace
 
 std::string TSalaryPersonalAccounts::CreatePALocalTable(qx::db::LocalDatabase& Db) {
@@ -50,10 +88,9 @@ std::string TSalaryPersonalAccounts::CreatePALocalTable(qx::db::LocalDatabase& D
     return name;
 }
 
-void TSalaryPersonalAccounts::ReadPersonalAccount(int IdEmpKartBySeason, qx::db::LocalDatabase& Db,
-                                                  const std::string& TableName,
-                                                  std::map<int, std::vector<std::string>>* DayLists,
-                                                  TSortedList* BuhTexts, const std::string& ArcPrefix) {
+TSalaryPersonalAccounts::TEntriesRead TSalaryPersonalAccounts::ReadPersonalAccount(
+    int IdEmpKartBySeason, qx::db::LocalDatabase& Db, const std::string& TableName,
+    std::map<int, std::vector<std::string>>* DayLists, TSortedList* BuhTexts, const std::string& ArcPrefix) {
     const std::string database = salary_.Shop().DatabaseName();
     const std::string rowsTable = SalaryTableName(ArcPrefix, "PersonalAccount");
     const qx::db::Value account(IdEmpKartBySeason);
@@ -99,11 +136,13 @@ void TSalaryPersonalAccounts::ReadPersonalAccount(int IdEmpKartBySeason, qx::db:
     else
         sql.replace(sql.find(", PAB_ORDER"), 11, "");
     const TSelectedRows rows = SelectRows(database, sql, {{"IdEmpKartBySeason", account}});
+    TEntriesRead read;
     int previous = 0;
     for (size_t i = 0; i < rows.Rows.size(); ++i) {
         const int id = intOf(rows.Field(i, "Id"));
         if (id != previous) {
             previous = id;
+            for (const char* c : kPAWrittenColumns) read[id].Columns[c] = rows.Field(i, c);
             const std::string type = text(rows.Field(i, "InOut_Type_IO"));
             const int status = intOf(rows.Field(i, "Status"));
             const int source = intOf(rows.Field(i, "IdRecordSource"));
@@ -161,7 +200,9 @@ void TSalaryPersonalAccounts::ReadPersonalAccount(int IdEmpKartBySeason, qx::db:
                                   text(rows.Field(i, "Buh_Schet")) + "," + (analit.empty() ? " " : analit) + ";";
         const std::string key = std::to_string(id);
         BuhTexts->SetString(key, BuhTexts->GetString(key) + entry);
+        read[id].Splits += entry;
     }
+    return read;
 }
 
 // ---------------------------------------------------------------------------
@@ -215,7 +256,7 @@ void TSalaryPersonalAccounts::WritePABuhSchets(int IdPersonalAccount, std::strin
 }
 
 bool TSalaryPersonalAccounts::WritePersonalAccount(int IdEmpKartBySeason, int IdWTNorm, qx::db::LocalDatabase& Db,
-                                                   const std::string& TableName, const IdList& ReadIds,
+                                                   const std::string& TableName, const TEntriesRead& Read,
                                                    const TSortedList& SplitTexts,
                                                    const std::map<int, std::vector<std::string>>& DayLists,
                                                    const TSortedList& NormDayCache, std::string& ErrorText) {
@@ -247,11 +288,13 @@ bool TSalaryPersonalAccounts::WritePersonalAccount(int IdEmpKartBySeason, int Id
         // Only the stored entries the window read go when it dropped them;
         // one added meanwhile by another user stays.
         for (local.first(); !local.eof(); local.next()) localIds.insert(local.fieldByName("Id").asInteger());
-        for (int64_t id : ReadIds.Ids())
-            if (storedAt.count(int(id)) && !localIds.count(int(id))) {
+        for (const auto& [id, entry] : Read)
+            if (!localIds.count(id) && lockEntryAsRead(shop.Connection(), id, entry, true)) {
                 ExecStatement(database, "delete from sl_PersonalAccount where Id = :Id", {{"Id", qx::db::Value(id)}});
                 changed = true;
             }
+        // The entries whose days go back: not those gone meanwhile.
+        std::vector<int64_t> present;
         const auto money = [&](const char* F) { return Currency::fromRaw(local.fieldByName(F).asCurrency()); };
         const auto date = [&](const char* F) {
             const qx::db::Field& f = local.fieldByName(F);
@@ -260,7 +303,8 @@ bool TSalaryPersonalAccounts::WritePersonalAccount(int IdEmpKartBySeason, int Id
         for (local.first(); !local.eof(); local.next()) {
             const int id = local.fieldByName("Id").asInteger();
             const auto at = storedAt.find(id);
-            const bool exists = at != storedAt.end();
+            const auto read = Read.find(id);
+            const bool exists = read != Read.end();
             const std::string type = Trim(local.fieldByName("Type_IO").asString());
             const std::string time = UpperCaseRus(Trim(local.fieldByName("TypeOfTime").asString()));
             // The values the entry gets, by column.
@@ -290,19 +334,26 @@ bool TSalaryPersonalAccounts::WritePersonalAccount(int IdEmpKartBySeason, int Id
             }
             TSqlParamValues params = {{"Id", qx::db::Value(id)}};
             std::string assign, names, marks;
+            // Against the entry as the window read it, not as stored now:
+            // what another workstation wrote to an entry the window left
+            // alone stays.
             bool differs = !exists;
             for (const auto& [column, value] : values) {
                 params.emplace_back(column, value);
                 assign += std::string(assign.empty() ? "" : ", ") + column + " = :" + column;
                 names += std::string(", ") + column;
                 marks += std::string(", :") + column;
-                if (differs) continue;
-                // A stored NULL is a 0 (an empty date) to the window.
-                const qx::db::Value& old = stored.Field(at->second, column);
-                if (std::string(column).rfind("Date", 0) == 0) differs = dateOf(old) != dateOf(value);
-                else differs = moneyOf(old) != moneyOf(value);
+                if (!differs) differs = !samePAValue(column, read->second.Columns.at(column), value);
             }
-            if (exists && intOf(stored.Field(at->second, "IdEmpKartBySeason")) != IdEmpKartBySeason) differs = true;
+            if (exists && intOf(read->second.Columns.at("IdEmpKartBySeason")) != IdEmpKartBySeason) differs = true;
+            const std::string key = std::to_string(id);
+            const bool splitsDiffer = UseBuhSchet && exists && SplitTexts.GetString(key) != read->second.Splits;
+            if (exists && !differs && !splitsDiffer) {
+                if (at != storedAt.end()) present.push_back(id);
+                continue;
+            }
+            if (exists) lockEntryAsRead(shop.Connection(), id, read->second, false);
+            present.push_back(id);
             if (differs) {
                 params.emplace_back("IdEmpKartBySeason", qx::db::Value(IdEmpKartBySeason));
                 if (exists)
@@ -321,8 +372,7 @@ bool TSalaryPersonalAccounts::WritePersonalAccount(int IdEmpKartBySeason, int Id
             // The splits: written for an entry without its own account (as
             // its text gives them), dropped for one with it.
             if (UseBuhSchet) {
-                const int splits = exists ? intOf(stored.Field(at->second, "PAB_Count")) : 0;
-                const std::string key = std::to_string(id);
+                const int splits = at != storedAt.end() ? intOf(stored.Field(at->second, "PAB_Count")) : 0;
                 if (buhSchet < 1) {
                     const std::string text = SplitTexts.GetString(key);
                     if (splits > 0 || !text.empty()) WritePABuhSchets(id, text);
@@ -335,6 +385,9 @@ bool TSalaryPersonalAccounts::WritePersonalAccount(int IdEmpKartBySeason, int Id
         if (byDays) {
             TSortedList dayValues;
             for (const auto& [entry, lines] : DayLists) {
+                // A read entry deleted meanwhile on another workstation
+                // takes its days with it.
+                if (Read.count(entry) && std::find(present.begin(), present.end(), entry) == present.end()) continue;
                 TSortedList list;
                 for (const std::string& l : lines) {
                     const size_t eq = l.find('=');
@@ -368,10 +421,9 @@ bool TSalaryPersonalAccounts::WritePersonalAccount(int IdEmpKartBySeason, int Id
                                             days(nh).toString() + "," + oh.toString() + "," + days(oh).toString());
                 }
             }
-            std::vector<int64_t> entries(localIds.begin(), localIds.end());
             std::string error;
             int written = 0;
-            if (!sheet->WriteSheetByDays(IdList(entries), TDateTime(), TDateTime(), dayValues, error, {}, &written))
+            if (!sheet->WriteSheetByDays(IdList(present), TDateTime(), TDateTime(), dayValues, error, {}, &written))
                 throw std::runtime_error(error);
             // Days moved within an entry change what the account is
             // calculated from, though the entry's own values stay.

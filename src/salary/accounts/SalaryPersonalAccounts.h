@@ -12,6 +12,7 @@
 //   TSeasonKartIndexOptions options;
 //   if (!pa->CreateSeasonKartIndex(IdSeason, DivisionList, error, options, DateBegin, DateEnd)) ...
 
+#include "platform/db/Value.h"
 #include "salary/accounts/SalaryAccountsScreen.h"
 #include "salary/payroll/ShopSalary.h"
 
@@ -170,6 +171,15 @@ public:
     // list or a failure (the reason in ErrorText).
     bool UpdateDataFromKart(std::string_view IdList, int SectionCode, std::string& ErrorText);
 
+    // An entry of an account as the window read it: the stored columns a
+    // save writes back, by name, and the text of its splits (as BuhTexts
+    // gives it; empty without).
+    struct TEntryRead {
+        std::map<std::string, qx::db::Value> Columns;
+        std::string Splits;
+    };
+    using TEntriesRead = std::map<int, TEntryRead>;
+
     // The local table of one account's rows ("slpa_" + the time stamp, the
     // user and a counter), made empty in Db; raises when it cannot be made.
     std::string CreatePALocalTable(qx::db::LocalDatabase& Db);
@@ -178,21 +188,27 @@ public:
     // the local table. With sheets by days DayLists gets every day of each
     // row ("dd.mm.yyyy", "N…", "O…" = hours); with bookkeeping accounts
     // BuhTexts gets, by row id, "IdBuhSchet,IdBuhAnalit,Percent,Summa,Id,
-    // Schet,Analit;" for each of its splits.
-    void ReadPersonalAccount(int IdEmpKartBySeason, qx::db::LocalDatabase& Db, const std::string& TableName,
-                             std::map<int, std::vector<std::string>>* DayLists, TSortedList* BuhTexts,
-                             const std::string& ArcPrefix);
+    // Schet,Analit;" for each of its splits. The entries appended, as read,
+    // for the save.
+    TEntriesRead ReadPersonalAccount(int IdEmpKartBySeason, qx::db::LocalDatabase& Db, const std::string& TableName,
+                                     std::map<int, std::vector<std::string>>* DayLists, TSortedList* BuhTexts,
+                                     const std::string& ArcPrefix);
 
     // Makes the account's stored entries those of the local table, in one
-    // transaction: a read entry (ReadIds) the window dropped goes, a new one
-    // is added, one whose values differ is written; the splits of an entry
-    // without its own account are those of its text in SplitTexts (by id),
-    // an entry with its own loses them; with sheets by days the days of the
-    // entries become those of DayLists (days by the schedule's day cache).
-    // An account whose entries changed is to be calculated again. False
-    // with the reason (nothing written).
+    // transaction, against the entries the window read (Read): a read entry
+    // the window dropped goes, a new one is added, one whose values or
+    // splits the window changed is written; a read entry the window left as
+    // it was is not written, so that what another workstation wrote to it
+    // since (a document's sum, its closing) stands. An entry the window
+    // changed or dropped must still be stored as read, else nothing is
+    // written and the reason says the entry was changed elsewhere. The
+    // splits of an entry without its own account are those of its text in
+    // SplitTexts (by id), an entry with its own loses them; with sheets by
+    // days the days of the entries still stored become those of DayLists
+    // (days by the schedule's day cache). An account whose entries changed
+    // is to be calculated again. False with the reason (nothing written).
     bool WritePersonalAccount(int IdEmpKartBySeason, int IdWTNorm, qx::db::LocalDatabase& Db,
-                              const std::string& TableName, const IdList& ReadIds, const TSortedList& SplitTexts,
+                              const std::string& TableName, const TEntriesRead& Read, const TSortedList& SplitTexts,
                               const std::map<int, std::vector<std::string>>& DayLists, const TSortedList& NormDayCache,
                               std::string& ErrorText);
     // The splits of an entry: its rows replaced by those of the text.

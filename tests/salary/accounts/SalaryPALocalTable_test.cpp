@@ -154,10 +154,17 @@ TEST_F(SalaryPALocalTableTest, TheWindowsRowsAreWrittenBack) {
     const std::string table = a.CreatePALocalTable(*local);
     std::map<int, std::vector<std::string>> days;
     TSortedList splits;
-    a.ReadPersonalAccount(1, *local, table, &days, &splits, "");
+    TSalaryPersonalAccounts::TEntriesRead read = a.ReadPersonalAccount(1, *local, table, &days, &splits, "");
+    // The window reads the account again after a save it stays open for.
+    const auto reread = [&] {
+        local->execSql("DELETE FROM " + table);
+        std::map<int, std::vector<std::string>> d;
+        TSortedList t;
+        return a.ReadPersonalAccount(1, *local, table, &d, &t, "");
+    };
     std::string error;
     const std::string before = stored();
-    ASSERT_TRUE(a.WritePersonalAccount(1, 3, *local, table, IdList{501, 502, 503}, splits, days, norms, error))
+    ASSERT_TRUE(a.WritePersonalAccount(1, 3, *local, table, read, splits, days, norms, error))
         << error;
     EXPECT_EQ(stored(), before);
     EXPECT_EQ(before.substr(before.size() - 8), "status 1");
@@ -176,27 +183,29 @@ TEST_F(SalaryPALocalTableTest, TheWindowsRowsAreWrittenBack) {
     std::map<int, std::vector<std::string>> wrong = week;
     wrong[999] = {"06.03.2024=8"};
     const std::string unchanged = stored();
-    EXPECT_FALSE(a.WritePersonalAccount(1, 3, *local, table, IdList{501, 502, 503}, edited, wrong, norms, error));
+    EXPECT_FALSE(a.WritePersonalAccount(1, 3, *local, table, read, edited, wrong, norms, error));
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(stored(), unchanged);
-    ASSERT_TRUE(a.WritePersonalAccount(1, 3, *local, table, IdList{501, 502, 503}, edited, week, norms, error)) << error;
+    ASSERT_TRUE(a.WritePersonalAccount(1, 3, *local, table, read, edited, week, norms, error)) << error;
     EXPECT_EQ(stored(), "501 1200 0 0 1000 | 503 0  1 0 | 504 50 9701 2 50 | s501 9702 100 | "
                         "d503 04 7 1 0 0 | d503 05 0 0 2 0.25 | status 0");
     // Calculated again, then only the night hours moved a day: the entries
     // stay as they are, the account is to be calculated again.
     exec("UPDATE sl_EmpKartBySeason SET Status = 1 WHERE Id = 1");
+    read = reread();
     const std::map<int, std::vector<std::string>> moved = {{503, {"04.03.2024=7", "N06.03.2024=2"}}};
-    ASSERT_TRUE(a.WritePersonalAccount(1, 3, *local, table, IdList{501, 503, 504}, edited, moved, norms, error))
-        << error;
+    ASSERT_TRUE(a.WritePersonalAccount(1, 3, *local, table, read, edited, moved, norms, error)) << error;
     EXPECT_EQ(stored(), "501 1200 0 0 1000 | 503 0  1 0 | 504 50 9701 2 50 | s501 9702 100 | "
                         "d503 04 7 1 0 0 | d503 06 0 0 2 0.25 | status 0");
     // An entry given its own account drops its splits; an empty text
     // leaves none.
+    read = reread();
     local->execSql("UPDATE " + table + " SET IdBuhSchet = 9701 WHERE Id = 501");
-    ASSERT_TRUE(a.WritePersonalAccount(1, 3, *local, table, IdList{501, 503, 504}, {}, week, norms, error)) << error;
+    ASSERT_TRUE(a.WritePersonalAccount(1, 3, *local, table, read, {}, week, norms, error)) << error;
     EXPECT_EQ(count("SELECT COUNT(*) FROM sl_PABuhSchets"), 0);
+    read = reread();
     local->execSql("UPDATE " + table + " SET IdBuhSchet = 0 WHERE Id = 501");
-    ASSERT_TRUE(a.WritePersonalAccount(1, 3, *local, table, IdList{501, 503, 504}, {}, week, norms, error)) << error;
+    ASSERT_TRUE(a.WritePersonalAccount(1, 3, *local, table, read, {}, week, norms, error)) << error;
     EXPECT_EQ(count("SELECT COUNT(*) FROM sl_PABuhSchets"), 0);
 }
 

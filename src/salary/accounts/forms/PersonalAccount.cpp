@@ -2,6 +2,7 @@
 
 #include "core/data/AppHooks.h"
 #include "core/data/CommonUtil.h"
+#include "core/data/IdList.h"
 #include "core/data/ReportVariables.h"
 #include "core/data/SelectRows.h"
 #include "core/data/StrProc.h"
@@ -365,16 +366,9 @@ void TfrmPersonalAccount::readRows(const std::string& Prefix) {
     if (qPersonalAccount.active()) qPersonalAccount.close();
     if (TableName.empty()) TableName = a->CreatePALocalTable(local());
     else local().execSql("delete from " + TableName);
-    a->ReadPersonalAccount(IdEmpKartBySeason, local(), TableName, paSheetByDays() ? &DayLists : nullptr, &SplitTexts,
-                           Prefix);
-    std::vector<int64_t> ids;
+    EntriesRead = a->ReadPersonalAccount(IdEmpKartBySeason, local(), TableName, paSheetByDays() ? &DayLists : nullptr,
+                                         &SplitTexts, Prefix);
     qPersonalAccount.SetDatabase(&local());
-    qPersonalAccount.SetSqlText("select Id from " + TableName);
-    qPersonalAccount.open();
-    for (qPersonalAccount.first(); !qPersonalAccount.eof(); qPersonalAccount.next())
-        ids.push_back(qPersonalAccount.fieldByName("Id").asInteger());
-    qPersonalAccount.close();
-    ReadIds = IdList(ids);
     qPersonalAccount.SetSqlText("select * from " + TableName + " where IdInOut > 0 ");
     qPersonalAccount.open();
     qPersonalAccount.InitUpdateObjects(TableName, "Id");
@@ -577,7 +571,7 @@ bool TfrmPersonalAccount::Save() {
     if (qPersonalAccount.state() != db::DataSetState::Browse) qPersonalAccount.Post();
     qPersonalAccount.ApplyUpdates();
     std::string error;
-    if (!a->WritePersonalAccount(IdEmpKartBySeason, IdWTNorm, local(), TableName, ReadIds, SplitTexts, DayLists,
+    if (!a->WritePersonalAccount(IdEmpKartBySeason, IdWTNorm, local(), TableName, EntriesRead, SplitTexts, DayLists,
                                  NormDayCache, error)) {
         ShowError(error);
         return false;

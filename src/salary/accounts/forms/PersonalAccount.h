@@ -14,11 +14,11 @@
 //   w->IdEmpKartBySeason = 101;  w->IsReadOnly = false;
 //   w->showModal();
 
-#include "core/data/IdList.h"
 #include "core/data/SortedList.h"
 #include "core/data/csBDEQuery.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/LocalDatabase.h"
+#include "salary/accounts/SalaryPersonalAccounts.h"
 #include "ui/base/FormKart.h"
 
 #include <map>
@@ -70,8 +70,8 @@ public:
     std::map<int, std::vector<std::string>> DayLists;
     TSortedList NormDayCache;
     std::vector<std::string> OffDayList;
-    // The stored rows the window read.
-    IdList ReadIds;
+    // The stored rows as the window read them.
+    TSalaryPersonalAccounts::TEntriesRead EntriesRead;
 
     TcsBDEQuery qPersonalAccount;
     qx::db::DataSource dsPersonalAccount;

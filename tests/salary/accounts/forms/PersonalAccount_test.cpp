@@ -29,6 +29,8 @@
 #include "references/ReferenceSettings.h"
 #include "references/ShopAnyTableSprInfo.h"
 #include "core/data/ReportVariables.h"
+#include "core/data/SelectRows.h"
+#include "support/OtherWorkstation.h"
 #include "support/UsersGridLayouts.h"
 #include "ui/base/qxInsertRecord.h"
 #include "script/library/csScripter.h"
@@ -42,6 +44,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -363,6 +366,69 @@ TEST_F(PersonalAccountTest, ARowWithASourceIsRefusedAnotherIsDeletedAfterTheQues
     EXPECT_EQ(value("SELECT COUNT(*) FROM sl_PersonalAccount WHERE Id = 1002").asInt64(), 0);
     EXPECT_EQ(value("SELECT COUNT(*) FROM sl_PersonalAccount WHERE Id = 1001").asInt64(), 1);
     EXPECT_EQ(localTables(), 0);
+}
+
+// A bonus document's row of the account written on another workstation
+// while the window is open: left alone here, it keeps what was written
+// there (a new sum, the closing, its deletion); corrected or deleted here,
+// it refuses the save and nothing is written.
+TEST_F(PersonalAccountTest, ARowWrittenOnAnotherWorkstationStaysOrRefusesTheSave) {
+    qx::test::OtherWorkstation other(*conn);
+    const std::string refusal =
+        "Запись лицевого счета изменена на другой рабочей станции. Обновите данные на Вашем экране.";
+    enum class Here { Leaves, Corrects, Deletes };
+    struct Case {
+        const char* Other;
+        Here Does;
+        // Summa/EndSum/Status of the row after the save, "-" when gone.
+        const char* Left;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"UPDATE sl_PersonalAccount SET Summa = 5000 WHERE Id = 1005", Here::Leaves, "5000/1000/0"},
+             {"UPDATE sl_PersonalAccount SET StatusBeforeClose = Status, Status = 3 WHERE Id = 1005", Here::Leaves,
+              "1000/1000/3"},
+             {"DELETE FROM sl_PersonalAccount WHERE Id = 1005", Here::Leaves, "-"},
+             {"UPDATE sl_PersonalAccount SET Summa = 5000 WHERE Id = 1005", Here::Corrects, "5000/1000/0"},
+             {"UPDATE sl_PersonalAccount SET Status = 3 WHERE Id = 1005", Here::Deletes, "1000/1000/3"}}) {
+        exec("DELETE FROM sl_PersonalAccount WHERE Id = 1005");
+        exec("INSERT INTO sl_PersonalAccount (Id, IdEmpKartBySeason, IdInOut, IdDoc, Summa, EndSum, Status, "
+             "IdRecordSource, IdConstInOut) VALUES (1005, 101, 21, 5, 1000, 1000, 0, 0, 0)");
+        exec("UPDATE sl_EmpKartBySeason SET Status = 1 WHERE Id = 101");
+        boxes.clear();
+        open(false, [&](TfrmPersonalAccount& w) {
+            ExecStatement("OtherWorkstation", c.Other);
+            ASSERT_TRUE(locate(w, 1005));
+            w.setActiveControl(w.grd1);
+            if (c.Does == Here::Corrects) {
+                app().responder().whenShown("frmPersonalAccountKart").action([](Form& f) {
+                    auto& k = dynamic_cast<TfrmPersonalAccountKart&>(f);
+                    k.setActiveControl(k.edtSumma);
+                    k.edtSumma->selectAll();
+                    k.typeText("700");
+                    k.pressKey(vk::Tab);
+                }).result(mr::Ok);
+                w.pressKey(vk::F4, shift::Shift);
+            } else if (c.Does == Here::Deletes) {
+                reply = "Да";
+                w.navBtnDelete();
+            }
+            w.pressKey(vk::Return, shift::Ctrl);
+            // Refused, the window stays: the user leaves it.
+            if (c.Does != Here::Leaves) reply = "Нет";
+        }, c.Does == Here::Leaves ? mr::None : mr::Cancel);
+        const bool refused = std::find(boxes.begin(), boxes.end(), refusal) != boxes.end();
+        EXPECT_EQ(refused, c.Does != Here::Leaves) << c.Other;
+        const std::string left =
+            value("SELECT COUNT(*) FROM sl_PersonalAccount WHERE Id = 1005").asInt64() == 0
+                ? "-"
+                : stored("Summa", 1005).toMoney().toString() + "/" + stored("EndSum", 1005).toMoney().toString() + "/" +
+                      stored("Status", 1005).asString();
+        EXPECT_EQ(left, c.Left) << c.Other;
+        // Refused, nothing of the window is written.
+        if (c.Does != Here::Leaves) {
+            EXPECT_EQ(value("SELECT Status FROM sl_EmpKartBySeason WHERE Id = 101").asInt64(), 1) << c.Other;
+        }
+    }
 }
 
 // Ctrl+F10 writes the account, calculates it and reads it again; the
