@@ -61,7 +61,14 @@
 // - a payment order's card against its payment elsewhere:
 //   payments/BankPP_test.cpp, ADraftPaidElsewhereWhileItsCardIsOpenIsNotWrittenOver;
 // - one goods code saved on two workstations: goods/LabelKartSave_test.cpp,
-//   OneCodeSavedOnTwoWorkstationsAtOnceGoesToOneItem.
+//   OneCodeSavedOnTwoWorkstationsAtOnceGoesToOneItem;
+// - an accrual/deduction document and a personal account saved from windows
+//   opened before another workstation wrote, closed or deleted their rows:
+//   salary/accounts/forms/IODocumentList_test.cpp,
+//   TheSaveKeepsWhatAnotherWorkstationWroteOrIsRefused and
+//   DeletingADocumentClosedOnAnotherWorkstationIsRefused, and
+//   salary/accounts/forms/PersonalAccount_test.cpp,
+//   ARowWrittenOnAnotherWorkstationStaysOrRefusesTheSave.
 // The pay periods' rows here race the commands at random; the moments they
 // rarely hit (a closing run whole between a payroll's look at the period
 // and its claim) are met on purpose in
