@@ -10,19 +10,28 @@
 #include "platform/db/DataSet.h"
 #include "platform/os/CodePage.h"
 
+namespace {
+
+// Appends Text escaped; a line of the exchange file is built in one string.
+void appendEscaped(std::string_view Text, std::string& Out) {
+    for (size_t i = 0; i < Text.size(); ++i) {
+        switch (const char c = Text[i]) {
+        case '\\': Out += "\\\\"; break;
+        case ';': Out += "\\s"; break;
+        case '\r': Out += "\\r"; break;
+        case '\n': Out += "\\n"; break;
+        case '<': Out += i == 0 ? "\\l" : "<"; break;
+        default: Out += c;
+        }
+    }
+}
+
+} // namespace
+
 std::string EscapeExchangeValue(std::string_view Text) {
     std::string out;
     out.reserve(Text.size());
-    for (size_t i = 0; i < Text.size(); ++i) {
-        switch (const char c = Text[i]) {
-        case '\\': out += "\\\\"; break;
-        case ';': out += "\\s"; break;
-        case '\r': out += "\\r"; break;
-        case '\n': out += "\\n"; break;
-        case '<': out += i == 0 ? "\\l" : "<"; break;
-        default: out += c;
-        }
-    }
+    appendEscaped(Text, out);
     return out;
 }
 
@@ -60,23 +69,47 @@ std::string numberText(std::string digits) {
     return digits;
 }
 
+// Money as "0.00##": the four decimals of the amount without the zeros that
+// end them, two kept at least.
+void appendMoneyText(int64_t Raw, std::string& Out) {
+    const uint64_t ticks = Raw < 0 ? 0 - static_cast<uint64_t>(Raw) : static_cast<uint64_t>(Raw);
+    if (Raw < 0) Out += '-';
+    Out += std::to_string(ticks / uint64_t(Currency::Scale));
+    uint64_t fraction = ticks % uint64_t(Currency::Scale);
+    char digits[4];
+    for (int i = 3; i >= 0; --i, fraction /= 10) digits[i] = static_cast<char>('0' + fraction % 10);
+    size_t kept = 4;
+    while (kept > 2 && digits[kept - 1] == '0') --kept;
+    Out += '.';
+    Out.append(digits, kept);
+}
+
 // Appends the text of a field of the current record; false, with nothing
-// appended, for blobs and memos. The value is taken from the record once.
+// appended, for blobs and memos. The value is read where the record keeps
+// it, a text without a copy of it: a line is made for every saved record.
 bool appendExchangeText(const qx::db::Field& f, std::string& Out) {
     using FT = qx::db::FieldType;
     const FT type = f.type();
     if (type == FT::Memo || type == FT::Blob) return false;
-    const qx::db::Value v = f.value();
+    const qx::db::Value& v = f.dataSet().currentValue(f.index());
     const bool null = v.isEmpty();
     switch (type) {
     case FT::SmallInt:
     case FT::Integer: Out += std::to_string(null ? 0 : v.asInt64()); break;
     case FT::LargeInt: Out += numberText(null ? "0" : std::to_string(v.asInt64())); break;
-    case FT::Currency: Out += numberText(null ? "0" : Currency::fromRaw(f.asCurrency()).toString()); break;
+    case FT::Currency:
+        appendMoneyText(null ? 0 : v.is<Currency>() ? v.get<Currency>().raw() : f.asCurrency(), Out);
+        break;
     case FT::Float:
         Out += numberText(null ? "0" : roundedDecimalText(f.asFloat(), 6, RoundingRule::HalfAwayFromZero));
         break;
-    case FT::String: Out += EscapeExchangeValue(null ? "" : qx::db::valueText(v)); break;
+    case FT::String: {
+        if (null) break;
+        std::string_view text;
+        if (f.dataSet().currentText(f.index(), text)) appendEscaped(text, Out);
+        else appendEscaped(qx::db::valueText(v), Out);
+        break;
+    }
     case FT::Date:
     case FT::Time:
     case FT::DateTime: {
@@ -86,7 +119,7 @@ bool appendExchangeText(const qx::db::Field& f, std::string& Out) {
         Out += FormatDateTime(type == FT::Date ? "dd.mm.yyyy" : "dd.mm.yyyy hh:nn:ss", t);
         break;
     }
-    default: Out += EscapeExchangeValue(qx::db::valueText(v));
+    default: appendEscaped(qx::db::valueText(v), Out);
     }
     return true;
 }
@@ -138,7 +171,7 @@ void TShop::GetExchangeFileName(std::string_view TableName, int IdTypeSpr, std::
 }
 
 void TShop::WriteRecordToFile(qx::db::DataSet* DataSet, std::string_view TableName, int IdTypeSpr) {
-    const std::string nothing = "WriteRecordToFile: Не найдено информации для записи в файл";
+    constexpr const char* nothing = "WriteRecordToFile: Не найдено информации для записи в файл";
     if (!DataSet || !DataSet->active() || DataSet->eof()) {
         ShowError(nothing);
         return;
@@ -174,8 +207,8 @@ void TShop::WriteRecordToFile(qx::db::DataSet* DataSet, std::string_view TableNa
         else line.resize(at);
     }
     // The file is single-byte text with CR LF line ends.
-    std::string text = qx::os::utf8ToCp1251(line);
-    text += '\r';
+    line += '\r';
+    const std::string text = qx::os::utf8ToCp1251(line);
     const std::string path = PathToWriteDocInTXT + fileName;
     if (!AppendToLog(path, text)) ShowError("WriteRecordToFile: Не удалось записать в файл <" + path + ">");
 }
