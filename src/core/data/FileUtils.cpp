@@ -7,26 +7,28 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <new>
+#include <pthread.h>
 #include <sstream>
 #include <stdexcept>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <system_error>
+#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// One lock for all log writes of this process: flock() does not order the
-// threads of one process that hold separate descriptors of the same file.
-std::mutex logMutex;
 
 bool writeAll(int fd, const std::string& data) {
     std::size_t done = 0;
@@ -41,36 +43,147 @@ bool writeAll(int fd, const std::string& data) {
     return true;
 }
 
+// Appends come in runs (every record of a list saved in turn, each its own
+// line), and opening and closing the file costs more than the write: the
+// descriptor of the file appended to last is kept for the next append, and
+// closed once none has come for a while. Only on a disk of this computer:
+// on a shared folder closing is what hands the bytes and a write error
+// over, and a file another computer's importer deleted keeps its name,
+// refused to other appends, while a descriptor of it is open. A removable
+// medium is let go at once as well, so that it can be taken out.
+constexpr auto kKeepOpen = std::chrono::milliseconds(100);
+
+bool keptOnThisFileSystem(int fd) {
+    struct statfs fs {};
+    if (::fstatfs(fd, &fs) != 0) return false;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case 0xEF53:     // ext2, ext3, ext4
+    case 0x58465342: // xfs
+    case 0x9123683E: // btrfs
+    case 0xF2F52010: // f2fs
+    case 0x01021994: // tmpfs
+    case 0x794C7630: // overlay (a container's root)
+        return true;
+    default: return false;
+    }
+}
+
+struct AppendState {
+    // One lock for all log writes of this process: flock() does not order
+    // the threads of one process that hold separate descriptors of the same
+    // file. It guards the kept descriptor as well.
+    std::mutex mutex;
+    std::condition_variable opened;
+    std::string path; // as it was opened by
+    int fd = -1;
+    // The device last asked for its kind of file system: asking a shared
+    // folder's may take a call to its server.
+    dev_t askedDevice = 0;
+    bool askedLocal = false;
+    bool asked = false;
+    std::chrono::steady_clock::time_point lastAppend;
+    bool closerRunning = false;
+
+    // Closing the only descriptor of the file lets its lock go.
+    bool close() noexcept {
+        const bool closed = fd < 0 || ::close(fd) == 0;
+        fd = -1;
+        path.clear();
+        return closed;
+    }
+};
+
+AppendState& appendState() {
+    // Never destroyed: a line logged while the program ends still finds it,
+    // and so does the thread that closes the kept file.
+    static AppendState* const state = [] {
+        auto* s = new AppendState;
+        // A forked child has a copy of the descriptor, of the same open file
+        // and so of the same lock: it opens its own. Nor does it have the
+        // other threads, one of which may have held the mutex: it starts
+        // with a state of its own (what the old one held is left to it).
+        ::pthread_atfork(nullptr, nullptr, [] {
+            AppendState& c = appendState();
+            if (c.fd >= 0) ::close(c.fd);
+            new (&c) AppendState;
+        });
+        return s;
+    }();
+    return *state;
+}
+
+void closeWhenIdle() {
+    AppendState& s = appendState();
+    std::unique_lock lock(s.mutex);
+    for (;;) {
+        s.opened.wait(lock, [&] { return s.fd >= 0; });
+        const auto due = s.lastAppend + kKeepOpen;
+        if (std::chrono::steady_clock::now() < due) s.opened.wait_until(lock, due);
+        else s.close();
+    }
+}
+
+// Whether the descriptor may stay open after its append; starts the thread
+// that closes it the first time.
+bool mayKeep(AppendState& s) {
+    if (s.closerRunning) return true;
+    try {
+        std::thread(closeWhenIdle).detach();
+        s.closerRunning = true;
+    } catch (const std::system_error&) {
+        // Without the thread nothing would close it: the file is closed
+        // after each append.
+    }
+    return s.closerRunning;
+}
+
 bool appendText(std::string_view fileName, const std::string& text) noexcept {
     try {
         if (fileName.empty()) return false;
         const std::string path = qx::os::toNativePath(fileName);
-        std::lock_guard lock(logMutex);
-        // Others may read a log, never write into it.
-        // A link planted in its place is refused, not followed.
-        int fd = -1;
-        for (int attempt = 0; attempt < 20 && fd < 0; ++attempt) {
-            fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
-            if (fd < 0) return false;
+        AppendState& s = appendState();
+        std::lock_guard lock(s.mutex);
+        if (s.fd >= 0 && s.path != path) s.close();
+        bool held = false;
+        struct stat kept {}, named {};
+        for (int attempt = 0; attempt < 20 && !held; ++attempt) {
+            if (s.fd < 0) {
+                // Others may read a log, never write into it.
+                // A link planted in its place is refused, not followed.
+                s.fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+                if (s.fd < 0) return false;
+                s.path = path;
+                s.lastAppend = std::chrono::steady_clock::now();
+                s.opened.notify_one();
+            }
             // Other programs (another workstation's copy on a shared folder)
             // append to the same log; the file lock keeps their blocks whole.
-            while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+            while (::flock(s.fd, LOCK_EX) != 0 && errno == EINTR) {
             }
             // An import that took the file may have deleted or moved it while
-            // this waited for the lock: the block goes to the file the name
-            // names now, never into one that is gone.
-            struct stat held {}, named {};
-            if (::fstat(fd, &held) != 0 || held.st_nlink == 0 || ::stat(path.c_str(), &named) != 0 ||
-                held.st_dev != named.st_dev || held.st_ino != named.st_ino) {
-                ::close(fd);
-                fd = -1;
-            }
+            // this waited for the lock, or while the descriptor was kept: the
+            // block goes to the file the name names now, never into one that
+            // is gone. The name itself is looked at, not a link put in its
+            // place (one to the moved file would pass): a link makes the
+            // open again, which refuses it.
+            held = ::fstat(s.fd, &kept) == 0 && kept.st_nlink > 0 && ::lstat(path.c_str(), &named) == 0 &&
+                   kept.st_dev == named.st_dev && kept.st_ino == named.st_ino;
+            if (!held) s.close();
         }
-        if (fd < 0) return false;
-        bool ok = writeAll(fd, text);
-        // Closing the only descriptor of the file lets its lock go.
-        if (::close(fd) != 0) ok = false;
-        return ok;
+        if (!held) return false;
+        if (!s.asked || s.askedDevice != kept.st_dev) {
+            s.askedLocal = keptOnThisFileSystem(s.fd);
+            s.askedDevice = kept.st_dev;
+            s.asked = true;
+        }
+        const bool ok = writeAll(s.fd, text);
+        if (ok && s.askedLocal && mayKeep(s) && ::flock(s.fd, LOCK_UN) == 0) {
+            s.lastAppend = std::chrono::steady_clock::now();
+            return true;
+        }
+        // Not kept, or a write failed: closing reports what a shared
+        // folder's write held back.
+        return s.close() && ok;
     } catch (...) {
         return false;
     }

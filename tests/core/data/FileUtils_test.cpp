@@ -10,6 +10,8 @@
 #include <thread>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using Names = std::vector<std::string>;
@@ -198,6 +200,92 @@ TEST(AppendToLog, BlocksFromTwoThreadsStayWhole) {
         ++blocks;
     }
     EXPECT_EQ(blocks, 600);
+}
+
+TEST(AppendToLog, ABlockAfterTheFileWasMovedAwayGoesToANewFileOfTheName) {
+    qx::test::TempDir dir;
+    const fs::path log = dir / "MAIN.TXT";
+    ASSERT_TRUE(AppendToLog(log.string(), "one"));
+    fs::rename(log, dir / "taken.txt");
+    ASSERT_TRUE(AppendToLog(log.string(), "two"));
+    EXPECT_EQ(readAll(dir / "taken.txt"), "one\n");
+    EXPECT_EQ(readAll(log), "two\n");
+}
+
+TEST(AppendToLog, ABlockAfterTheFileWasDeletedGoesToANewFileOfTheName) {
+    qx::test::TempDir dir;
+    const fs::path log = dir / "MAIN.TXT";
+    ASSERT_TRUE(AppendToLog(log.string(), "one"));
+    fs::remove(log);
+    ASSERT_TRUE(AppendToLog(log.string(), "two"));
+    EXPECT_EQ(readAll(log), "two\n");
+}
+
+TEST(AppendToLog, ABlockGoesToTheFileThatTookTheNameByRenaming) {
+    qx::test::TempDir dir;
+    const fs::path log = dir / "err.log";
+    ASSERT_TRUE(AppendToLog(log.string(), "old"));
+    touch(dir / "fresh.log", "fresh\n");
+    fs::rename(dir / "fresh.log", log);
+    ASSERT_TRUE(AppendToLog(log.string(), "new"));
+    EXPECT_EQ(readAll(log), "fresh\nnew\n");
+}
+
+TEST(AppendToLog, AFolderRemovedAndMadeAgainGetsANewLog) {
+    qx::test::TempDir dir;
+    const fs::path folder = dir / "out";
+    fs::create_directories(folder);
+    ASSERT_TRUE(AppendToLog((folder / "a.log").string(), "one"));
+    fs::remove_all(folder);
+    EXPECT_FALSE(AppendToLog((folder / "a.log").string(), "lost"));
+    fs::create_directories(folder);
+    ASSERT_TRUE(AppendToLog((folder / "a.log").string(), "two"));
+    EXPECT_EQ(readAll(folder / "a.log"), "two\n");
+}
+
+TEST(AppendToLog, ALinkPutInPlaceOfTheLogIsRefused) {
+    qx::test::TempDir dir;
+    const fs::path log = dir / "MAIN.TXT";
+    ASSERT_TRUE(AppendToLog(log.string(), "one"));
+    // Even a link to the very file the log was moved to: the block would
+    // go into a file that is no longer the log.
+    fs::rename(log, dir / "taken.txt");
+    fs::create_symlink(dir / "taken.txt", log);
+    EXPECT_FALSE(AppendToLog(log.string(), "two"));
+    EXPECT_EQ(readAll(dir / "taken.txt"), "one\n");
+}
+
+TEST(AppendToLog, BlocksFromTwoProcessesStayWhole) {
+    qx::test::TempDir dir;
+    const std::string log = (dir / "err.log").string();
+    // The parent has appended before it forks: the child must not write
+    // through the parent's open file, whose lock is the parent's as well.
+    ASSERT_TRUE(AppendBlockToLog(log, {"P1", "P2", "P3"}));
+    auto writer = [&](const std::string& tag) {
+        for (int i = 0; i < 300; ++i) AppendBlockToLog(log, {tag + "1", tag + std::string(4000, '2'), tag + "3"});
+    };
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        writer("C");
+        ::_exit(0);
+    }
+    writer("P");
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    std::istringstream in(readAll(log));
+    std::string l1, l2, l3;
+    int blocks = 0;
+    while (std::getline(in, l1)) {
+        ASSERT_TRUE(std::getline(in, l2) && std::getline(in, l3));
+        const std::string tag = l1.substr(0, 1);
+        ASSERT_EQ(l1, tag + "1");
+        ASSERT_TRUE(l2 == tag + "2" || l2 == tag + std::string(4000, '2'));
+        ASSERT_EQ(l3, tag + "3");
+        ++blocks;
+    }
+    EXPECT_EQ(blocks, 601);
 }
 
 TEST(SafeWorkstationFileName, KeepsOnlySafeCharacters) {
