@@ -10,6 +10,7 @@
 #include "users/User.h"
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -165,11 +166,33 @@ TBsAnswer sendTaken(const Taken& t, bool keepsKey, const TBonusServerLink* Link)
 
 } // namespace
 
-TBsBooked BookAtBonusServer(const TBsBooking& b, bool takeHeld, const TBonusServerLink* Link) {
+namespace {
+
+// The waiting request that holds the key, to be sent again; Held, with
+// nothing to send, when what holds it is no waiting request.
+Taken takeWaiting(const std::string& Key) {
+    qx::db::Attachment& att = journalDatabase();
+    Transaction tx(att);
+    const TSelectedRows held = LockStateRow(tx, keyHolder(Key));
+    Taken t;
+    t.was = TBsBooked::From::Held;
+    if (!held.Empty()) {
+        t.id = journalText(held.First("REQUESTID"));
+        t.books = journalText(held.First("BOOKS"));
+        t.path = journalText(held.First("PATH"));
+        t.body = journalText(held.First("BODY"));
+        if (held.First("STATE").asIntOr(kWaiting) == kWaiting) t.was = TBsBooked::From::Waiting;
+    }
+    tx.commit();
+    return t;
+}
+
+// The request Take finds in the journal, sent when it is new or waits.
+TBsBooked sendFromJournal(const std::function<Taken()>& Take, bool KeepsKey, const TBonusServerLink* Link) {
     TBsBooked out;
     Taken t;
     try {
-        t = takeRequest(b, takeHeld);
+        t = Take();
     } catch (const TStateRefused& e) {
         out.Answer = bookingFailure(kBsUnreachable, e.what());
         out.Answer.ErrorMessage = e.what();
@@ -186,40 +209,18 @@ TBsBooked BookAtBonusServer(const TBsBooking& b, bool takeHeld, const TBonusServ
     out.Was = t.was;
     out.HeldBooks = t.books;
     if (t.was != TBsBooked::From::New && t.was != TBsBooked::From::Waiting) return out;
-    out.Answer = sendTaken(t, b.KeepsKey, Link);
+    out.Answer = sendTaken(t, KeepsKey, Link);
     return out;
 }
 
+} // namespace
+
+TBsBooked BookAtBonusServer(const TBsBooking& b, bool takeHeld, const TBonusServerLink* Link) {
+    return sendFromJournal([&] { return takeRequest(b, takeHeld); }, b.KeepsKey, Link);
+}
+
 TBsBooked SendWaiting(const std::string& Key, bool KeepsKey, const TBonusServerLink* Link) {
-    TBsBooked out;
-    out.Was = TBsBooked::From::Held;
-    Taken t;
-    try {
-        qx::db::Attachment& att = journalDatabase();
-        Transaction tx(att);
-        const TSelectedRows held = LockStateRow(tx, keyHolder(Key));
-        if (!held.Empty()) {
-            t.id = journalText(held.First("REQUESTID"));
-            t.books = journalText(held.First("BOOKS"));
-            t.path = journalText(held.First("PATH"));
-            t.body = journalText(held.First("BODY"));
-            if (held.First("STATE").asIntOr(kWaiting) == kWaiting) t.was = TBsBooked::From::Waiting;
-        }
-        tx.commit();
-    } catch (const TStateRefused& e) {
-        out.Answer = bookingFailure(kBsUnreachable, e.what());
-        out.Answer.ErrorMessage = e.what();
-        return out;
-    } catch (const std::exception& e) {
-        out.Answer = bookingFailure(kBsUnreachable, e.what());
-        return out;
-    }
-    out.RequestId = t.id;
-    out.HeldBooks = t.books;
-    if (t.was != TBsBooked::From::Waiting) return out;
-    out.Was = t.was;
-    out.Answer = sendTaken(t, KeepsKey, Link);
-    return out;
+    return sendFromJournal([&] { return takeWaiting(Key); }, KeepsKey, Link);
 }
 
 void BookingGivenBack(const std::string& RequestId) {
