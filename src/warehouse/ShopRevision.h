@@ -88,6 +88,9 @@ public:
     // caller's transaction; a refused un-posting raises with its reason.
     // The actions to log after the commit are appended to Logged.
     void DeleteLinkedDocs(int IdRev, std::vector<int>* Logged = nullptr);
+    // Called at the closing's steps ("cells read": a revision by cell has
+    // read its cells' stock and written nothing yet).
+    std::function<void(const char* Step)> StepProbe;
 
     // ---- the price check before closing (ShopRevisionPrices.cpp) -------------
     // The rows whose counted price differs from a positive accounting price

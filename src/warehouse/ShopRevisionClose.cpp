@@ -347,6 +347,7 @@ bool TShopRevision::CloseRevision(int IdRev) {
                 cards[intOf(s.q.field(0))].push_back(
                     {{intOf(s.q.field(1)), intOf(s.q.field(2)), intOf(s.q.field(3))}, floatOr0(s.q.field(4))});
             s.q.close();
+            if (StepProbe) StepProbe("cells read");
         }
         // The goods walked: the catalogue, or the revision's own items.
         std::vector<std::pair<int, std::string>> goods;
@@ -483,7 +484,10 @@ bool TShopRevision::CloseRevision(int IdRev) {
             }
             ++s.Rows;
         };
-        Sql cellUpdate(conn, "UPDATE KartByCell SET Kol0 = Kol0 - (Koltek - :Koltek), Koltek = :Koltek "
+        // A cell moves by the difference between its count and what it held
+        // when the stock was read, as the item's card moves by the closing's
+        // documents: a sale from the cell posted meanwhile stays in both.
+        Sql cellUpdate(conn, "UPDATE KartByCell SET Kol0 = Kol0 + :Change, Koltek = Koltek + :Change "
                              "WHERE IdLabel = :IdLabel AND IdSection = :IdSection AND IdPartSection = :IdPartSection "
                              "AND IdStellage = :IdStellage AND IdCell = :IdCell");
         cellUpdate.prepared();
@@ -491,13 +495,13 @@ bool TShopRevision::CloseRevision(int IdRev) {
                              "Koltek) VALUES (GEN_ID(KartByCell, 1), :IdLabel, :IdSection, :IdPartSection, :IdStellage, "
                              ":IdCell, :Koltek, :Koltek)");
         cellInsert.prepared();
-        auto cellStatement = [&](Sql& s, int IdLabel, const CellKey& k, double Kol) {
+        auto cellStatement = [&](Sql& s, int IdLabel, const CellKey& k, const char* What, double Kol) {
             s.bind("IdLabel", db::Value(IdLabel))
                 .bind("IdSection", db::Value(idSection))
                 .bind("IdPartSection", db::Value(k.Part))
                 .bind("IdStellage", db::Value(k.Stellage))
                 .bind("IdCell", db::Value(k.Cell))
-                .bind("Koltek", db::Value(Kol))
+                .bind(What, db::Value(Kol))
                 .exec();
         };
         // The cells of an item follow its count: a cell not counted for it
@@ -510,15 +514,15 @@ bool TShopRevision::CloseRevision(int IdRev) {
                     if (k.Part < 1 && k.Stellage < 1 && k.Cell < 1) continue;
                     const auto listed = Listed.find(k);
                     if (listed == Listed.end()) {
-                        if (card.KolTek != 0) cellStatement(cellUpdate, IdLabel, k, 0);
+                        if (card.KolTek != 0) cellStatement(cellUpdate, IdLabel, k, "Change", -card.KolTek);
                         continue;
                     }
                     if (std::llround(listed->second * 1000) != std::llround(card.KolTek * 1000))
-                        cellStatement(cellUpdate, IdLabel, k, listed->second);
+                        cellStatement(cellUpdate, IdLabel, k, "Change", listed->second - card.KolTek);
                     Listed.erase(listed);
                 }
             for (const auto& [k, kol] : Listed)
-                if (kol != 0) cellStatement(cellInsert, IdLabel, k, kol);
+                if (kol != 0) cellStatement(cellInsert, IdLabel, k, "Koltek", kol);
         };
 
         progressLine("Закрытие ревизии", false);

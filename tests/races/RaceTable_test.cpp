@@ -68,7 +68,10 @@
 //   TheSaveKeepsWhatAnotherWorkstationWroteOrIsRefused and
 //   DeletingADocumentClosedOnAnotherWorkstationIsRefused, and
 //   salary/accounts/forms/PersonalAccount_test.cpp,
-//   ARowWrittenOnAnotherWorkstationStaysOrRefusesTheSave.
+//   ARowWrittenOnAnotherWorkstationStaysOrRefusesTheSave;
+// - a revision by cell closed while a sale from one of its cells is posted:
+//   warehouse/ShopRevisionClose_test.cpp,
+//   ASaleFromACellPostedElsewhereDuringTheClosingStaysInTheCell.
 // The pay periods' rows here race the commands at random; the moments they
 // rarely hit (a closing run whole between a payroll's look at the period
 // and its claim) are met on purpose in

@@ -316,6 +316,33 @@ TEST_F(ShopRevisionCloseTest, TheCellsOfARevisionByCellHoldWhatWasCounted) {
     EXPECT_EQ(cells, "2/0=9 2/1=5 2/2=0 2/3=2 4/4=0 ");
 }
 
+// A sale from a cell posted on another workstation after the closing read
+// the cells stays in the cell: the cell moves by its count less what it
+// held, as the item's card moves by the closing's documents.
+TEST_F(ShopRevisionCloseTest, ASaleFromACellPostedElsewhereDuringTheClosingStaysInTheCell) {
+    exec("INSERT INTO KartByCell (Id, IdSection, IdLabel, IdPartSection, IdStellage, IdCell, Kol0, KolTek) "
+         "VALUES (1, 10, 2, 1, 1, 1, 4, 4)");
+    exec("SET GENERATOR KARTBYCELL TO 100");
+    draft(1, 0, 1);
+    row(1, 1, 2, 5, 1);
+    exec("UPDATE Revision_R SET IdPartSection = 1, IdStellage = 1, IdCell = 1 WHERE Id = 1");
+    SecondWorkstation other(*conn);
+    TShopRevision rev(*shop);
+    rev.StepProbe = [&](const char* step) {
+        if (std::string_view(step) != "cells read") return;
+        // One sold from the cell there, as its posting moves the cell.
+        TcsViewQuery q;
+        q.SetSQLConnection(&other.connection);
+        other.connection.StartGlobalTransaction();
+        q.SetSQL("UPDATE KartByCell SET KolTek = KolTek - 1 WHERE IdSection = 10 AND IdLabel = 2 AND IdCell = 1");
+        q.ExecSQL();
+        other.connection.CommitGlobalTransaction();
+    };
+    ASSERT_TRUE(rev.CloseRevision(1)) << (boxes.empty() ? "" : boxes.back());
+    // Counted 5 where 4 were: one more than the 3 the sale left.
+    EXPECT_EQ(value("SELECT KolTek FROM KartByCell WHERE Id = 1").asDouble(), 4.0);
+}
+
 TEST_F(ShopRevisionCloseTest, AFailureAnywhereLeavesEverythingAsItWas) {
     const char* triggers[] = {
         "CREATE TRIGGER RevisionCloseFails FOR Doc BEFORE INSERT AS BEGIN "
