@@ -8,8 +8,10 @@
 #include "core/data/CommonSql.h"
 #include "core/data/CommonUtil.h"
 #include "core/data/GenId.h"
+#include "core/data/LockedState.h"
 #include "core/data/MainConnectionName.h"
 #include "core/data/SelectRows.h"
+#include "core/data/ShopTransaction.h"
 #include "core/data/StrProc.h"
 #include "documents/ResortDoc.h"
 #include "documents/ShopDoc.h"
@@ -17,6 +19,7 @@
 #include "platform/db/SqlText.h"
 #include "platform/value/Currency.h"
 #include "references/csRelation.h"
+#include "trade/core/DocStatusRow.h"
 #include "trade/core/Moves.h"
 #include "trade/core/Shop.h"
 
@@ -291,19 +294,47 @@ void TcsImportFromTextFile::DeletePlatByDoc(const std::string& Given) {
             where += " AND TypeKontragent = :K";
             params.push_back({"K", StrToIntSafe(kindText)});
         }
-        const TSelectedRows links = SelectRows(MainConnectionName, "SELECT IdDoc, IdPlat, Summa, TypeKontragent FROM PlatByDoc WHERE " + where, params);
+        const TSelectedRows pairs =
+            SelectRows(MainConnectionName, "SELECT DISTINCT IdDoc, IdPlat FROM PlatByDoc WHERE " + where, params);
         TShopPlatByDoc payments(shop_);
-        for (const auto& link : links.Rows) {
+        TqxSqlConnection& conn = shop_.Connection();
+        for (const auto& pair : pairs.Rows) {
+            const int idDoc = int(pair[0].asInt64()), idPlat = int(pair[1].asInt64());
+            if (BeforeDeletionHeld) BeforeDeletionHeld(idPlat);
+            OwnGlobalTransaction tx(conn);
+            // The payment's row, then the document's, as the allocation of
+            // the payment holds them: another workstation taking the
+            // allocation back (or giving it anew) has committed and its links
+            // are read below as it left them, or it waits for this change.
+            payments.LockMainRow(idPlat);
+            payments.LockMainRow(idDoc);
+            const TSelectedRows links = SelectRows(MainConnectionName,
+                                                   "SELECT TypeKontragent FROM PlatByDoc WHERE IdDoc = :D AND IdPlat = :P",
+                                                   {{"D", idDoc}, {"P", idPlat}});
+            int taken = 0;
+            std::set<int> kinds;
+            for (const auto& link : links.Rows) {
+                const int kind = link[0].isNull() ? 0 : int(link[0].asInt64());
+                if (!hasKind || kind == StrToIntSafe(kindText)) ++taken;
+                if (kind == 1 || kind == 2) kinds.insert(kind);
+            }
+            // Taken back elsewhere meanwhile: nothing of it is left to delete.
+            if (taken == 0) continue;
             std::string error;
-            if (!payments.DeleteLink(int(link[0].asInt64()), int(link[1].asInt64()), "Импорт из файла  '" + FileName + "'", true, error)) {
+            if (!payments.DeleteLink(idDoc, idPlat, "Импорт из файла  '" + FileName + "'", true, error)) {
                 Protocol.push_back("***** Ошибка при удалении разноски платежей. " + error);
                 Protocol.push_back("      строка: " + rest);
                 continue;
             }
-            const Currency sum = Currency::fromDouble(-(link[2].isNull() ? 0 : link[2].asDouble()));
-            if ((link[3].isNull() ? 0 : link[3].asInt64()) == 1) payments.AddSummaToOpl1(int(link[1].asInt64()), sum);
-            else payments.AddSummaToOpl2(int(link[1].asInt64()), sum);
-            AddCounter("DELETE_PLATBYDOC");
+            // The payment's sum is counted again from the links it keeps, not
+            // lowered by what was read: a link of a draft or of an order never
+            // counted there.
+            for (const int kind : kinds) {
+                Currency sum;
+                payments.CheckSummaToOpl(idPlat, sum, kind, true);
+            }
+            tx.commit();
+            for (int i = 0; i < taken; ++i) AddCounter("DELETE_PLATBYDOC");
         }
     } catch (const std::exception& e) {
         RefuseStatement("***** Ошибка при удалении разноски платежей. " + std::string(e.what()));
@@ -331,38 +362,51 @@ void TcsImportFromTextFile::DeleteDocs(const std::string& Given, bool Resort) {
         ++HandledCount;
         const std::string table = Resort ? "ResortHeader" : "Main";
         const TSelectedRows r = owner == shop_.IdOwnerBase
-                                    ? SelectRows(MainConnectionName, "SELECT Id, DateDoc, Status, IdMoves FROM " + table + " WHERE Id = :I",
-                                                 {{"I", inOwner}})
+                                    ? SelectRows(MainConnectionName, "SELECT Id FROM " + table + " WHERE Id = :I", {{"I", inOwner}})
                                     : SelectRows(MainConnectionName,
-                                                 "SELECT Id, DateDoc, Status" + std::string(Resort ? ", 0" : ", IdMoves") + " FROM " +
-                                                     table + " WHERE IdOwnerDoc = :O AND IdInOwner = :I",
+                                                 "SELECT Id FROM " + table + " WHERE IdOwnerDoc = :O AND IdInOwner = :I",
                                                  {{"O", owner}, {"I", inOwner}});
         if (r.Empty()) return;
         const int id = int(r.Rows[0][0].asInt64());
-        const int status = r.Rows[0][2].isNull() ? 0 : int(r.Rows[0][2].asInt64());
+        if (BeforeDeletionHeld) BeforeDeletionHeld(id);
+        // One change per record, from its status read under the lock its
+        // posting takes: a posting on another workstation meanwhile either
+        // committed and is seen here, or waits until this deletion is done.
+        // A step that fails takes back the steps before it (the links of a
+        // document that stays).
+        OwnGlobalTransaction tx(shop_.Connection());
+        TLockedState state = Resort ? TLockedState{.Table = "ResortHeader",
+                                                   .KeyColumn = "Id",
+                                                   .Key = qx::db::Value(id),
+                                                   .Columns = "Status",
+                                                   .Allows = {},
+                                                   .Refusal = {},
+                                                   .Busy = "Документ в это время изменяется на другом рабочем месте"}
+                                    : DocStatusRow(id);
+        state.Columns += Resort ? ", DateDoc" : ", DateDoc, IdMoves";
+        // Deleted elsewhere meanwhile: there is nothing left to delete.
+        state.Allows = [](const TSelectedRows&) { return true; };
+        const TSelectedRows held = RequireLockedState(shop_.Connection(), state);
+        if (held.Empty()) return;
+        const int status = held.First("STATUS").isNull() ? 0 : int(held.First("STATUS").asInt64());
         auto fail = [&](const std::string& M) {
             Protocol.push_back(M);
             Protocol.push_back("      строка: " + statement);
             CountRefused();
         };
         TShopDoc& doc = ShopDocOf(shop_);
-        if (!r.Rows[0][1].isNull() && r.Rows[0][1].asDateTime() < doc.GetGlobalDateActual())
+        if (!held.First("DATEDOC").isNull() && held.First("DATEDOC").asDateTime() < doc.GetGlobalDateActual())
             return fail("***** Ошибка при удалении документа: Нарушение даты актуальности");
         if (status > 1)
             return fail(Resort ? "***** Ошибка при удалении акта пересортицы: Документ закрыт" : "***** Ошибка при удалении документа: Документ закрыт");
         if (Resort) {
+            TResortService resort(shop_);
+            std::string error;
             // A posted act leaves no stock behind: its own service takes it back first.
-            if (status == 1) {
-                std::string error;
-                TResortService resort(shop_);
-                if (!resort.MakeStatus0(id, error)) return fail("***** Ошибка при удалении акта на пересортицы: " + error);
-            }
-            try {
-                ExecStatement(MainConnectionName, "DELETE FROM ResortRow WHERE IdDoc = :Id", {{"Id", id}});
-                ExecStatement(MainConnectionName, "DELETE FROM ResortHeader WHERE Id = :Id", {{"Id", id}});
-            } catch (const std::exception& e) {
-                fail("***** Ошибка при удалении акта на пересортицы: " + std::string(e.what()));
-            }
+            if (status == 1 && !resort.MakeStatus0(id, error)) return fail("***** Ошибка при удалении акта на пересортицы: " + error);
+            // Only a draft goes, the header checked with its rows.
+            if (!resort.Delete(id, error)) return fail("***** Ошибка при удалении акта на пересортицы: " + error);
+            tx.commit();
             return;
         }
         TShopPlatByDoc payments(shop_);
@@ -374,17 +418,17 @@ void TcsImportFromTextFile::DeleteDocs(const std::string& Given, bool Resort) {
             if (!payments.DeleteByDoc(id, true, "Импорт из файла: " + FileName, true, error))
                 return fail("***** Ошибка при удалении документа: " + error);
             Moves move;
-            const int idMoves = r.Rows[0][3].isNull() ? 0 : int(r.Rows[0][3].asInt64());
+            const int idMoves = held.First("IDMOVES").isNull() ? 0 : int(held.First("IDMOVES").asInt64());
             if (idMoves > 0) shop_.ReadMoves(idMoves, move);
             doc.MakeStatusDraft(id, 393, move, "Удаление документа при импорте из файла: " + FileName, error);
             if (!error.empty()) return fail("***** Ошибка при удалении документа: " + error);
         }
         const TSelectedRows now = SelectRows(MainConnectionName, "SELECT Status FROM Main WHERE Id = :Id", {{"Id", id}});
-        if (!now.Empty() && (now.Rows[0][0].isNull() ? 0 : now.Rows[0][0].asInt64()) == 0) {
-            if (!doc.DeleteDoc(id, 393, "Импорт из файла: " + FileName, error, false)) fail("***** Ошибка при удалении документа: " + error);
-        } else {
-            fail("***** Ошибка при удалении документа: Удалять можно только документы в статусе <Черновик>");
-        }
+        if (now.Empty() || (now.Rows[0][0].isNull() ? 0 : now.Rows[0][0].asInt64()) != 0)
+            return fail("***** Ошибка при удалении документа: Удалять можно только документы в статусе <Черновик>");
+        if (!doc.DeleteDoc(id, 393, "Импорт из файла: " + FileName, error, false))
+            return fail("***** Ошибка при удалении документа: " + error);
+        tx.commit();
     } catch (const std::exception& e) {
         RefuseStatement(std::string(Resort ? "***** Ошибка при обработке списка удаленных актов пересортицы: "
                                            : "***** Ошибка при обработке списка удаленных документов: ") +

@@ -130,6 +130,9 @@ public:
     // Called with the id of an act the file rewrites (a resorting act, a
     // revision, a price change), once it is found and before it is held.
     std::function<void(int64_t Id)> BeforeActHeld;
+    // Called with the id of a record a deletion statement found (a deleted
+    // document or resorting act, the payment of a link), before it is held.
+    std::function<void(int64_t Id)> BeforeDeletionHeld;
     TProgressForm* Progress = nullptr;
     bool Show = false;
 

@@ -243,4 +243,90 @@ TEST_F(ImportDeletionsTest, EveryBadStatementGetsItsProtocolLine) {
     exec("DELETE FROM ResortHeader WHERE Id = 8494");
 }
 
+// Another workstation takes part of the payment's allocation back and gives
+// it to another document between the import's reading of the links and its
+// deleting them: the link it took back is not deleted twice out of the
+// payment's sum, and the one it gave stays counted there.
+TEST_F(ImportDeletionsTest, AnAllocationChangedElsewhereMeanwhileKeepsThePaymentsSumToItsLinks) {
+    for (const char* sql : {"INSERT INTO Main (Id, IdOwnerDoc, IdInOwner, Status, DateDoc, IsInvoice, SummaToOpl1) "
+                            "VALUES (8481, 7, 81, 1, '15.01.2026', 0, 300)",
+                            "INSERT INTO Main (Id, Status, DateDoc, IsInvoice) VALUES (8482, 1, '15.01.2026', 0)",
+                            "INSERT INTO Main (Id, Status, DateDoc, IsInvoice) VALUES (8483, 1, '15.01.2026', 0)",
+                            "INSERT INTO Main (Id, Status, DateDoc, IsInvoice) VALUES (8484, 1, '15.01.2026', 0)",
+                            "INSERT INTO PlatByDoc (Id, IdPlat, IdDoc, TypeKontragent, Summa) VALUES (84801, 8481, 8482, 1, 100)",
+                            "INSERT INTO PlatByDoc (Id, IdPlat, IdDoc, TypeKontragent, Summa) VALUES (84802, 8481, 8483, 1, 200)"})
+        exec(sql);
+    const fs::path p = folder / "l.txt";
+    std::ofstream(p, std::ios::binary) << qx::os::utf8ToCp1251("<DELETEPLATBYDOC>;IDPLAT=7_81\n");
+    I import(*shop);
+    int held = 0;
+    import.BeforeDeletionHeld = [&](int64_t Id) {
+        EXPECT_EQ(Id, 8481);
+        if (held++ == 0)
+            db->exec({"DELETE FROM PlatByDoc WHERE Id = 84801",
+                      "INSERT INTO PlatByDoc (Id, IdPlat, IdDoc, TypeKontragent, Summa) VALUES (84803, 8481, 8484, 1, 100)",
+                      "UPDATE Main SET SummaToOpl1 = 300 WHERE Id = 8481"});
+    };
+    import.ImportFiles(p.string(), false);
+    EXPECT_EQ(held, 2);
+    EXPECT_EQ(value("SELECT LIST(IdDoc) FROM PlatByDoc WHERE IdPlat = 8481").asString(), "8484");
+    EXPECT_DOUBLE_EQ(value("SELECT SummaToOpl1 FROM Main WHERE Id = 8481").asDouble(), 100);
+    exec("DELETE FROM PlatByDoc WHERE IdPlat = 8481");
+    exec("DELETE FROM Main WHERE Id BETWEEN 8481 AND 8484");
+}
+
+// A draft deleted by the file is posted on another workstation after the
+// import found it: the record and what hangs on it (a document's payment
+// links and the payment's sum, the documents of a resorting act) go
+// together or stay together. A document refused here would keep its links
+// by the statement's savepoint; an act deleted as the draft it was found to
+// be would leave the documents of its posting behind.
+TEST_F(ImportDeletionsTest, ARecordPostedElsewhereMeanwhileIsNotTornFromWhatHangsOnIt) {
+    struct Case {
+        std::string name;
+        std::vector<std::string> setup, posting;
+        std::string statement;
+        // Whether the record is there, and what hangs on it is.
+        std::string there, hanging;
+        std::vector<std::string> cleanup;
+    };
+    const std::vector<Case> cases = {
+        {"document",
+         {"INSERT INTO Main (Id, IdOwnerDoc, IdInOwner, Status, DateDoc, IsInvoice) VALUES (8485, 7, 85, 0, '15.01.2026', 0)",
+          "INSERT INTO Main (Id, Status, DateDoc, IsInvoice, SummaToOpl1) VALUES (8486, 1, '15.01.2026', 0, 0)",
+          "INSERT INTO PlatByDoc (Id, IdPlat, IdDoc, TypeKontragent, Summa) VALUES (84804, 8486, 8485, 1, 100)"},
+         {"UPDATE Main SET Status = 1 WHERE Id = 8485", "UPDATE Main SET SummaToOpl1 = 100 WHERE Id = 8486"},
+         "DEL_MAIN.ID=7_85;",
+         "SELECT COUNT(*) FROM Main WHERE Id = 8485",
+         "SELECT COUNT(*) FROM PlatByDoc WHERE IdDoc = 8485 AND IdPlat = 8486 AND "
+         "(SELECT SummaToOpl1 FROM Main WHERE Id = 8486) = 100",
+         {"DELETE FROM PlatByDoc WHERE IdPlat = 8486", "DELETE FROM Main WHERE Id IN (8485, 8486)"}},
+        {"resorting act",
+         {"INSERT INTO ResortHeader (Id, IdOwnerDoc, IdInOwner, Status) VALUES (8487, 7, 87, 0)"},
+         {"INSERT INTO Main (Id, Status, DateDoc, IsInvoice) VALUES (8488, 3, '15.01.2026', 0)",
+          "UPDATE ResortHeader SET Status = 1, IdDocIn = 8488 WHERE Id = 8487"},
+         "DEL_RESORT.ID=7_87;",
+         "SELECT COUNT(*) FROM ResortHeader WHERE Id = 8487",
+         "SELECT COUNT(*) FROM Main WHERE Id = 8488",
+         {"DELETE FROM ResortHeader WHERE Id = 8487", "DELETE FROM Main WHERE Id = 8488"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const std::string& sql : c.setup) exec(sql);
+        const fs::path p = folder / "d.txt";
+        std::ofstream(p, std::ios::binary) << qx::os::utf8ToCp1251(c.statement + "\n");
+        I import(*shop);
+        int held = 0;
+        import.BeforeDeletionHeld = [&](int64_t) {
+            ++held;
+            for (const std::string& sql : c.posting) db->exec({sql});
+        };
+        import.ImportFiles(p.string(), false);
+        EXPECT_EQ(held, 1);
+        EXPECT_EQ(value(c.there).asInt64(), value(c.hanging).asInt64())
+            << (import.Protocol.empty() ? std::string() : import.Protocol[0]);
+        for (const std::string& sql : c.cleanup) exec(sql);
+    }
+}
+
 } // namespace
