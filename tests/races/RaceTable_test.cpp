@@ -71,7 +71,11 @@
 //   ARowWrittenOnAnotherWorkstationStaysOrRefusesTheSave;
 // - a revision by cell closed while a sale from one of its cells is posted:
 //   warehouse/ShopRevisionClose_test.cpp,
-//   ASaleFromACellPostedElsewhereDuringTheClosingStaysInTheCell.
+//   ASaleFromACellPostedElsewhereDuringTheClosingStaysInTheCell;
+// - the import's deletions of payment links, documents and resorting acts
+//   against an allocation or a posting elsewhere: exchange/ImportDeletions_test.cpp,
+//   AnAllocationChangedElsewhereMeanwhileKeepsThePaymentsSumToItsLinks and
+//   ARecordPostedElsewhereMeanwhileIsNotTornFromWhatHangsOnIt.
 // The pay periods' rows here race the commands at random; the moments they
 // rarely hit (a closing run whole between a payroll's look at the period
 // and its claim) are met on purpose in
