@@ -239,18 +239,28 @@ bool TcsQuaxelBonus::SendSale(qx::db::DataSet& Rows, int IdDoc, bool IsReturn, i
         ShowError(r.Answer.ErrorMessage);
         return false;
     }
-    // A sale that stood already was registered by an earlier payment of the
-    // document: this receipt's failure does not take it back.
-    if (r.Was == TBsBooked::From::Booked) return true;
     // The receipt not printed yet says what the server accrued, not the
     // dialog's estimate (its rounding may differ from the programme's).
-    if (!IsReturn && BlockWritten && PrintBonusInfo && !r.Answer.Records.empty() &&
-        BsHasField(r.Answer.Records.front(), "ACCRUED")) {
-        const Variant accrued = BsField(r.Answer.Records.front(), "ACCRUED");
-        if (!accrued.isEmpty())
+    const bool block = !IsReturn && BlockWritten && PrintBonusInfo;
+    auto printAccrued = [&](const Variant& Accrued) {
+        if (!Accrued.isEmpty())
             ReportVariables().Set("KKM_CHECK_HEADER_STRING",
-                                  Variant(BonusSaleBlock(BlockAvailable, BlockSpent, accrued.toMoney())));
+                                  Variant(BonusSaleBlock(BlockAvailable, BlockSpent, Accrued.toMoney())));
+    };
+    // A sale that stood already was registered by an earlier payment of the
+    // document: this receipt's failure does not take it back. What it
+    // accrued is read back from the server.
+    if (r.Was == TBsBooked::From::Booked) {
+        if (block) {
+            if (!clients_->saleInfo) clients_->saleInfo = std::make_unique<TSaleInfo>();
+            TSaleInfo& info = *clients_->saleInfo;
+            info.Open(base + "_" + std::to_string(IdDoc));
+            if (info.ErrorCode() == 0 && !info.Eof()) printAccrued(info.GetField("TITLE_SUMMABONUSIN"));
+        }
+        return true;
     }
+    if (block && !r.Answer.Records.empty() && BsHasField(r.Answer.Records.front(), "ACCRUED"))
+        printAccrued(BsField(r.Answer.Records.front(), "ACCRUED"));
     registeredSale_ = r.RequestId;
     registeredDoc_ = IdDoc;
     return true;

@@ -139,6 +139,13 @@ TEST_F(BonusPaymentTest, TheReceiptsBlockSaysWhatTheServerAccrued) {
     // 5 % of 1000.50 at the server.
     EXPECT_EQ(peer->sales()[0].Accrued, Currency::fromDouble(50.03));
     EXPECT_EQ(headerString(), BonusSaleBlock(Currency(500), Currency(), Currency::fromDouble(50.03)));
+    // Paid again, the sale that stands says what it accrued.
+    ask.CardPaymentsDone();
+    ReportVariables().Set("KKM_CHECK_HEADER_STRING", Variant(BonusSaleBlock(Currency(500), Currency(), Currency(50))));
+    app().responder().whenShown("frmAskChange").key(vk::Return, shift::Ctrl);
+    ASSERT_TRUE(ask.Execute());
+    EXPECT_EQ(peer->sales().size(), 1u);
+    EXPECT_EQ(headerString(), BonusSaleBlock(Currency(500), Currency(), Currency::fromDouble(50.03)));
     // Without a block of the dialog none is made.
     bonus().BlockWritten = false;
     ReportVariables().Set("KKM_CHECK_HEADER_STRING", Variant(std::string()));
