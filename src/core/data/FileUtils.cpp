@@ -93,21 +93,24 @@ struct AppendState {
     }
 };
 
+// The state the child of a fork starts again: set before the handler that
+// does it is registered, so that the handler never waits for the state's
+// first making in a child forked meanwhile.
+AppendState* forkedState = nullptr;
+
 AppendState& appendState() {
     // Never destroyed: a line logged while the program ends still finds it,
     // and so does the thread that closes the kept file.
     static AppendState* const state = [] {
-        auto* s = new AppendState;
+        forkedState = new AppendState;
         // A forked child has a copy of the descriptor, of the same open file
         // and so of the same lock: it opens its own. Nor does it have the
         // other threads, one of which may have held the mutex: it starts
-        // with a state of its own (what the old one held is left to it).
-        ::pthread_atfork(nullptr, nullptr, [] {
-            AppendState& c = appendState();
-            if (c.fd >= 0) ::close(c.fd);
-            new (&c) AppendState;
-        });
-        return s;
+        // with a state of its own. The copy is left open, not closed: its
+        // number may be one another thread of the parent was just letting
+        // go and a third one took; it goes with the child's exec.
+        ::pthread_atfork(nullptr, nullptr, [] { new (forkedState) AppendState; });
+        return forkedState;
     }();
     return *state;
 }
