@@ -66,6 +66,14 @@ protected:
         rows["Summa"].setAsFloat(450);
         rows.post();
     }
+    // Paid again with one tea less: only that sale stands.
+    void payWithOneTeaLess(TShopAskChange& ask) {
+        takeOneOff();
+        ASSERT_TRUE(pay(ask));
+        const auto sales = peer->sales();
+        ASSERT_EQ(sales.size(), 1u);
+        EXPECT_EQ(BsField(sales[0].Records[0], "ROW_QUANTITY").toFloat(), 1.0);
+    }
     TcsQuaxelBonus& bonus() { return *equipment.Bonus; }
     // The receipt of document 7 paid in cash (Ctrl+Enter in the dialog);
     // Then: what the dialog shows when it stays open.
@@ -205,11 +213,7 @@ TEST_F(BonusPaymentTest, AnUnansweredSaleIsTakenBackBeforeTheDocumentIsSoldWithO
     peer->injectFault(TBonusServerPeer::Fault::LoseAnswer, 2, "/SaleEditor.Apply");
     EXPECT_FALSE(pay(ask, false, [](Form&) {}));
     ASSERT_EQ(peer->sales().size(), 1u);
-    takeOneOff();
-    ASSERT_TRUE(pay(ask));
-    const auto sales = peer->sales();
-    ASSERT_EQ(sales.size(), 1u);
-    EXPECT_EQ(BsField(sales[0].Records[0], "ROW_QUANTITY").toFloat(), 1.0);
+    payWithOneTeaLess(ask);
     EXPECT_EQ(peer->applied("/SaleEditor.Cancel"), 1);
 }
 
@@ -221,11 +225,7 @@ TEST_F(BonusPaymentTest, AnUnansweredCancelGoesAgainBeforeTheDocumentsNextSale) 
     peer->injectFault(TBonusServerPeer::Fault::Garbage, 1, "/SaleEditor.Cancel");
     ask.ReverseCardPayments();
     ASSERT_EQ(peer->sales().size(), 1u);
-    takeOneOff();
-    ASSERT_TRUE(pay(ask));
-    const auto sales = peer->sales();
-    ASSERT_EQ(sales.size(), 1u);
-    EXPECT_EQ(BsField(sales[0].Records[0], "ROW_QUANTITY").toFloat(), 1.0);
+    payWithOneTeaLess(ask);
 }
 
 // The sale of a receipt whose end is not known is set aside with its card

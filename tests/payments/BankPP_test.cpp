@@ -79,6 +79,16 @@ protected:
         if (at < Id) value("SELECT GEN_ID(PlatBank, " + std::to_string(Id - at) + ") FROM RDB$DATABASE");
     }
     static int64_t count(const std::string& Sql, const TSqlParamValues& P = {}) { return value(Sql, P).asInt64(); }
+    // The order's card: the kind of payment chosen, the sum typed, OK
+    // pressed; whether the card stayed open.
+    bool typeSumAndOk(TfrmBankPP& k, const char* Sum) {
+        k.cmbKindPlat->selectByUser(0);
+        k.setActiveControl(k.edtSumma);
+        k.typeText(Sum);
+        boxes.clear();
+        k.BtnOk1Click();
+        return k.modalResult() != mr::Ok;
+    }
     // The user field "Особые отметки" (DOPNOTE) of the orders, in the
     // additional-information register 7, shown in the register's list.
     static void noteField(bool Required) {
@@ -418,12 +428,7 @@ TEST_F(BankPPTest, ARefusedWriteIsNotLoggedAndPaidOrdersAreOnlyViewed) {
     app().responder().whenShown("TfrmBankPP").action([&](Form& f) {
         auto& k = dynamic_cast<TfrmBankPP&>(f);
         EXPECT_EQ(k.Mode(), 2);
-        k.cmbKindPlat->selectByUser(0);
-        f.setActiveControl(k.edtSumma);
-        f.typeText("250");
-        boxes.clear();
-        k.BtnOk1Click();
-        stayedOpen = f.modalResult() != mr::Ok;
+        stayedOpen = typeSumAndOk(k, "250");
         EXPECT_EQ(boxes.size(), 1u);
         if (!boxes.empty()) {
             EXPECT_EQ(boxes.back().rfind("Ошибка при записи данных: <", 0), 0u) << boxes.back();
@@ -952,12 +957,7 @@ TEST_F(BankPPTest, ADraftPaidElsewhereWhileItsCardIsOpenIsNotWrittenOver) {
         SecondWorkstation other(shop->Connection());
         std::vector<std::string> otherErrors;
         EXPECT_EQ(ChangeBankPPStatus(other.shop, {1}, 1, otherErrors), std::vector<int>{1});
-        k.cmbKindPlat->selectByUser(0);
-        f.setActiveControl(k.edtSumma);
-        f.typeText("250");
-        boxes.clear();
-        k.BtnOk1Click();
-        stayedOpen = f.modalResult() != mr::Ok;
+        stayedOpen = typeSumAndOk(k, "250");
         EXPECT_EQ(boxes, std::vector<std::string>{
                              "Ошибка при записи данных: <Статус документа изменен на другой рабочей станции>"});
         f.setModalResult(mr::Cancel);
