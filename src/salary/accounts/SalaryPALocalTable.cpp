@@ -202,6 +202,9 @@ TSalaryPersonalAccounts::TEntriesRead TSalaryPersonalAccounts::ReadPersonalAccou
         BuhTexts->SetString(key, BuhTexts->GetString(key) + entry);
         read[id].Splits += entry;
     }
+    if (DayLists)
+        for (auto& [id, entry] : read)
+            if (const auto days = DayLists->find(id); days != DayLists->end()) entry.Days = days->second;
     return read;
 }
 
@@ -383,11 +386,23 @@ bool TSalaryPersonalAccounts::WritePersonalAccount(int IdEmpKartBySeason, int Id
         }
         local.close();
         if (byDays) {
+            // An entry whose days the window left as it read them keeps what
+            // a time sheet on another workstation wrote to them since.
+            const std::vector<std::string> noDays;
+            const auto leftAlone = [&](int Entry) {
+                const auto read = Read.find(Entry);
+                const auto now = DayLists.find(Entry);
+                return read != Read.end() && read->second.Days == (now == DayLists.end() ? noDays : now->second);
+            };
+            std::vector<int64_t> dayEntries;
+            for (int64_t id : present)
+                if (!leftAlone(int(id))) dayEntries.push_back(id);
             TSortedList dayValues;
             for (const auto& [entry, lines] : DayLists) {
                 // A read entry deleted meanwhile on another workstation
                 // takes its days with it.
                 if (Read.count(entry) && std::find(present.begin(), present.end(), entry) == present.end()) continue;
+                if (leftAlone(entry)) continue;
                 TSortedList list;
                 for (const std::string& l : lines) {
                     const size_t eq = l.find('=');
@@ -423,7 +438,7 @@ bool TSalaryPersonalAccounts::WritePersonalAccount(int IdEmpKartBySeason, int Id
             }
             std::string error;
             int written = 0;
-            if (!sheet->WriteSheetByDays(IdList(present), TDateTime(), TDateTime(), dayValues, error, {}, &written))
+            if (!sheet->WriteSheetByDays(IdList(dayEntries), TDateTime(), TDateTime(), dayValues, error, {}, &written))
                 throw std::runtime_error(error);
             // Days moved within an entry change what the account is
             // calculated from, though the entry's own values stay.

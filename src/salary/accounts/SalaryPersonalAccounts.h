@@ -177,6 +177,8 @@ public:
     struct TEntryRead {
         std::map<std::string, qx::db::Value> Columns;
         std::string Splits;
+        // Its day lines as read (with sheets by days).
+        std::vector<std::string> Days;
     };
     using TEntriesRead = std::map<int, TEntryRead>;
 

@@ -9,6 +9,8 @@
 #include "support/TempDir.h"
 #include "trade/TradeCoreInstalled.h"
 
+#include "support/OtherWorkstation.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -207,6 +209,42 @@ TEST_F(SalaryPALocalTableTest, TheWindowsRowsAreWrittenBack) {
     local->execSql("UPDATE " + table + " SET IdBuhSchet = 0 WHERE Id = 501");
     ASSERT_TRUE(a.WritePersonalAccount(1, 3, *local, table, read, {}, week, norms, error)) << error;
     EXPECT_EQ(count("SELECT COUNT(*) FROM sl_PABuhSchets"), 0);
+}
+
+// The days of an entry the window left alone keep what a time sheet on
+// another workstation wrote to them after the window read the account; an
+// entry whose days the window changed gets the window's.
+TEST_F(SalaryPALocalTableTest, DaysWrittenElsewhereStayUnlessTheWindowChangedThem) {
+    TSalaryPersonalAccounts& a = accounts();
+    TSortedList norms;
+    norms.SetString("3", "8");
+    const std::string table = a.CreatePALocalTable(*local);
+    std::map<int, std::vector<std::string>> days;
+    TSortedList splits;
+    const TSalaryPersonalAccounts::TEntriesRead read = a.ReadPersonalAccount(1, *local, table, &days, &splits, "");
+    qx::test::OtherWorkstation other(shop->Connection());
+    {
+        qx::db::Transaction tx(other.connection.Attachment());
+        qx::db::Statement up(other.connection.Attachment(),
+                             "UPDATE sl_PASheetByDays SET NHour = 6, NDay = 0.75 WHERE Id = 701");
+        up.execute(tx);
+        tx.commit();
+    }
+    const auto hours = [&] { return value("SELECT NHour FROM sl_PASheetByDays WHERE Id = 701").asString(); };
+    local->execSql("UPDATE " + table + " SET Summa = 1200 WHERE Id = 501");
+    std::string error;
+    ASSERT_TRUE(a.WritePersonalAccount(1, 8, *local, table, read, splits, days, norms, error)) << error;
+    EXPECT_EQ(hours(), "6");
+    EXPECT_EQ(value("SELECT Summa FROM sl_PersonalAccount WHERE Id = 501").asString(), "1200");
+    days[503][0] = "04.03.2024=5";
+    const TSalaryPersonalAccounts::TEntriesRead again = [&] {
+        local->execSql("DELETE FROM " + table);
+        std::map<int, std::vector<std::string>> d;
+        TSortedList t;
+        return a.ReadPersonalAccount(1, *local, table, &d, &t, "");
+    }();
+    ASSERT_TRUE(a.WritePersonalAccount(1, 8, *local, table, again, splits, days, norms, error)) << error;
+    EXPECT_EQ(hours(), "5");
 }
 
 } // namespace
