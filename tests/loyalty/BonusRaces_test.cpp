@@ -82,6 +82,15 @@ void oneCertificate(TcsQuaxelSaleCert& Cert, bool Local, int Id, const char* Cod
     Cert.CertId = Id;
 }
 
+// The server's certificate С-1000 alone in the list, with its rest, paying
+// Pays.
+void certificateList(TcsQuaxelSaleCert& Cert, int Id, Currency Rest, Currency Pays) {
+    oneCertificate(Cert, false, Id, "С-1000", "4600000001000");
+    Cert.ClearCertificates();
+    Cert.AddCertificate(Id, "С-1000", "4600000001000", Rest, Pays);
+    Cert.CertId = Id;
+}
+
 // The same document paid by the same certificate on two workstations: the
 // second finds the first's charge where it writes (waiting for its lock
 // while it is made) and refuses; a first killed half-way leaves nothing,
@@ -172,10 +181,7 @@ TEST_F(BonusRaceTest, ACertificatePaymentWhoseAnswerWasLost) {
     // Receipts of no document, each its own payment however alike.
     for (int i = 0; i < 2; ++i) {
         TcsQuaxelSaleCert free;
-        oneCertificate(free, false, cert, "С-1000", "4600000001000");
-        free.ClearCertificates();
-        free.AddCertificate(cert, "С-1000", "4600000001000", Currency(400), Currency(100));
-        free.CertId = cert;
+        certificateList(free, cert, Currency(400), Currency(100));
         EXPECT_EQ(free.PayBySaleCert(0, 3), 0);
     }
     EXPECT_EQ(BsField(peer->certificate(cert), "SumRest").toMoney(), Currency(200));
@@ -183,12 +189,7 @@ TEST_F(BonusRaceTest, ACertificatePaymentWhoseAnswerWasLost) {
     // dialog opened again: the same request, one charge.
     {
         TcsQuaxelSaleCert free;
-        auto list = [&](Currency Pays) {
-            oneCertificate(free, false, cert, "С-1000", "4600000001000");
-            free.ClearCertificates();
-            free.AddCertificate(cert, "С-1000", "4600000001000", Currency(200), Pays);
-            free.CertId = cert;
-        };
+        auto list = [&](Currency Pays) { certificateList(free, cert, Currency(200), Pays); };
         list(Currency(100));
         peer->injectFault(TBonusServerPeer::Fault::LoseAnswer, 2, "/CertMoveEditor.Apply");
         EXPECT_EQ(free.PayBySaleCert(0, 3), kBsNoAnswer);
@@ -211,10 +212,7 @@ TEST_F(BonusRaceTest, ACertificatePaymentWhoseAnswerWasLost) {
     {
         const size_t moves = peer->certificateMoves().size();
         TcsQuaxelSaleCert again;
-        oneCertificate(again, false, cert, "С-1000", "4600000001000");
-        again.ClearCertificates();
-        again.AddCertificate(cert, "С-1000", "4600000001000", Currency(30), Currency(50));
-        again.CertId = cert;
+        certificateList(again, cert, Currency(30), Currency(50));
         EXPECT_EQ(again.PayBySaleCert(0, 3), 0);
         EXPECT_EQ(peer->certificateMoves().size(), moves);
     }
