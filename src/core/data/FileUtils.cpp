@@ -76,6 +76,9 @@ struct AppendState {
     std::condition_variable opened;
     std::string path; // as it was opened by
     int fd = -1;
+    // The file the descriptor holds: it keeps its number while open.
+    dev_t device = 0;
+    ino_t inode = 0;
     // The device last asked for its kind of file system: asking a shared
     // folder's may take a call to its server.
     dev_t askedDevice = 0;
@@ -148,13 +151,20 @@ bool appendText(std::string_view fileName, const std::string& text) noexcept {
         std::lock_guard lock(s.mutex);
         if (s.fd >= 0 && s.path != path) s.close();
         bool held = false;
-        struct stat kept {}, named {};
+        struct stat named {};
         for (int attempt = 0; attempt < 20 && !held; ++attempt) {
             if (s.fd < 0) {
                 // Others may read a log, never write into it.
                 // A link planted in its place is refused, not followed.
                 s.fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
                 if (s.fd < 0) return false;
+                struct stat opened {};
+                if (::fstat(s.fd, &opened) != 0) {
+                    s.close();
+                    return false;
+                }
+                s.device = opened.st_dev;
+                s.inode = opened.st_ino;
                 s.path = path;
                 s.lastAppend = std::chrono::steady_clock::now();
                 s.opened.notify_one();
@@ -168,15 +178,16 @@ bool appendText(std::string_view fileName, const std::string& text) noexcept {
             // block goes to the file the name names now, never into one that
             // is gone. The name itself is looked at, not a link put in its
             // place (one to the moved file would pass): a link makes the
-            // open again, which refuses it.
-            held = ::fstat(s.fd, &kept) == 0 && kept.st_nlink > 0 && ::lstat(path.c_str(), &named) == 0 &&
-                   kept.st_dev == named.st_dev && kept.st_ino == named.st_ino;
+            // open again, which refuses it. A name that names the held file
+            // is a link it has, so a deleted one fails here as well; nor can
+            // its number go to another file while it is held open.
+            held = ::lstat(path.c_str(), &named) == 0 && named.st_dev == s.device && named.st_ino == s.inode;
             if (!held) s.close();
         }
         if (!held) return false;
-        if (!s.asked || s.askedDevice != kept.st_dev) {
+        if (!s.asked || s.askedDevice != s.device) {
             s.askedLocal = keptOnThisFileSystem(s.fd);
-            s.askedDevice = kept.st_dev;
+            s.askedDevice = s.device;
             s.asked = true;
         }
         const bool ok = writeAll(s.fd, text);
