@@ -2,6 +2,8 @@
 #include "documents/ReestrSettings.h"
 #include "prices/ChangeCenaR.h"
 #include "core/data/GenId.h"
+#include "core/data/LockedState.h"
+#include "core/data/qxSqlConnection.h"
 
 #include "core/data/AppExceptionHandler.h"
 #include "core/data/SelectRows.h"
@@ -313,10 +315,19 @@ void TfrmChangeCena::DeleteClick() {
     }
     if (!AskQuestion("Переоценка", "Удалить документ переоценки?")) return;
     try {
-        // Rows, log and header together.
-        OwnGlobalTransaction unit(MainShop->Connection());
-        const TSelectedRows h = SelectRows(MainConnectionName, "SELECT NDoc, DateDoc, Prim FROM ChangeCena_H WHERE Id = :Id",
-                                           {{"Id", qx::db::Value(id)}});
+        // Rows, log and header together, from a draft only: the list's
+        // status may be older than a posting on another workstation, whose
+        // rows are what taking it back restores the old prices from.
+        TqxSqlConnection& conn = MainShop->Connection();
+        OwnGlobalTransaction unit(conn);
+        const TSelectedRows h = RequireLockedState(
+            conn, {.Table = "ChangeCena_H",
+                   .KeyColumn = "Id",
+                   .Key = qx::db::Value(id),
+                   .Columns = "NDoc, DateDoc, Prim, Status",
+                   .Allows = [](const TSelectedRows& R) { return !R.Empty() && R.First("STATUS").asIntOr(0) == 0; },
+                   .Refusal = "Удалять можно только документ со статусом <Черновик>",
+                   .Busy = {}});
         MainShop->ShopChangeCena->DeleteRows(id);
         if (MainShop->User && !h.Empty())
             MainShop->User->WriteDocAction(
@@ -325,7 +336,7 @@ void TfrmChangeCena::DeleteClick() {
                     FormatDateTime("dd.mm.yyyy", h.Field(0, "DATEDOC").isEmpty() ? TDateTime() : h.Field(0, "DATEDOC").asDateTime()) +
                     " (" + (h.Field(0, "PRIM").isEmpty() ? std::string() : h.Field(0, "PRIM").asString()) + ")",
                 0);
-        ExecStatement(MainConnectionName, "DELETE FROM ChangeCena_H WHERE Id = :Id AND Status = 0", {{"Id", qx::db::Value(id)}});
+        ExecStatement(MainConnectionName, "DELETE FROM ChangeCena_H WHERE Id = :Id", {{"Id", qx::db::Value(id)}});
         unit.commit();
     } catch (const std::exception& e) {
         ShowError(e.what());

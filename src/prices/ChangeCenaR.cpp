@@ -2,6 +2,8 @@
 
 #include "core/data/CommonUtil.h"
 #include "core/data/GenId.h"
+#include "core/data/LockedState.h"
+#include "core/data/qxSqlConnection.h"
 #include "core/data/SelectRows.h"
 #include "core/data/ShopTransaction.h"
 #include "core/data/StrProc.h"
@@ -509,7 +511,22 @@ bool TfrmChangeCena_R::Save() {
     const auto d = dtpDate->value();
     const TDateTime date = d ? TDateTime::fromDays(std::chrono::floor<std::chrono::days>(*d)) : TDateTime::today();
     try {
-        OwnGlobalTransaction unit(MainShop->Connection());
+        TqxSqlConnection& conn = MainShop->Connection();
+        OwnGlobalTransaction unit(conn);
+        // Written only over a draft, under the row lock its posting takes:
+        // an act posted (its prices in force) or deleted on another
+        // workstation while this window was open is not made a draft again.
+        const TSelectedRows stored = LockStateRow(conn.Transaction(conn.GlobalTransDesc.TransactionID),
+                                                  {.Table = "ChangeCena_H",
+                                                   .KeyColumn = "Id",
+                                                   .Key = qx::db::Value(IdAct),
+                                                   .Columns = "Status",
+                                                   .Allows = {},
+                                                   .Refusal = {},
+                                                   .Busy = {}});
+        if (stored.Empty() && Mode != 1) throw TStateRefused("Документ удален с другой рабочей станции");
+        if (!stored.Empty() && stored.First("STATUS").asIntOr(0) != 0)
+            throw TStateRefused("Редактировать можно только документы в статусе <Черновик>");
         // The act's object of accounting: the chosen one in a group with
         // price columns, else the group's stock-keeping object.
         qx::db::Value object = SelectOneValue(

@@ -138,6 +138,79 @@ TEST_F(ChangeCenaRTest, ANewActIsSavedWholeOrNotAtAll) {
 }
 
 
+// Another workstation posts, or deletes, the act while this one has it open
+// or listed as a draft: the posted act keeps its status and its rows (taking
+// it back restores the old prices from them), the deleted one stays deleted.
+TEST_F(ChangeCenaRTest, AnActPostedOrDeletedElsewhereIsNotWrittenOverNorStripped) {
+    user.Rights.SetText("302=,1,2,3,4,\r\n");
+    auto w = makeForm<TfrmChangeCena>(nullptr);
+    w->Open(1, 302);
+    app().responder().whenShown("frmChangeCena_R").action([](Form& f) {
+        auto& a = dynamic_cast<TfrmChangeCena_R&>(f);
+        ASSERT_TRUE(a.AddItem("M1", "12"));
+        a.edtPrim->setText("осень");
+        a.BtnOk1->click();
+    });
+    w->InsertClick();
+    const int id = w->CurrentId();
+    ASSERT_GT(id, 0);
+    const std::string act = std::to_string(id);
+    const auto stored = [&] {
+        return value("SELECT COALESCE((SELECT Status || ' ' || Trim(Prim) FROM ChangeCena_H WHERE Id = " + act +
+                     "), 'нет') || ' ' || (SELECT COUNT(*) FROM ChangeCena_R WHERE IdDoc = " + act + ") FROM RDB$DATABASE")
+            .asString();
+    };
+    std::string error;
+    // Posted while its window is open.
+    app().responder().whenShown("frmChangeCena_R").action([&](Form& f) {
+        auto& a = dynamic_cast<TfrmChangeCena_R&>(f);
+        ASSERT_TRUE(shop->ShopChangeCena->SetStatusFinal(id, error)) << error;
+        a.edtPrim->setText("зима");
+        boxes.clear();
+        EXPECT_FALSE(a.Save());
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].find("Редактировать можно только документы в статусе <Черновик>"), std::string::npos);
+        a.setModalResult(mr::Cancel);
+    });
+    answer = 1;
+    ASSERT_TRUE(w->qActs.locate("ID", qx::db::Value(id)));
+    w->EditClick();
+    EXPECT_EQ(stored(), "1 осень 1");
+    EXPECT_DOUBLE_EQ(value("SELECT Cena_R FROM LabelCena WHERE IdLabel = 601 AND IdShop = 1").asDouble(), 12);
+    // Posted while the register still lists it as a draft.
+    ASSERT_TRUE(shop->ShopChangeCena->SetStatusDraft(id, error)) << error;
+    w->RefreshList();
+    ASSERT_TRUE(w->qActs.locate("ID", qx::db::Value(id)));
+    ASSERT_TRUE(shop->ShopChangeCena->SetStatusFinal(id, error)) << error;
+    boxes.clear();
+    w->DeleteClick();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_NE(boxes[1].find("Удалять можно только документ со статусом <Черновик>"), std::string::npos);
+    EXPECT_EQ(stored(), "1 осень 1");
+    ASSERT_TRUE(shop->ShopChangeCena->SetStatusDraft(id, error)) << error;
+    EXPECT_DOUBLE_EQ(value("SELECT Cena_R FROM LabelCena WHERE IdLabel = 601 AND IdShop = 1").asDouble(), 10);
+    // Deleted from another register while its window is open.
+    w->RefreshList();
+    app().responder().whenShown("frmChangeCena_R").action([&](Form& f) {
+        auto& a = dynamic_cast<TfrmChangeCena_R&>(f);
+        auto other = makeForm<TfrmChangeCena>(nullptr);
+        other->Open(1, 302);
+        ASSERT_TRUE(other->qActs.locate("ID", qx::db::Value(id)));
+        other->DeleteClick();
+        other->close();
+        ASSERT_EQ(stored(), "нет 0");
+        boxes.clear();
+        EXPECT_FALSE(a.Save());
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].find("Документ удален с другой рабочей станции"), std::string::npos);
+        a.setModalResult(mr::Cancel);
+    });
+    ASSERT_TRUE(w->qActs.locate("ID", qx::db::Value(id)));
+    w->EditClick();
+    EXPECT_EQ(stored(), "нет 0");
+    w->close();
+}
+
 TEST_F(ChangeCenaRTest, TheRealQuantityCardSetsTheRevaluedQuantity) {
     user.Rights.SetText("302=,1,2,3,4,\r\n");
     auto w = makeForm<TfrmChangeCena>(nullptr);
