@@ -63,7 +63,7 @@ std::optional<std::string> KartByCellDeleteRefusal(double Kol0, double KolTek) {
 }
 
 int SaveKartByCellCard(int Id, int IdSection, int IdLabel, int IdPartSection, int IdStellage, int IdCell,
-                       double OldKol0, double Kol0) {
+                       double Kol0) {
     TSqlParamValues p = {{"IdSection", qx::db::Value(IdSection)},     {"IdLabel", qx::db::Value(IdLabel)},
                          {"IdPartSection", qx::db::Value(IdPartSection)}, {"IdStellage", qx::db::Value(IdStellage)},
                          {"IdCell", qx::db::Value(IdCell)},           {"Kol0", qx::db::Value(Kol0)}};
@@ -80,12 +80,13 @@ int SaveKartByCellCard(int Id, int IdSection, int IdLabel, int IdPartSection, in
          {"IdPartSection", qx::db::Value(IdPartSection)},
          {"IdStellage", qx::db::Value(IdStellage)},
          {"IdCell", qx::db::Value(IdCell)},
-         {"Kol0", qx::db::Value(Kol0)},
-         {"OldKol0", qx::db::Value(OldKol0)}};
+         {"Kol0", qx::db::Value(Kol0)}};
     // The current quantity follows the change of the opening one in the
-    // statement itself, so a post made meanwhile is kept.
+    // statement itself, from the opening quantity stored: a post made
+    // meanwhile is kept, and so is another workstation's change of the
+    // opening quantity saved since this card was read.
     if (execCellStatement("UPDATE KartByCell SET IdPartSection = :IdPartSection, IdStellage = :IdStellage, "
-                          "IdCell = :IdCell, KolTek = KolTek - :OldKol0 + :Kol0, Kol0 = :Kol0 WHERE Id = :Id",
+                          "IdCell = :IdCell, KolTek = KolTek - Kol0 + :Kol0, Kol0 = :Kol0 WHERE Id = :Id",
                           p) != 1)
         throw std::runtime_error("Карточка места хранения не найдена");
     return Id;
@@ -616,7 +617,7 @@ void TfrmKartByCell::editCard(bool New) {
     }
     if (card.showModal() != mr::Ok) return;
     const int id = SaveKartByCellCard(New ? 0 : intOf(qKartByCell, "ID"), idSection_, idLabel_, card.PartSection(),
-                                      card.Stellage(), card.Cell(), oldKol0, card.edtKol0->valueOr0());
+                                      card.Stellage(), card.Cell(), card.edtKol0->valueOr0());
     if (New) firstCard_ = false;
     BtnRefreshClick();
     qKartByCell.locate("ID", qx::db::Value(id));

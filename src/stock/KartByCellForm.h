@@ -44,10 +44,10 @@ std::optional<std::string> KartByCellDeleteRefusal(double Kol0, double KolTek);
 std::optional<std::string> KartByCellEditRefusal(TDateTime MinDate, TDateTime DateActual);
 
 // Writes a cell card: a new one (Id 0) with KolTek = Kol0, or an existing
-// one whose place changes and whose KolTek moves by the change of Kol0 in
-// the same statement. The card's id.
+// one whose place changes and whose KolTek moves by the change of the
+// stored Kol0 in the same statement. The card's id.
 int SaveKartByCellCard(int Id, int IdSection, int IdLabel, int IdPartSection, int IdStellage, int IdCell,
-                       double OldKol0, double Kol0);
+                       double Kol0);
 
 // ---- the places of a document's rows -----------------------------------------------------------
 // While a document is edited, the storage places of its rows live in a

@@ -81,9 +81,16 @@ TEST(KartByCellRules, OpeningQuantitiesAreRefusedOnceTheActualityDatePassesTheSt
 TEST_F(KartByCellFormTest, ChangingTheOpeningQuantityMovesTheCurrentOneBySoMuch) {
     exec("INSERT INTO KartByCell (Id, IdSection, IdLabel, IdPartSection, IdStellage, IdCell, Kol0, KolTek) "
          "VALUES (1, 10, 100, 1, 1, 1, 5, 6)");
-    SaveKartByCellCard(1, 10, 100, 1, 2, 3, 5, 8);
+    SaveKartByCellCard(1, 10, 100, 1, 2, 3, 8);
     EXPECT_DOUBLE_EQ(number("SELECT KolTek FROM KartByCell WHERE Id = 1"), 9);
     EXPECT_DOUBLE_EQ(number("SELECT IdStellage * 10 + IdCell FROM KartByCell WHERE Id = 1"), 23);
+    // Two workstations' cards opened on an opening quantity of 8, saved in
+    // turn with 15 and 12: the current quantity ends 12 - 8 above where it
+    // was, as the opening one does.
+    SaveKartByCellCard(1, 10, 100, 1, 2, 3, 15);
+    SaveKartByCellCard(1, 10, 100, 1, 2, 3, 12);
+    EXPECT_DOUBLE_EQ(number("SELECT KolTek FROM KartByCell WHERE Id = 1"), 13);
+    EXPECT_DOUBLE_EQ(number("SELECT Kol0 FROM KartByCell WHERE Id = 1"), 12);
 }
 
 TEST_F(KartByCellFormTest, TheFirstNewCardOfAnItemStartsWithItsCardIndexStock) {
