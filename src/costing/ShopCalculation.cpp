@@ -4,6 +4,7 @@
 #include "core/data/CommonUtil.h"
 #include "core/data/CommonUtilDataSet.h"
 #include "core/data/GenId.h"
+#include "core/data/LockedState.h"
 #include "core/data/ModifySettingU.h"
 #include "core/data/ReportVariables.h"
 #include "core/data/SelectRows.h"
@@ -104,8 +105,8 @@ constexpr const char* kWriteOffNote = "Формирование документ
 
 // A refusal that stops the write-off and takes back all it did; its text is
 // what the user reads.
-struct WriteOffRefused : std::runtime_error {
-    using std::runtime_error::runtime_error;
+struct WriteOffRefused : TStateRefused {
+    using TStateRefused::TStateRefused;
 };
 
 double writeOffNumber(const qx::db::Value& V) { return V.isNull() ? 0.0 : V.asNumber(); }
@@ -198,19 +199,29 @@ int TShopCalculation::MakeOutFactoryDoc(int IdDoc) {
             tell("Не найдено строк документа");
             return 0;
         }
+        OwnGlobalTransaction tx(s.Connection());
+        // The receipt is held while its write-offs are made again: a second
+        // workstation forming them meanwhile waits, then finds these and
+        // takes them back, instead of writing the components off twice.
+        RequireLockedState(s.Connection(), {.Table = "Main",
+                                            .KeyColumn = "Id",
+                                            .Key = qx::db::Value(IdDoc),
+                                            .Columns = "Id",
+                                            .Allows = {},
+                                            .Refusal = "Не найден документа ID=" + std::to_string(IdDoc),
+                                            .Busy = {}});
         if (!SelectRows(db, "SELECT Id FROM Main WHERE IdParentDoc = :IdDoc AND Type1 = 0 AND Status > 1",
                         {{"IdDoc", qx::db::Value(IdDoc)}})
                  .Empty()) {
             tell("Есть закрытые документы 'Списание в производство'");
             return 0;
         }
-
-        OwnGlobalTransaction tx(s.Connection());
         // The earlier write-offs go through the document service: posted
         // ones are taken back to draft first, so their stock comes back.
         const TSelectedRows earlier =
             SelectRows(db, "SELECT Id, Status FROM Main WHERE IdParentDoc = :IdDoc AND Type1 = 0 ORDER BY Id",
                        {{"IdDoc", qx::db::Value(IdDoc)}});
+        if (StepProbe) StepProbe("earlier read");
         for (const auto& row : earlier.Rows) {
             const int id = qx::db::intOf(row[0]);
             std::string error;
@@ -327,7 +338,9 @@ int TShopCalculation::MakeOutFactoryDoc(int IdDoc) {
         }
         head.close();
         tx.commit();
-    } catch (const WriteOffRefused& e) {
+    } catch (const TStateRefused& e) {
+        // A document's service said no, or the receipt is gone or held too
+        // long elsewhere: nothing is kept.
         formed = 0;
         missingArticle = false;
         tell(e.what());

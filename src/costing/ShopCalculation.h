@@ -59,6 +59,10 @@ public:
     int MakeOutFactoryDoc(int IdDoc);
     // The last message of MakeOutFactoryDoc (empty after a clean run).
     std::string ErrorText;
+    // Called at the named steps of a run ("earlier read": the write-offs to
+    // take back are read, nothing written yet); for tests that put another
+    // workstation's run in between.
+    std::function<void(std::string_view Step)> StepProbe;
 
     std::unique_ptr<TcsQuery> CompositionQuery;
 

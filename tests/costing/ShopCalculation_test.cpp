@@ -11,6 +11,8 @@
 #include "trade/core/Moves.h"
 #include "trade/core/TradeCoreHooks.h"
 
+#include "support/OtherWorkstation.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -234,6 +236,30 @@ TEST_F(MakeOutFactoryDocTest, AFailedPostingLeavesTheEarlierSetAsItWas) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].find("Ошибка при проведении документа"), std::string::npos) << boxes[0];
     EXPECT_EQ(ids(), first);
+    EXPECT_EQ(writeOffs(), (std::vector<std::string>{"101 501 1 5 50/10 П-1: 5=4", "102 501 1 5 50/10 П-1: 6=2"}));
+    EXPECT_DOUBLE_EQ(stock(5, 101), 96);
+    EXPECT_DOUBLE_EQ(stock(6, 102), 98);
+}
+
+// Another workstation forms the same receipt's write-offs while this one
+// is between reading the set to take back and writing its own: it waits
+// for the receipt and is told to try again, and the materials leave stock
+// once.
+TEST_F(MakeOutFactoryDocTest, TwoWorkstationsFormingOneReceiptAtOnceWriteItsMaterialsOffOnce) {
+    qx::test::OtherWorkstation other(shop->Connection());
+    TShopCalculation there(other.shop);
+    there.IdTypeOperCosting = 50;
+    there.IdMovesOutFactory = "5";
+    there.IdMovesInFactory = "3";
+    TShopCalculation& here = shop->Service<TShopCalculation>();
+    int formedThere = -1;
+    here.StepProbe = [&](std::string_view Step) {
+        if (Step == "earlier read") formedThere = there.MakeOutFactoryDoc(1000);
+    };
+    EXPECT_EQ(run(), 2);
+    here.StepProbe = nullptr;
+    EXPECT_EQ(formedThere, 0);
+    EXPECT_EQ(there.ErrorText, "Данные обрабатываются на другой рабочей станции. Повторите попытку позже");
     EXPECT_EQ(writeOffs(), (std::vector<std::string>{"101 501 1 5 50/10 П-1: 5=4", "102 501 1 5 50/10 П-1: 6=2"}));
     EXPECT_DOUBLE_EQ(stock(5, 101), 96);
     EXPECT_DOUBLE_EQ(stock(6, 102), 98);
