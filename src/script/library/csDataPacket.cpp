@@ -18,6 +18,15 @@ namespace db = qx::db;
 
 namespace data_packet {
 
+// A limit of the reader's passed: the packet's own error, with its text.
+template <class Take> void limit(Take take) {
+    try {
+        take();
+    } catch (const qx::os::ReadLimitError& e) {
+        throw db::DataSetError(std::string("Пакет данных не прочитан: ") + e.what());
+    }
+}
+
 struct TypeName {
     db::FieldType type;
     const char* name;
@@ -190,8 +199,10 @@ void SaveDataPacketFile(db::DataSet& DataSet, const std::string& FileName) {
     if (!out) throw db::DataSetError("Не удается записать файл \"" + FileName + "\"");
 }
 
-void LoadDataPacket(db::ClientDataSet& DataSet, std::string_view Text) {
+void LoadDataPacket(db::ClientDataSet& DataSet, std::string_view Text, const qx::os::ReadLimits& Limits) {
     using namespace data_packet;
+    qx::os::ReadBudget budget(Limits);
+    limit([&] { budget.file(Text.size()); });
     pugi::xml_document doc;
     if (!doc.load_buffer(Text.data(), Text.size(), pugi::parse_default, pugi::encoding_auto))
         throw db::DataSetError("Файл не является пакетом данных");
@@ -200,6 +211,7 @@ void LoadDataPacket(db::ClientDataSet& DataSet, std::string_view Text) {
     if (!packet || !fields) throw db::DataSetError("Файл не является пакетом данных");
     std::vector<db::FieldDef> defs;
     for (pugi::xml_node x : fields.children("FIELD")) {
+        limit([&] { budget.cells(); });
         db::FieldDef d;
         d.name = x.attribute("attrname").as_string();
         const std::string type = x.attribute("fieldtype").as_string();
@@ -217,9 +229,13 @@ void LoadDataPacket(db::ClientDataSet& DataSet, std::string_view Text) {
     // Everything is read before the dataset changes, so a bad row leaves it as it was.
     std::vector<std::vector<db::Value>> rows;
     for (pugi::xml_node row : packet.child("ROWDATA").children("ROW")) {
+        // A row of no attributes still makes a value of every field.
+        limit([&] { budget.cells(defs.size()); });
         std::vector<db::Value> values;
+        values.reserve(defs.size());
         for (const db::FieldDef& d : defs) {
             pugi::xml_attribute a = row.attribute(d.name.c_str());
+            if (a) limit([&] { budget.text(std::strlen(a.value())); });
             try {
                 values.push_back(a ? readValue(d.type, a.value()) : db::Value::null());
             } catch (const std::logic_error&) {
@@ -244,11 +260,15 @@ void LoadDataPacket(db::ClientDataSet& DataSet, std::string_view Text) {
     DataSet.first();
 }
 
-void LoadDataPacketFile(db::ClientDataSet& DataSet, const std::string& FileName) {
+void LoadDataPacketFile(db::ClientDataSet& DataSet, const std::string& FileName, const qx::os::ReadLimits& Limits) {
     using namespace data_packet;
-    std::ifstream in(FileName, std::ios::binary);
+    std::ifstream in(FileName, std::ios::binary | std::ios::ate);
     if (!in) throw db::DataSetError("Не удается открыть файл \"" + FileName + "\"");
+    // Refused before it is read whole.
+    const std::streamoff size = in.tellg();
+    limit([&] { qx::os::ReadBudget(Limits).file(size > 0 ? static_cast<std::uint64_t>(size) : 0); });
+    in.seekg(0);
     std::ostringstream s;
     s << in.rdbuf();
-    LoadDataPacket(DataSet, s.str());
+    LoadDataPacket(DataSet, s.str(), Limits);
 }

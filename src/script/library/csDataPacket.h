@@ -14,6 +14,8 @@
 // ("bin.hex") as Base64; a null value has no attribute. A memo read as Base64
 // that is no UTF-8 is code page 1251 text of the single-byte program.
 
+#include "platform/os/ReadBudget.h"
+
 #include <string>
 #include <string_view>
 
@@ -28,6 +30,9 @@ void SaveDataPacketFile(qx::db::DataSet& DataSet, const std::string& FileName);
 
 // Replaces the fields and records of the dataset with those of the packet;
 // the dataset is open afterwards on the first record, its change log empty.
-// A text that is no data packet raises qx::db::DataSetError.
-void LoadDataPacket(qx::db::ClientDataSet& DataSet, std::string_view Text);
-void LoadDataPacketFile(qx::db::ClientDataSet& DataSet, const std::string& FileName);
+// A text that is no data packet, or one that asks for more than the limits
+// let be read (a packet comes from anywhere: a few bytes per field and row
+// make fields times rows values), raises qx::db::DataSetError.
+void LoadDataPacket(qx::db::ClientDataSet& DataSet, std::string_view Text, const qx::os::ReadLimits& Limits = {});
+void LoadDataPacketFile(qx::db::ClientDataSet& DataSet, const std::string& FileName,
+                        const qx::os::ReadLimits& Limits = {});

@@ -3,9 +3,11 @@
 // database.
 
 #include "script/library/csDataClasses.h"
+#include "script/library/csDataPacket.h"
 
 #include "core/data/csBDEQuery.h"
 #include "StoredScriptFixture.h"
+#include "platform/db/ClientDataSet.h"
 #include "platform/db/LocalDatabase.h"
 #include "platform/ui/Form.h"
 #include "support/TempDir.h"
@@ -214,6 +216,38 @@ TEST_F(ScriptDataClasses, APacketFileKeepsCyrillicDatesAndMoneyExactly) {
     s << in.rdbuf();
     EXPECT_NE(s.str().find("<FIELD attrname=\"Name\" fieldtype=\"string\" WIDTH=\"40\""), std::string::npos) << s.str();
     EXPECT_NE(s.str().find("Summa=\"12345678.9876\""), std::string::npos) << s.str();
+}
+
+// A packet comes from anywhere: a few bytes per field and per row ask for
+// a value of every field in every row. One that asks for more than the
+// reader's budget is refused before its values are made, and the dataset
+// keeps what it had.
+TEST(DataPacketLimits, APacketOfMoreValuesThanTheBudgetIsRefusedAndTheDatasetKept) {
+    std::string packet = "<DATAPACKET><METADATA><FIELDS>";
+    for (int i = 0; i < 300; ++i) packet += "<FIELD attrname=\"F" + std::to_string(i) + "\" fieldtype=\"i4\"/>";
+    packet += "</FIELDS></METADATA><ROWDATA>";
+    for (int i = 0; i < 400; ++i) packet += "<ROW/>";
+    packet += "</ROWDATA></DATAPACKET>";
+    qx::db::ClientDataSet data;
+    LoadDataPacket(data, "<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"ID\" fieldtype=\"i4\"/></FIELDS></METADATA>"
+                         "<ROWDATA><ROW ID=\"7\"/></ROWDATA></DATAPACKET>");
+    qx::os::ReadLimits limits;
+    limits.MaxCells = 100000;
+    try {
+        LoadDataPacket(data, packet, limits);
+        ADD_FAILURE() << "read";
+    } catch (const qx::db::DataSetError& e) {
+        EXPECT_EQ(std::string(e.what()), "Пакет данных не прочитан: ячеек больше 100000");
+    }
+    EXPECT_EQ(data.fieldCount(), 1);
+    EXPECT_EQ(data.recordCount(), 1);
+    // Within the budget it is read: 300 fields (a value each) of 300 rows.
+    limits.MaxCells = 300 * 301;
+    std::string rows = packet.substr(0, packet.find("<ROWDATA>")) + "<ROWDATA>";
+    for (int i = 0; i < 300; ++i) rows += "<ROW/>";
+    LoadDataPacket(data, rows + "</ROWDATA></DATAPACKET>", limits);
+    EXPECT_EQ(data.fieldCount(), 300);
+    EXPECT_EQ(data.recordCount(), 300);
 }
 
 TEST_F(ScriptDataClasses, AMemoryTableTakesAQueryAndWritesIntoAnotherDataset) {
