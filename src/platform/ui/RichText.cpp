@@ -100,11 +100,15 @@ public:
         while (pos_ < src_.size()) {
             char c = src_[pos_++];
             if (c == '{') {
-                GroupState g = stack_.back();
                 pendingIgnorable_ = false;
-                stack_.push_back(g);
+                // Every group copies its parent's state: groups nested past
+                // any editor's are read in the deepest one's, so that a run
+                // of braces costs no memory of its own.
+                if (stack_.size() >= kMaxGroupDepth) ++deeper_;
+                else stack_.push_back(stack_.back());
             } else if (c == '}') {
-                endGroup();
+                if (deeper_ > 0) --deeper_;
+                else endGroup();
             } else if (c == '\\') {
                 controlWord();
             } else if (c == '\r' || c == '\n') {
@@ -297,7 +301,7 @@ private:
         }
         if (state().dest == Dest::FontTable) {
             if (utf == ";") flushName();
-            else name_ += utf;
+            else if (name_.size() < kMaxFontName) name_ += utf;
             return;
         }
         if (state().dest != Dest::Text) return;
@@ -306,7 +310,7 @@ private:
 
     void unicodeChar(char32_t c) {
         if (state().dest == Dest::FontTable) {
-            appendUtf8(name_, c);
+            if (name_.size() < kMaxFontName) appendUtf8(name_, c);
             return;
         }
         if (state().dest != Dest::Text) return;
@@ -372,10 +376,17 @@ private:
         bool any = false;
     };
 
+    // A font's name is at most 31 characters; a longer one in the table
+    // is cut rather than copied whole into every group and run.
+    static constexpr size_t kMaxFontName = 128;
+    static constexpr size_t kMaxGroupDepth = 512;
+
     std::string_view src_;
     size_t pos_ = 0;
     Font default_;
     std::vector<GroupState> stack_;
+    // Groups opened past kMaxGroupDepth and not closed yet.
+    size_t deeper_ = 0;
     RichDocument doc_;
     ParaFormat para_;
     long fi_ = 0, li_ = 0;

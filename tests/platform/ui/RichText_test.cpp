@@ -93,6 +93,24 @@ TEST(RichText, HugeIndentsAreHeldToARangeInsteadOfOverflowing) {
     EXPECT_EQ(d.plainText(), "Text");
 }
 
+TEST(RichText, ALongFontNameAndDeepGroupsCostNoCopyOfTheirOwn) {
+    // A name of the font table is copied into every group opened under it
+    // and every run: one of 30,000 letters under 30,000 braces asked for
+    // about a gigabyte. The name is cut and the groups past any editor's
+    // depth are read in the deepest one.
+    const std::string name(30000, 'A');
+    const std::string rtf = "{\\rtf1{\\fonttbl{\\f0 " + name + ";}}\\f0" + std::string(30000, '{') + "x" +
+                            std::string(30000, '}') + "\\par}";
+    const RichDocument d = readRtf(rtf);
+    EXPECT_EQ(d.plainText(), "x");
+    ASSERT_EQ(d.paragraphs.size(), 1u);
+    ASSERT_EQ(d.paragraphs[0].runs.size(), 1u);
+    EXPECT_EQ(d.paragraphs[0].runs[0].font.name, name.substr(0, 128));
+    // Text after the deep groups is in the group they were opened in.
+    const RichDocument after = readRtf("{\\rtf1\\b" + std::string(600, '{') + "\\i0 a" + std::string(600, '}') + " b\\par}");
+    EXPECT_EQ(after.plainText(), "a b");
+}
+
 TEST(RichText, UnicodeAndColourNumbersOutOfRangeStayInTheirRange) {
     // \u is a signed 16-bit unit and a colour component one byte: larger
     // numbers neither make a code point past Unicode nor spill into the
