@@ -375,14 +375,21 @@ CubeFileRead readCubeFile(std::string_view bytes, const qx::os::ReadLimits& limi
         for (size_t i = 0; i < dims; ++i) {
             CubeDimension dim;
             readEntry(r, dim.Def);
-            dim.Members.resize(r.count(44));
+            // A member and each of its attributes are values the budget
+            // bounds: a null attribute takes a byte of the file and makes a
+            // value many times that.
+            const size_t memberCount = r.count(44);
+            budget.cells(memberCount);
+            dim.Members.resize(memberCount);
             for (auto& m : dim.Members) {
                 m.Caption = r.str();
                 m.Key = r.str();
                 m.Value = readValue(r);
                 m.Parent = r.i32();
                 m.SourceOrder = r.i32();
-                m.Attributes.resize(r.count(1));
+                const size_t attributes = r.count(1);
+                budget.cells(attributes);
+                m.Attributes.resize(attributes);
                 for (auto& a : m.Attributes) a = readValue(r);
                 m.Low = r.f64();
                 m.High = r.f64();

@@ -92,12 +92,14 @@ TEST_F(CubeFiles, AFileClaimingMoreThanItHoldsIsRefusedWithinABudget) {
     const std::string good = cube.SaveToBytes("хороший");
     const std::string claim = cubeClaimingFourGiB();
     const std::string facts = cubeOfEmptyFacts(3'000'000'000u);
+    const std::string attributes = cubeOfMemberAttributes(10'200'000u);
     EXPECT_EQ(claim.size(), 31u);
     EXPECT_LE(facts.size(), 48u);
+    EXPECT_LE(attributes.size(), 100'000u);
     THierCube reference;
     reference.LoadFromBytes(good);
     const std::string rows = std::to_string(CubeLayout(reference).DataRowCount());
-    for (const std::string* bad : {&claim, &facts}) {
+    for (const std::string* bad : {&claim, &facts, &attributes}) {
         const qx::test::BoundedOutcome o = qx::test::RunBounded([&] {
             THierCube target;
             std::string said;
@@ -114,6 +116,8 @@ TEST_F(CubeFiles, AFileClaimingMoreThanItHoldsIsRefusedWithinABudget) {
         ASSERT_TRUE(o.finished && !o.threw) << o.why();
         EXPECT_EQ(o.text, "Неверный формат файла куба|хороший " + rows);
     }
+    THierCube fewAttributes;
+    fewAttributes.LoadFromBytes(cubeOfMemberAttributes(3));
     THierCube few;
     few.LoadFromBytes(cubeOfEmptyFacts(5));
     EXPECT_EQ(few.Data()->FactCount, 5u);

@@ -46,4 +46,37 @@ inline std::string cubeOfEmptyFacts(std::uint64_t facts) {
     return cubeFileOf(p, p.size());
 }
 
+// A cube of one dimension whose one member has `attributes` attributes, all
+// null: a byte of the file apiece, a value of the member apiece.
+inline std::string cubeOfMemberAttributes(std::uint64_t attributes) {
+    std::string p;
+    putU64(p, 0);    // the description
+    putU64(p, 0);    // the map's entries
+    putU64(p, 0);    // the key fields
+    p.push_back(1);  // with data
+    putU64(p, 0);    // the facts
+    putU64(p, 0);    // columns
+    putU64(p, 1);    // dimensions
+    for (int i = 0; i < 2; ++i) putU64(p, 0);  // its field and display names
+    p.append(6, '\0');                         // its type, kind of sum, group, sort, totals, kind
+    for (int i = 0; i < 4; ++i) putU64(p, 0);  // its id, parent and name fields, attribute fields
+    p.push_back(0);                            // its transform
+    p.append(4, '\0');                         // its interval count
+    p.push_back(0);                            // its range flag
+    putU64(p, 0);                              // its members' fields
+    p.append(4, '\0');                         // its group order
+    putU64(p, 1);                              // members
+    putU64(p, 0);                              // the member's caption
+    putU64(p, 0);                              // its key
+    p.push_back(0);                            // its value, null
+    p.append(4, '\xFF');                       // its parent: none
+    p.append(4, '\0');                         // its order
+    putU64(p, attributes);
+    p.append(static_cast<std::size_t>(attributes), '\0');
+    p.append(16, '\0');  // its low and high
+    putU64(p, 0);        // totals
+    putU64(p, 0);        // key fields of the data
+    return cubeFileOf(p, p.size());
+}
+
 } // namespace cubetest
