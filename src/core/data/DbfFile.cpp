@@ -3,6 +3,7 @@
 #include "core/data/StrProc.h"
 #include "platform/os/CodePage.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cctype>
@@ -227,7 +228,10 @@ TDbfTable ReadDbfFile(const std::filesystem::path& File, int DefaultCodePage, bo
         TDbfReader reader(File, DefaultCodePage, Limits);
         TDbfTable t = reader.Header();
         if (!Records) return t;
-        t.Records.reserve(reader.RecordCount());
+        // The header's count is held to what the file's bytes can hold; the
+        // reserve is held to what the budget lets be read as well: a file of
+        // tiny records would otherwise ask for many times its size at once.
+        t.Records.reserve(std::min(reader.RecordCount(), Limits.MaxCells / std::max<std::size_t>(t.Fields.size(), 1)));
         TDbfRecord rec;
         while (reader.Next(rec)) t.Records.push_back(std::move(rec));
         return t;
