@@ -2,6 +2,7 @@
 
 #include "core/data/CheckedProcedureName.h"
 #include "core/data/CommonSql.h"
+#include "core/data/LockedState.h"
 #include "core/data/MainConnectionName.h"
 #include "core/data/ModifySettingU.h"
 #include "core/data/ReportVariables.h"
@@ -38,6 +39,13 @@ constexpr OrderTables kIncomings{"STOREHOUSE_INCOMINGS", "STOREHOUSE_INCOMINGPAR
 
 qx::db::Value idValue(int Id) { return qx::db::Value(Id); }
 
+// Posted and closed orders are kept, as the generic deletion keeps every
+// record that is no draft.
+constexpr const char* kDraftsOnly = "Удалять можно только распоряжение в статусе <Черновик>";
+constexpr const char* kDocumentsMade = "По распоряжению сформированы документы. Удаление запрещено";
+
+std::string notFound(int Id) { return "Распоряжение (Id=" + std::to_string(Id) + ") не найдено"; }
+
 // The documents made from an order that are still there: rows whose
 // IDCHILDROW reaches a document row of a living header.
 int64_t madeDocuments(const OrderTables& T, int Id) {
@@ -57,18 +65,16 @@ bool deleteOrder(TShop& Shop, const OrderTables& T, int Id, bool Ask, std::strin
                                               std::string("select * from ") + T.Header + " where Id = :IdOrder",
                                               {{"IdOrder", idValue(Id)}});
         if (head.Empty()) {
-            ErrorText = "Распоряжение (Id=" + std::to_string(Id) + ") не найдено";
+            ErrorText = notFound(Id);
             return false;
         }
         if (madeDocuments(T, Id) > 0) {
-            ErrorText = "По распоряжению сформированы документы. Удаление запрещено";
+            ErrorText = kDocumentsMade;
             return false;
         }
-        // Posted and closed orders are kept, as the generic deletion keeps
-        // every record that is no draft.
         const qx::db::Value status = head.Field(0, "STATUS");
         if (!status.isNull() && status.asInt64() > 0) {
-            ErrorText = "Удалять можно только распоряжение в статусе <Черновик>";
+            ErrorText = kDraftsOnly;
             return false;
         }
         if (Ask) {
@@ -84,7 +90,14 @@ bool deleteOrder(TShop& Shop, const OrderTables& T, int Id, bool Ask, std::strin
     }
     if (!Shop.LockDoc(T.Header, Id, true, 0)) return false;
     try {
-        OwnGlobalTransaction tx(ConnectionByName(MainConnectionName));
+        TqxSqlConnection& conn = ConnectionByName(MainConnectionName);
+        OwnGlobalTransaction tx(conn);
+        // What was read above is older than the lock: the order may have
+        // been posted or its documents made on another workstation since,
+        // and its rows are what links those documents to it. Read again
+        // under the header's lock, which both of them take.
+        if (LockedStoreHouseOrderStatus(conn, T.Header, Id) > 0) throw TStateRefused(kDraftsOnly);
+        if (madeDocuments(T, Id) > 0) throw TStateRefused(kDocumentsMade);
         const TSqlParamValues p{{"Id", idValue(Id)}};
         ExecStatement(MainConnectionName, std::string("delete from ") + T.Parts + " where " + T.Key + " = :Id", p);
         ExecStatement(MainConnectionName, std::string("delete from ") + T.Rows + " where " + T.Key + " = :Id", p);
@@ -158,7 +171,12 @@ int makeDocs(const OrderTables& T, int Id, const std::string& Procedure, int IdS
     }
     int64_t count = 0;
     try {
-        OwnGlobalTransaction tx(ConnectionByName(MainConnectionName));
+        TqxSqlConnection& conn = ConnectionByName(MainConnectionName);
+        OwnGlobalTransaction tx(conn);
+        // The header held while the rows are linked to what is made: a
+        // deletion of the order on another workstation waits, then finds
+        // the documents.
+        LockedStoreHouseOrderStatus(conn, T.Header, Id);
         count = SelectOneValue(MainConnectionName, "select CountDoc from " + *proc + "(:IdOrder, 1)", p).asInt64();
         tx.commit();
     } catch (const std::exception& e) {
@@ -239,6 +257,18 @@ TfrmAnyTableSprList* showList(TShop& Shop, const OrderTables& T, bool Picking, i
 }
 
 } // namespace
+
+int LockedStoreHouseOrderStatus(TqxSqlConnection& Conn, const std::string& Header, int IdOrder) {
+    const TSelectedRows head = RequireLockedState(Conn, {.Table = Header,
+                                                         .KeyColumn = "Id",
+                                                         .Key = idValue(IdOrder),
+                                                         .Columns = "Status",
+                                                         .Allows = {},
+                                                         .Refusal = notFound(IdOrder),
+                                                         .Busy = {}});
+    const qx::db::Value status = head.First("Status");
+    return status.isNull() ? 0 : static_cast<int>(status.asInt64());
+}
 
 TShopStoreHouse::TShopStoreHouse(TShop& Shop) : shop_(Shop) {}
 

@@ -13,6 +13,7 @@
 
 class TShop;
 class TfrmAnyTableSprList;
+class TqxSqlConnection;
 
 class TShopStoreHouse {
 public:
@@ -37,6 +38,13 @@ public:
 private:
     TShop& shop_;
 };
+
+// The status of an order (Header: its table, picking or receiving), read and
+// locked in the connection's global transaction, the one the write joins:
+// a status change, a making of documents or a deletion on another
+// workstation locks the same header, so it comes before the write (which
+// then sees it) or after. Raises TStateRefused when the order is gone.
+int LockedStoreHouseOrderStatus(TqxSqlConnection& Conn, const std::string& Header, int IdOrder);
 
 // The module object while the logistics are on, else null (and none kept).
 TShopStoreHouse* ShopStoreHouse(TShop& Shop);

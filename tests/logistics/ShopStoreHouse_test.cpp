@@ -4,7 +4,9 @@
 #include "logistics/ShopStoreHouse.h"
 
 #include "core/data/Module.h"
+#include "core/data/ReadQuery.h"
 #include "core/data/SelectRows.h"
+#include "core/data/ShopTransaction.h"
 #include "core/script/Registry.h"
 #include "logistics/StoreHouseSpr.h"
 #include "platform/ui/Application.h"
@@ -152,6 +154,51 @@ TEST_F(ShopStoreHouseTest, OnlyAnUntouchedDraftIsDeletedWithItsPartsAndRows) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM DocAction WHERE TableName = 'STOREHOUSE_ORDERS' AND IdAction = 3 AND IdDoc = 3"), 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM DocAction"), 1);
     EXPECT_NE(std::find(boxes.begin(), boxes.end(), "Удалять распоряжение № Р-6 от 15.01.2025?"), boxes.end());
+}
+
+// Between the deletion's checks and its write (the question asked) another
+// workstation posts the draft, or makes its documents: the order stays whole,
+// with its rows linking the documents made.
+TEST_F(ShopStoreHouseTest, AnOrderPostedOrMadeIntoDocumentsElsewhereDuringItsDeletionStays) {
+    SecondWorkstation second(*conn);
+    const struct {
+        const char* name;
+        std::function<void()> elsewhere;
+        const char* error;
+    } cases[] = {
+        {"posted",
+         [&] {
+             std::string reason;
+             EXPECT_TRUE(ChangeAnyTableRecordStatus(second.shop, "STOREHOUSE_ORDERS", 1, 0, 1, reason)) << reason;
+         },
+         "Удалять можно только распоряжение в статусе <Черновик>"},
+        {"documents made",
+         [&] {
+             OwnGlobalTransaction tx(second.connection);
+             EXPECT_EQ(SelectOneValue("SecondWorkstation", "SELECT CountDoc FROM STOREHOUSE_MAKEDOC(1, 1)").asInt64(), 1);
+             tx.commit();
+         },
+         "По распоряжению сформированы документы. Удаление запрещено"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        arrange();
+        order(1, 0);
+        const auto previous = SetMessageHandler([&](const MessageRequest& r) {
+            boxes.push_back(r.text);
+            c.elsewhere();
+            return 1;
+        });
+        std::string error;
+        EXPECT_FALSE(ShopStoreHouse(*shop)->DeleteOrder(1, true, error));
+        SetMessageHandler(previous);
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(orderRecords(1), 4);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM StoreHouse_OrderRows r JOIN Doc d ON d.Id = r.IdChildRow WHERE r.IdOrder = 1"),
+                  std::string(c.name) == "posted" ? 0 : 1);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM DocAction WHERE IdAction = 3"), 0);
+        EXPECT_EQ(locks(), 0);
+    }
 }
 
 TEST_F(ShopStoreHouseTest, AFinishedOrderBecomesOneDraftOfWhatWasPicked) {

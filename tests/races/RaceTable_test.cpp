@@ -75,7 +75,13 @@
 // - the import's deletions of payment links, documents and resorting acts
 //   against an allocation or a posting elsewhere: exchange/ImportDeletions_test.cpp,
 //   AnAllocationChangedElsewhereMeanwhileKeepsThePaymentsSumToItsLinks and
-//   ARecordPostedElsewhereMeanwhileIsNotTornFromWhatHangsOnIt.
+//   ARecordPostedElsewhereMeanwhileIsNotTornFromWhatHangsOnIt;
+// - a warehouse order saved from its window or deleted against its closing,
+//   posting or making of documents elsewhere:
+//   logistics/storehouse/StoreHouseOrder_test.cpp,
+//   AnOrderClosedElsewhereBeforeItsLockWasTakenIsNotSaved, and
+//   logistics/ShopStoreHouse_test.cpp,
+//   AnOrderPostedOrMadeIntoDocumentsElsewhereDuringItsDeletionStays.
 // The pay periods' rows here race the commands at random; the moments they
 // rarely hit (a closing run whole between a payroll's look at the period
 // and its claim) are met on purpose in

@@ -4,6 +4,7 @@
 #include "core/data/CommonSql.h"
 #include "core/data/CommonUtil.h"
 #include "core/data/GenId.h"
+#include "core/data/LockedState.h"
 #include "core/data/MainConnectionName.h"
 #include "core/data/ReportVariables.h"
 #include "core/data/SelectRows.h"
@@ -53,6 +54,7 @@ namespace db = qx::db;
 namespace {
 
 const char* const kNoRights = "Уточните свои права у администратора";
+const char* const kClosedOrder = "Запрещено редактировать документы в статусе \"Закрыт\"";
 
 // The columns a window writes: the parts' editable ones and the new part's,
 // the rows' editable ones (the part a row belongs to included). Only those
@@ -902,6 +904,11 @@ bool TfrmStoreHouseOrder::SaveOrder() {
         const std::string header = CheckedTableName(conn, Kind().Header);
         {
             OwnGlobalTransaction tx(conn);
+            // The window went into editing on a status read before its lock
+            // was taken (by its own button or by the list it came from): a
+            // closing on another workstation may have come between. Read
+            // again under the header's lock, which a status change takes.
+            if (LockedStoreHouseOrderStatus(conn, header, IdOrder) > 1) throw TStateRefused(kClosedOrder);
             writeParts(conn);
             writeRows(conn);
             TSqlParamValues p{{"Id", db::Value(IdOrder)}};
@@ -957,7 +964,7 @@ void TfrmStoreHouseOrder::btnEditOrderClick() {
                                                 " where id = :Id",
                                             {{"Id", IdOrder}});
     if (!status.isNull() && status.asInt64() > 1) {
-        ShowWarning("Запрещено редактировать документы в статусе \"Закрыт\"");
+        ShowWarning(kClosedOrder);
         return;
     }
     if (!Shop->HoldsLock(TableName, IdOrder)) {

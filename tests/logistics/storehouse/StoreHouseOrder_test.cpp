@@ -600,6 +600,28 @@ TEST_F(StoreHouseOrderTest, EditingIsRefusedForAClosedOrderAndWithoutTheLock) {
     EXPECT_EQ(locks(), 0);
 }
 
+// The list showed the order open; another workstation closed it before the
+// card took its lock and opened it for editing: the save is refused and the
+// closed order keeps what it was closed with.
+TEST_F(StoreHouseOrderTest, AnOrderClosedElsewhereBeforeItsLockWasTakenIsNotSaved) {
+    SecondWorkstation second(*conn);
+    std::string reason;
+    ASSERT_TRUE(ChangeAnyTableRecordStatus(second.shop, "STOREHOUSE_ORDERS", 50, 0, 2, reason)) << reason;
+    ASSERT_TRUE(shop->LockDoc("STOREHOUSE_ORDERS", 50, false, 0));
+    TfrmStoreHouseOrder* w = open(2);
+    typeInto(*w, *w->tvRows, "QUANTITYFACT", "2");
+    w->edtPrim->setText("новое");
+    boxes.clear();
+    w->BtnOk->click();
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Запрещено редактировать документы в статусе \"Закрыт\""}));
+    EXPECT_TRUE(w->visible());
+    EXPECT_TRUE(w->IsModified());
+    EXPECT_EQ(fact(511), 0);
+    EXPECT_EQ(value("SELECT Prim FROM StoreHouse_Orders WHERE Id = 50").asString(), "старое");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM DocAction WHERE IdAction = 1"), 0);
+    shop->UnLockDoc("STOREHOUSE_ORDERS", 50);
+}
+
 TEST_F(StoreHouseOrderTest, PartHeadersNeedRightOneAndTheLockAndAreWrittenWithTheirLogRow) {
     grant("2,");
     TfrmStoreHouseOrder* w = open(1);
