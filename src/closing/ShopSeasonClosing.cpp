@@ -965,23 +965,27 @@ bool TShopSeasonClosing::RunClosing(TDateTime NewDate) {
     return ok;
 }
 
-int64_t TShopSeasonClosing::holdPeriodDocuments() {
-    // The gate first: a change that read the period open before the claim
-    // holds a slot of it until it ends, also one that writes a document the
-    // run would not see yet (a new one, or one moved into the closed days).
+void HoldSeasonClosingGate(TShop& Shop) {
     // A change usually ends within milliseconds; a few seconds are waited,
-    // then the run gives up.
+    // then the caller gives up.
     for (int attempt = 1;; ++attempt) {
         try {
-            SelectRows(shop_.DatabaseName(), "SELECT Slot FROM SeasonClosingGate WITH LOCK");
-            break;
+            SelectRows(Shop.DatabaseName(), "SELECT Slot FROM SeasonClosingGate WITH LOCK");
+            return;
         } catch (const std::exception& e) {
             if (!IsLockConflict(e) || attempt >= 4) throw;
         }
         // A change whose process died holds its slot until the engine
         // finds out, which it does only while somebody waits for the lock.
-        WaitForHeldRow(shop_.Connection().Attachment(), {"SELECT Slot FROM SeasonClosingGate WITH LOCK", {}});
+        WaitForHeldRow(Shop.Connection().Attachment(), {"SELECT Slot FROM SeasonClosingGate WITH LOCK", {}});
     }
+}
+
+int64_t TShopSeasonClosing::holdPeriodDocuments() {
+    // The gate first: a change that read the period open before the claim
+    // holds a slot of it until it ends, also one that writes a document the
+    // run would not see yet (a new one, or one moved into the closed days).
+    HoldSeasonClosingGate(shop_);
     return RetryOnLockConflict([&] {
         return static_cast<int64_t>(SelectRows(shop_.DatabaseName(), "SELECT Id FROM Main WHERE DateDoc < :Dat WITH LOCK",
                                                {{"Dat", qx::db::Value(NewSeasonDate)}})

@@ -182,20 +182,21 @@ void TShopDoc::ChangeStatus(int IdDoc, int IdReestr, Moves& Move, const std::str
         }
         const int isInvoice = qx::db::intOf(header, "IsInvoice");
         const TDateTime date = header["DateDoc"].asDateTime();
-        if (!IsGlobalDateActual(isInvoice, date)) {
-            ErrorText = caption + ":" + "\r" + "Дата документа не соответствует дате актуальности";
-            return;
-        }
-        if (!(isInvoice == 1 && !CheckInvoicePrivateDateActual)) {
-            if (!CheckDateActual(qx::db::intOf(header, "IdType1"), qx::db::intOf(header, "IdSpr1"), date, false)) {
+        const int idType1 = qx::db::intOf(header, "IdType1"), idSpr1 = qx::db::intOf(header, "IdSpr1"),
+                  idType2 = qx::db::intOf(header, "IdType2"), idSpr2 = qx::db::intOf(header, "IdSpr2");
+        // The dates of actuality the document's date must not be before:
+        // whether they allow the change (ErrorText empty) or not.
+        auto datesAllow = [&] {
+            if (!IsGlobalDateActual(isInvoice, date))
+                ErrorText = caption + ":" + "\r" + "Дата документа не соответствует дате актуальности";
+            else if (isInvoice == 1 && !CheckInvoicePrivateDateActual) return true;
+            else if (!CheckDateActual(idType1, idSpr1, date, false))
                 ErrorText = caption + ":" + "\r" + "Дата документа не соответствует дате актуальности по дебету";
-                return;
-            }
-            if (!CheckDateActual(qx::db::intOf(header, "IdType2"), qx::db::intOf(header, "IdSpr2"), date, false)) {
+            else if (!CheckDateActual(idType2, idSpr2, date, false))
                 ErrorText = caption + ":" + "\r" + "Дата документа не соответствует дате актуальности по кредиту";
-                return;
-            }
-        }
+            return ErrorText.empty();
+        };
+        if (!datesAllow()) return;
         if (status >= 2) return;
         if (status == 0 && qx::db::intOf(header, "CountRow") > 0 && shop_.HasShopsKindCena0 && isInvoice != 1) {
             const int idShop = qx::db::intOf(header, "IdShop");
@@ -211,6 +212,12 @@ void TShopDoc::ChangeStatus(int IdDoc, int IdReestr, Moves& Move, const std::str
 
         OwnGlobalTransaction tx(shop_.Connection());
         if (!statusSteps(IdDoc, IdReestr, Move, Note, ErrorText, status == 0)) return;
+        // The dates were read before the transaction; another workstation
+        // may have moved them since. Read again now that the steps hold a
+        // slot of the closing's gate, which a writer of the shop's dates
+        // holds whole while it writes them: it has written them before
+        // this read, or waits until this change is in.
+        if (!datesAllow()) return;
         tx.commit();
     } catch (const std::exception& e) {
         ErrorText = IsChangedElsewhereError(e.what()) ? std::string(kDocStatusChangedElsewhere) : std::string(e.what());

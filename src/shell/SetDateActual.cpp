@@ -1,6 +1,7 @@
 #include "shell/SetDateActual.h"
 #include "ui/base/FormLayout.h"
 
+#include "closing/ShopSeasonClosing.h"
 #include "core/data/AppExceptionHandler.h"
 #include "core/data/ReadQuery.h"
 #include "core/data/csDialog.h"
@@ -131,6 +132,11 @@ bool TfrmSetDateActual::SaveDates() {
     try {
         conn.StartGlobalTransaction();
         try {
+            // A change of a document checks the dates before it writes and
+            // again, holding a slot of the closing's gate, before it
+            // commits: with the whole gate held, one under way ends first,
+            // and any later one reads the dates written here.
+            HoldSeasonClosingGate(*Shop);
             TcsExecSQLQuery setting;
             setting.SetSQLConnection(&conn);
             setting.SetSQL("UPDATE Setting \n\tSET DateActual = :DateActual, DateFiltrDoc = :DateFiltrDoc, MinDate = :MinDate");

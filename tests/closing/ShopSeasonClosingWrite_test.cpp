@@ -7,6 +7,8 @@
 
 #include "closing/SeasonClosingFixture.h"
 #include "documents/ShopDocPost.h"
+#include "platform/ui/Application.h"
+#include "shell/SetDateActual.h"
 #include "stock/ShopTempKart.h"
 #include "support/SelfTestProcess.h"
 #include "support/TempDir.h"
@@ -497,6 +499,35 @@ TEST_F(ShopSeasonClosingRaceTest, APostingUnderWayWhenTheClosingStartsLandsBefor
         expectBalanceIsTheCardIndex();
         EXPECT_EQ(value("SELECT MinDate FROM Setting").asDateTime().datePart(), date(2024, 4, 1));
     }
+}
+
+// The date of actuality moved on another workstation, through its window,
+// after a posting here had checked it and before it wrote: the posting is
+// refused and the receipt of the days now closed to changes stays a draft.
+TEST_F(ShopSeasonClosingRaceTest, APostingBeforeADateOfActualityMovedElsewhereMeanwhileIsRefused) {
+    monthWithDraft();
+    PostingWorkstation other(*conn);
+    bool moved = false;
+    DocPostingLinks().StepProbe = [&](std::string_view Step) {
+        if (Step != "stock" || moved) return;
+        moved = true;
+        qx::ui::Watch<TfrmSetDateActual> f(qx::ui::app().createForm<TfrmSetDateActual>(""));
+        f->Shop = &other.second.shop;
+        f->show();
+        f->dtpDateActual->SetTextDate(date(2024, 4, 1));
+        EXPECT_TRUE(f->SaveDates());
+        f->free();
+    };
+    Moves move;
+    shop->ReadMoves(15, move);
+    std::string error;
+    ShopDocOf(*shop).ChangeStatus(3, 0, move, "", error, true);
+    DocPostingLinks().StepProbe = nullptr;
+    EXPECT_TRUE(moved);
+    EXPECT_NE(error.find("Дата документа не соответствует дате актуальности"), std::string::npos) << error;
+    EXPECT_EQ(value("SELECT DateActual FROM Setting").asDateTime().datePart(), date(2024, 4, 1));
+    EXPECT_EQ(count("SELECT Status FROM Main WHERE Id = 3"), 0);
+    EXPECT_EQ(value("SELECT KolTek FROM Kart").asDouble(), 3);
 }
 
 // A new receipt of the closed days that another workstation posted in a

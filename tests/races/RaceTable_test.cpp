@@ -81,7 +81,10 @@
 //   logistics/storehouse/StoreHouseOrder_test.cpp,
 //   AnOrderClosedElsewhereBeforeItsLockWasTakenIsNotSaved, and
 //   logistics/ShopStoreHouse_test.cpp,
-//   AnOrderPostedOrMadeIntoDocumentsElsewhereDuringItsDeletionStays.
+//   AnOrderPostedOrMadeIntoDocumentsElsewhereDuringItsDeletionStays;
+// - a posting against the date of actuality moved elsewhere:
+//   closing/ShopSeasonClosingWrite_test.cpp,
+//   APostingBeforeADateOfActualityMovedElsewhereMeanwhileIsRefused.
 // The pay periods' rows here race the commands at random; the moments they
 // rarely hit (a closing run whole between a payroll's look at the period
 // and its claim) are met on purpose in
