@@ -84,7 +84,10 @@
 //   AnOrderPostedOrMadeIntoDocumentsElsewhereDuringItsDeletionStays;
 // - a posting against the date of actuality moved elsewhere:
 //   closing/ShopSeasonClosingWrite_test.cpp,
-//   APostingBeforeADateOfActualityMovedElsewhereMeanwhileIsRefused.
+//   APostingBeforeADateOfActualityMovedElsewhereMeanwhileIsRefused;
+// - a claim's drafts formed on two workstations at once:
+//   logistics/claims/Pretension_test.cpp,
+//   AClaimFormedOnAnotherWorkstationMeanwhileGetsOneDraft.
 // The pay periods' rows here race the commands at random; the moments they
 // rarely hit (a closing run whole between a payroll's look at the period
 // and its claim) are met on purpose in

@@ -3,6 +3,7 @@
 #include "core/data/CheckedProcedureName.h"
 #include "core/data/CommonSql.h"
 #include "core/data/GenId.h"
+#include "core/data/LockedState.h"
 #include "core/data/MainConnectionName.h"
 #include "core/data/ModifySettingU.h"
 #include "core/data/SelectRows.h"
@@ -484,7 +485,20 @@ int TfrmPretension::MakeDocuments(int Id) {
     }
     int64_t count = 0;
     try {
-        OwnGlobalTransaction tx(ConnectionByName(Shop->DatabaseName()));
+        TqxSqlConnection& conn = ConnectionByName(Shop->DatabaseName());
+        OwnGlobalTransaction tx(conn);
+        // The procedure makes a direction's draft only while the claim has
+        // none: held, the claim's row keeps another workstation's forming
+        // off until this one is in, and that one then finds the drafts made
+        // here. Held here, not in the procedure, so that one of the user's
+        // own is kept off the same way.
+        RequireLockedState(conn, {.Table = kTable,
+                                  .KeyColumn = "Id",
+                                  .Key = db::Value(Id),
+                                  .Columns = "IDMAININ, IDMAINOUT",
+                                  .Allows = {},
+                                  .Refusal = "Претензия (Id=" + std::to_string(Id) + ") не найдена",
+                                  .Busy = {}});
         count = SelectOneValue(Shop->DatabaseName(), "select CountDoc from " + *proc + "(:IdPretension)",
                                {{"IdPretension", Id}})
                     .asInt64();

@@ -21,6 +21,9 @@
 #include "ui/grids/qxDbGrid.h"
 #include "ui/grids/SprControl.h"
 #include "core/data/csDialog.h"
+#include "core/data/SelectRows.h"
+#include "core/data/ShopTransaction.h"
+#include "support/OtherWorkstation.h"
 
 #include <gtest/gtest.h>
 
@@ -297,6 +300,55 @@ TEST_F(PretensionTest, FormingDocumentsMakesTheOutgoingDraftAndDecliningKeepsUns
     EXPECT_EQ(count("SELECT COUNT(*) FROM Main WHERE IdParentDoc = 5"), 1);
     EXPECT_FALSE(w->HasChanges());
     EXPECT_EQ(value("SELECT Quantity FROM PRETENSIONROWS WHERE Id = 71").asDouble(), 4);
+}
+
+// Another workstation forms the same claim at the moment this one's
+// procedure has read that the claim has no draft yet and is making it: it
+// does as the program does (holds the claim's row, then calls the
+// procedure), on an attachment of its own, from a trigger on the draft's
+// insertion. It does not get the claim and makes nothing; formed again once
+// this one is in, it finds the draft made here. Never two drafts of one
+// direction.
+TEST_F(PretensionTest, AClaimFormedOnAnotherWorkstationMeanwhileGetsOneDraft) {
+    claim(7, {{71, 51, 101, 5, 2, 2, 2}});
+    // Raw: the block's own variables are no parameters of the statement.
+    db::executeSql(conn->Attachment(), "CREATE TRIGGER TEST_MAIN_AI FOR Main AFTER INSERT AS\n"
+         "DECLARE N INTEGER;\n"
+         "DECLARE Base VARCHAR(1000);\n"
+         "BEGIN\n"
+         "  IF (NEW.IdParentDoc = 5 AND RDB$GET_CONTEXT('USER_SESSION', 'TEST_OTHER') IS NULL) THEN BEGIN\n"
+         "    Base = RDB$GET_CONTEXT('SYSTEM', 'DB_NAME');\n"
+         "    N = RDB$SET_CONTEXT('USER_SESSION', 'TEST_OTHER', '-');\n"
+         "    EXECUTE STATEMENT 'EXECUTE BLOCK RETURNS (N INTEGER) AS DECLARE I INTEGER; BEGIN '\n"
+         "      || 'I = RDB$SET_CONTEXT(''USER_SESSION'', ''TEST_OTHER'', ''-''); '\n"
+         "      || 'SELECT Id FROM PRETENSIONS WHERE Id = 7 WITH LOCK INTO I; '\n"
+         "      || 'SELECT CountDoc FROM PRETENSION_MakeDoc(7) INTO N; SUSPEND; END'\n"
+         "      ON EXTERNAL Base WITH AUTONOMOUS TRANSACTION INTO N;\n"
+         "    N = RDB$SET_CONTEXT('USER_SESSION', 'TEST_OTHER', N);\n"
+         "    WHEN ANY DO N = RDB$SET_CONTEXT('USER_SESSION', 'TEST_OTHER', 'refused');\n"
+         "  END\n"
+         "END");
+    ASSERT_TRUE(ShowPretension(7, 2));
+    TfrmPretension* w = window();
+    ASSERT_NE(w, nullptr);
+    boxes.clear();
+    w->cxButton1->click();
+    exec("DROP TRIGGER TEST_MAIN_AI");
+    EXPECT_EQ(value("SELECT RDB$GET_CONTEXT('USER_SESSION', 'TEST_OTHER') FROM RDB$DATABASE").asString(), "refused");
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back(), "Cформировано документов: 1");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Main WHERE IdParentDoc = 5"), 1);
+    const int64_t out = count("SELECT IDMAINOUT FROM PRETENSIONS WHERE Id = 7");
+    EXPECT_EQ(count("SELECT MIN(Id) FROM Main WHERE IdParentDoc = 5"), out);
+    EXPECT_EQ(value("SELECT SUM(Kol) FROM Doc WHERE IdDoc = " + std::to_string(out)).asDouble(), 2);
+    // The other workstation again, now that the draft is in: nothing made.
+    qx::test::OtherWorkstation other(*conn);
+    {
+        OwnGlobalTransaction tx(other.connection);
+        EXPECT_EQ(SelectOneValue("OtherWorkstation", "SELECT CountDoc FROM PRETENSION_MakeDoc(7)", {}).asInt64(), 0);
+        tx.commit();
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Main WHERE IdParentDoc = 5"), 1);
 }
 
 // The claim rows grid has the list popup: the navigator's commands shown as
