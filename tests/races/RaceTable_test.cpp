@@ -87,7 +87,10 @@
 //   APostingBeforeADateOfActualityMovedElsewhereMeanwhileIsRefused;
 // - a claim's drafts formed on two workstations at once:
 //   logistics/claims/Pretension_test.cpp,
-//   AClaimFormedOnAnotherWorkstationMeanwhileGetsOneDraft.
+//   AClaimFormedOnAnotherWorkstationMeanwhileGetsOneDraft;
+// - an accrual/deduction document's header saved from a window opened
+//   before another workstation saved it: salary/accounts/forms/IODocumentList_test.cpp,
+//   AHeaderSavedOnAnotherWorkstationMeanwhileRefusesTheSave.
 // The pay periods' rows here race the commands at random; the moments they
 // rarely hit (a closing run whole between a payroll's look at the period
 // and its claim) are met on purpose in

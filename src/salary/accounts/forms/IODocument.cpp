@@ -101,6 +101,26 @@ TIODocumentRow storedRow(const TSelectedRows& R, size_t I) {
 }
 
 constexpr const char* kDocumentBusy = "Документ обрабатывается на другой рабочей станции. Повторите попытку позже";
+constexpr const char* kDocumentChanged = "Документ изменен на другой рабочей станции";
+
+// What a save writes of a stored header, as the window reads it.
+constexpr const char* kHeaderColumns = "IdSeason, NDoc, Prim, DateDoc, IdInOut, DivisionList";
+
+TIODocumentHeader storedHeader(const TSelectedRows& R) {
+    TIODocumentHeader h;
+    h.IdSeason = intOf(R.First("IdSeason"));
+    h.NDoc = textOf(R.First("NDoc"));
+    h.Prim = textOf(R.First("Prim"));
+    h.DateDoc = calcDay(R.First("DateDoc"));
+    h.IdInOut = intOf(R.First("IdInOut"));
+    h.DivisionList = textOf(R.First("DivisionList"));
+    return h;
+}
+
+bool sameHeader(const TIODocumentHeader& A, const TIODocumentHeader& B) {
+    return std::tie(A.IdSeason, A.NDoc, A.Prim, A.DateDoc, A.IdInOut, A.DivisionList) ==
+           std::tie(B.IdSeason, B.NDoc, B.Prim, B.DateDoc, B.IdInOut, B.DivisionList);
+}
 
 // The stored row Id of the document, locked in the save's transaction: it
 // must still be as the window read it, else what another workstation wrote
@@ -115,15 +135,15 @@ bool lockReadRow(TqxSqlConnection& Conn, int IdDoc, int Id, const TIODocumentRow
                    if (R.Empty()) return MayBeGone;
                    return intOf(R.First("IdDoc")) == IdDoc && storedRow(R, 0) == Read;
                },
-               .Refusal = "Документ изменен на другой рабочей станции",
+               .Refusal = kDocumentChanged,
                .Busy = kDocumentBusy});
     return !r.Empty();
 }
 
 } // namespace
 
-bool SaveIODocument(const TIODocumentHeader& H, const TIODocumentRowsRead& Read, db::LocalDatabase& Local,
-                    const std::string& LocalTable, int IdReestr, std::string& Error) {
+bool SaveIODocument(const TIODocumentHeader& H, const TIODocumentHeader& HeaderRead, const TIODocumentRowsRead& Read,
+                    db::LocalDatabase& Local, const std::string& LocalTable, int IdReestr, std::string& Error) {
     if (!MainShop) return false;
     TShop& shop = *MainShop;
     const std::string database = shop.DatabaseName();
@@ -141,17 +161,21 @@ bool SaveIODocument(const TIODocumentHeader& H, const TIODocumentRowsRead& Read,
         RequireSeasonNotClosed(shop.Connection(), H.IdSeason, "Период <%NAME%> закрыт . Изменение данных запрещено");
         if (!H.IsNew) {
             // The window was opened on an open document; another workstation
-            // may have closed or deleted it since. Locked, the header holds
-            // off the closing until this save is in.
+            // may have closed or deleted it since, or saved its header. Locked,
+            // the header holds off the closing and another save until this
+            // one is in.
             const TSelectedRows doc = RequireLockedState(shop.Connection(),
                                                          {.Table = "sl_IODocument",
                                                           .KeyColumn = "Id",
                                                           .Key = db::Value(H.IdDoc),
-                                                          .Columns = "Status, IdSeason",
+                                                          .Columns = std::string("Status, ") + kHeaderColumns,
                                                           .Allows = {},
                                                           .Refusal = "Документ удален с другой рабочей станции",
                                                           .Busy = kDocumentBusy});
             if (intOf(doc.First("Status")) != 0) throw TStateRefused("Документ закрыт");
+            // Written over, what the other workstation wrote to it since would
+            // be lost.
+            if (!sameHeader(storedHeader(doc), HeaderRead)) throw TStateRefused(kDocumentChanged);
             if (const int was = intOf(doc.First("IdSeason")); was != H.IdSeason)
                 RequireSeasonNotClosed(shop.Connection(), was, "Период <%NAME%> закрыт . Изменение данных запрещено");
         }
@@ -499,6 +523,7 @@ void TfrmIODocument::LoadDocument() {
     const TSelectedRows doc = SelectRows(MainConnectionName, "select * from sl_" + prefix + "IODocument where Id = :Id",
                                          {{"Id", db::Value(IdDoc)}});
     if (!doc.Empty() && IdSeason == 0) IdSeason = intOf(doc.Field(0, "IdSeason"));
+    HeaderRead = doc.Empty() ? TIODocumentHeader() : storedHeader(doc);
     const TSelectedRows season = SelectRows(MainConnectionName, "select * from sl_SeasonList where Id = :IdSeason",
                                             {{"IdSeason", db::Value(IdSeason)}});
     if (!season.Empty()) {
@@ -854,7 +879,7 @@ bool TfrmIODocument::SaveDocument() {
     h.DateDoc = date.isEmpty() || date.isNull() ? TDateTime() : date.asDateTime();
     h.IdInOut = pnlIO->IdValue();
     std::string error;
-    if (!SaveIODocument(h, RowsRead, *local_, LocalTableName, IdReestr, error)) {
+    if (!SaveIODocument(h, HeaderRead, RowsRead, *local_, LocalTableName, IdReestr, error)) {
         // The window keeps its rows: the user may try again or leave.
         ShowError(error);
         return false;

@@ -66,18 +66,20 @@ struct TIODocumentRow {
 // The stored rows the window read, by id.
 using TIODocumentRowsRead = std::map<int, TIODocumentRow>;
 
-// Writes the header and the rows of the local table against the rows the
-// window read (Read): a read row the window dropped is deleted, one it
-// changed rewritten, a new one inserted, the accounts of all of them marked
-// not calculated; a read row the window left as it was is not written, so
+// Writes the header and the rows of the local table against the header
+// (HeaderRead: its stored fields) and the rows (Read) the window read: a
+// read row the window dropped is deleted, one it changed rewritten, a new
+// one inserted, the accounts of all of them marked not calculated; a read row the window left as it was is not written, so
 // that what another workstation wrote to it since stands, and a row that
-// came meanwhile stays. A row the window changed or dropped must still be
-// stored as read ("Документ изменен на другой рабочей станции"); a stored
-// document must still be there and open, its header locked for the save.
+// came meanwhile stays. A row the window changed or dropped, and a stored
+// document's header, must still be stored as read ("Документ изменен на
+// другой рабочей станции"); a stored document must still be there and
+// open, its header locked for the save.
 // The action logged (2 new, 1 changed). One transaction: false with Error
 // and nothing written.
-bool SaveIODocument(const TIODocumentHeader& Header, const TIODocumentRowsRead& Read, qx::db::LocalDatabase& Local,
-                    const std::string& LocalTable, int IdReestr, std::string& Error);
+bool SaveIODocument(const TIODocumentHeader& Header, const TIODocumentHeader& HeaderRead,
+                    const TIODocumentRowsRead& Read, qx::db::LocalDatabase& Local, const std::string& LocalTable,
+                    int IdReestr, std::string& Error);
 
 class TfrmIODocument : public qx::ui::Form {
 public:
@@ -96,7 +98,8 @@ public:
 
     // ---- state -------------------------------------------------------------------------
     std::string LocalTableName;
-    // The stored rows as the window read them.
+    // The stored header and rows as the window read them.
+    TIODocumentHeader HeaderRead;
     TIODocumentRowsRead RowsRead;
     std::string DivisionList;
     TDateTime DateBeginSeason, DateEndSeason;

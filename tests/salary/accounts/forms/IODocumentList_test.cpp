@@ -410,7 +410,10 @@ TEST_F(IODocumentListTest, TheSaveWritesOnlyWhatChangedAndMarksItsAccounts) {
     h.IdSeason = 1;
     h.NDoc = "7";
     h.IdInOut = 1;
-    // The two rows as the window read them.
+    // The header and the two rows as the window read them.
+    TIODocumentHeader was = h;
+    was.Prim = "премия";
+    was.DateDoc = TDateTime::fromDate(2024, 3, 15);
     TIODocumentRowsRead read;
     for (const auto& [id, account, sum] : std::vector<std::tuple<int, int, int>>{{1001, 101, 5000}, {1002, 102, 300}}) {
         read[id].IdInOut = 1;
@@ -420,23 +423,25 @@ TEST_F(IODocumentListTest, TheSaveWritesOnlyWhatChangedAndMarksItsAccounts) {
     std::string error;
     auto marked = [this] { return value("SELECT COUNT(*) FROM sl_EmpKartBySeason WHERE Status = 0").asInt64(); };
     // No change: the header again, action 1, no row touched.
-    ASSERT_TRUE(SaveIODocument(h, read, *local, "rows5", 4502, error)) << error;
+    ASSERT_TRUE(SaveIODocument(h, was, read, *local, "rows5", 4502, error)) << error;
+    was = h;
     EXPECT_EQ(marked(), 0);
     EXPECT_EQ(value("SELECT COUNT(*) FROM DocAction WHERE IdDoc = 5 AND IdAction = 1").asInt64(), 1);
     // The highest id gone: its row deleted, its account marked.
     local->execSql("DELETE FROM rows5 WHERE Id = 1002");
-    ASSERT_TRUE(SaveIODocument(h, read, *local, "rows5", 4502, error)) << error;
+    ASSERT_TRUE(SaveIODocument(h, was, read, *local, "rows5", 4502, error)) << error;
     EXPECT_EQ(value("SELECT COUNT(*) FROM sl_PersonalAccount WHERE IdDoc = 5").asInt64(), 1);
     EXPECT_EQ(value("SELECT Status FROM sl_EmpKartBySeason WHERE Id = 102").asInt64(), 0);
     EXPECT_EQ(value("SELECT Status FROM sl_EmpKartBySeason WHERE Id = 101").asInt64(), 1);
     // Another kind: every row rewritten, its account marked.
     h.IdInOut = 2;
-    ASSERT_TRUE(SaveIODocument(h, read, *local, "rows5", 4502, error)) << error;
+    ASSERT_TRUE(SaveIODocument(h, was, read, *local, "rows5", 4502, error)) << error;
+    was = h;
     EXPECT_EQ(value("SELECT IdInOut FROM sl_PersonalAccount WHERE Id = 1001").asInt64(), 2);
     EXPECT_EQ(value("SELECT Status FROM sl_EmpKartBySeason WHERE Id = 101").asInt64(), 0);
     // A failure writes nothing, the header neither.
     h.NDoc = "99";
-    EXPECT_FALSE(SaveIODocument(h, read, *local, "nosuchrows", 4502, error));
+    EXPECT_FALSE(SaveIODocument(h, was, read, *local, "nosuchrows", 4502, error));
     EXPECT_EQ(value("SELECT NDoc FROM sl_IODocument WHERE Id = 5").asString(), "7");
 }
 
@@ -509,6 +514,56 @@ TEST_F(IODocumentListTest, TheSaveKeepsWhatAnotherWorkstationWroteOrIsRefused) {
         const bool shown = std::find(boxes.begin(), boxes.end(), c.Refusal ? c.Refusal : "") != boxes.end();
         EXPECT_EQ(shown, c.Refusal != nullptr) << c.Other << (boxes.empty() ? "" : " | " + boxes[0]);
         EXPECT_EQ(rows(), c.Left) << c.Other;
+        list->close();
+        app().processMessages();
+    }
+}
+
+// Another workstation saves the header of document 5 while it is open here:
+// the save here is refused, whatever it changed, and writes nothing, its
+// header and its rows neither.
+TEST_F(IODocumentListTest, AHeaderSavedOnAnotherWorkstationMeanwhileRefusesTheSave) {
+    qx::test::OtherWorkstation other(*conn);
+    exec("INSERT INTO sl_InOutList (Id, Code, Name, Type_IO, IdSheetColumn, Status) VALUES (2, 'П2', 'Бонус', '+', 0, 0)");
+    const auto stored = [this] {
+        const TSelectedRows d = SelectRows(MainConnectionName, "SELECT NDoc, Prim, DateDoc, IdInOut, DivisionList FROM "
+                                                               "sl_IODocument WHERE Id = 5");
+        std::string out;
+        for (const qx::db::Value& v : d.Rows.at(0)) out += (v.isNull() ? std::string("-") : Trim(v.asString())) + " ";
+        return out + value("SELECT Summa FROM sl_PersonalAccount WHERE Id = 1001").toMoney().toString();
+    };
+    for (const char* write : {"NDoc = '70'", "Prim = 'другое'", "DateDoc = '16.03.2024'", "IdInOut = 2",
+                              "DivisionList = '3'"}) {
+        exec("UPDATE sl_IODocument SET NDoc = '7', Prim = 'премия', DateDoc = '15.03.2024', IdInOut = 1, DivisionList "
+             "= NULL WHERE Id = 5");
+        exec("UPDATE sl_PersonalAccount SET Summa = 5000 WHERE Id = 1001");
+        TfrmIODocumentList* list = open();
+        ASSERT_TRUE(list);
+        ASSERT_TRUE(list->qDocumentIO.locate("ID", qx::db::Value(5)));
+        std::string left;
+        boxes.clear();
+        app().responder().whenShown("frmIODocument").action([&](Form& f) {
+            auto& d = dynamic_cast<TfrmIODocument&>(f);
+            ExecStatement("OtherWorkstation", std::string("UPDATE sl_IODocument SET ") + write + " WHERE Id = 5");
+            left = stored();
+            d.edtPrim->setText("моё");
+            app().responder().whenShown("frmPersonalAccountKart").action([&](Form& k) {
+                auto& card = dynamic_cast<TfrmPersonalAccountKart&>(k);
+                card.setActiveControl(card.edtSumma);
+                card.edtSumma->selectAll();
+                card.typeText("6000");
+                card.pressKey(vk::Tab);
+                card.pressKey(vk::Return, shift::Ctrl);
+            }).result(mr::Cancel);
+            d.setActiveControl(d.grd);
+            d.pressKey(vk::F4);
+            d.BtnOk->click();
+            answer = "Нет";
+        }).result(mr::Cancel);
+        list->btnEdit->click();
+        EXPECT_NE(std::find(boxes.begin(), boxes.end(), "Документ изменен на другой рабочей станции"), boxes.end())
+            << write << (boxes.empty() ? "" : " | " + boxes[0]);
+        EXPECT_EQ(stored(), left) << write;
         list->close();
         app().processMessages();
     }
