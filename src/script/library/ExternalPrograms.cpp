@@ -84,7 +84,6 @@ void serveEvents() { qx::ui::app().processMessages(); }
 // What an archive may hold to be unpacked: more entries or bytes than a
 // script's exchange of files needs is a damaged or hostile archive.
 constexpr std::size_t kMaxArchiveEntries = 100'000;
-constexpr std::uint64_t kMaxUnpackedBytes = std::uint64_t{8} << 30;
 
 std::string archiveError(archive* a) {
     const char* text = archive_error_string(a);
@@ -318,7 +317,32 @@ bool EscapingArchivePath(std::string_view Path) {
     return false;
 }
 
-std::optional<std::vector<std::string>> ListArchive(const std::string& ArcName, std::string* Error) {
+// What a compressed file inflates to as one stream, counted up to Limit
+// (past it: Limit + 1): an unpacker takes a .gz, or a .tar.gz, for the one
+// file it holds, whatever the stream looks like inside (zeros read as an
+// empty tar).
+std::uint64_t inflatedStreamBytes(const std::string& ArcName, std::uint64_t Limit) {
+    std::unique_ptr<archive, decltype(&archive_read_free)> a(archive_read_new(), &archive_read_free);
+    if (!a) return 0;
+    archive_read_support_filter_all(a.get());
+    archive_read_support_format_raw(a.get());
+    archive_entry* entry = nullptr;
+    if (archive_read_open_filename(a.get(), ArcName.c_str(), 1 << 16) != ARCHIVE_OK ||
+        archive_read_next_header(a.get(), &entry) != ARCHIVE_OK || archive_filter_count(a.get()) <= 1)
+        return 0;
+    std::uint64_t total = 0;
+    for (;;) {
+        const void* block = nullptr;
+        size_t bytes = 0;
+        la_int64_t offset = 0;
+        if (archive_read_data_block(a.get(), &block, &bytes, &offset) != ARCHIVE_OK) return total;
+        total = std::max(total, static_cast<std::uint64_t>(std::max<la_int64_t>(offset, 0)) + bytes);
+        if (total > Limit) return Limit + 1;
+    }
+}
+
+std::optional<std::vector<std::string>> ListArchive(const std::string& ArcName, std::string* Error,
+                                                    std::uint64_t MaxUnpackedBytes) {
     auto fail = [&](const std::string& why) -> std::optional<std::vector<std::string>> {
         if (Error) *Error = why;
         return std::nullopt;
@@ -332,7 +356,9 @@ std::optional<std::vector<std::string>> ListArchive(const std::string& ArcName, 
     if (archive_read_open_filename(a.get(), ArcName.c_str(), 1 << 16) != ARCHIVE_OK)
         return fail("архив " + ArcName + " не читается: " + archiveError(a.get()));
     std::vector<std::string> entries;
-    std::uint64_t declared = 0;
+    std::uint64_t unpacked = 0;
+    const std::string tooLarge =
+        "архив " + ArcName + " распаковывается больше чем в " + std::to_string(MaxUnpackedBytes) + " байт";
     archive_entry* entry = nullptr;
     while (true) {
         const int rc = archive_read_next_header(a.get(), &entry);
@@ -352,15 +378,38 @@ std::optional<std::vector<std::string>> ListArchive(const std::string& ArcName, 
             return fail("архив " + ArcName + " содержит особый файл: " + path);
         if (entries.size() >= kMaxArchiveEntries)
             return fail("архив " + ArcName + " содержит больше " + std::to_string(kMaxArchiveEntries) + " файлов");
+        // A declared size too large refuses at once; the bytes themselves
+        // are counted all the same, since the unpacker writes what inflates.
         const la_int64_t size = archive_entry_size_is_set(entry) ? archive_entry_size(entry) : 0;
-        if (size > 0) {
-            if (static_cast<std::uint64_t>(size) > kMaxUnpackedBytes - declared)
-                return fail("архив " + ArcName + " распаковывается больше чем в " + std::to_string(kMaxUnpackedBytes) + " байт");
-            declared += static_cast<std::uint64_t>(size);
+        if (size > 0 && static_cast<std::uint64_t>(size) > MaxUnpackedBytes - unpacked) return fail(tooLarge);
+        std::uint64_t entryEnd = 0;
+        // An entry this reader cannot inflate (one under a password the
+        // unpacker's parameters give, or of a method it lacks) counts by the
+        // size it declares, as it did before its bytes were counted.
+        const bool declaredOnly = archive_entry_is_data_encrypted(entry) != 0;
+        if (declaredOnly) entryEnd = size > 0 ? static_cast<std::uint64_t>(size) : 0;
+        while (!declaredOnly) {
+            const void* block = nullptr;
+            size_t bytes = 0;
+            la_int64_t offset = 0;
+            const int data = archive_read_data_block(a.get(), &block, &bytes, &offset);
+            if (data == ARCHIVE_EOF) break;
+            if (data < ARCHIVE_WARN) {
+                if (!archive_entry_size_is_set(entry))
+                    return fail("архив " + ArcName + " не читается: " + archiveError(a.get()));
+                entryEnd = std::max(entryEnd, static_cast<std::uint64_t>(std::max<la_int64_t>(size, 0)));
+                break;
+            }
+            // A sparse entry's holes unpack to zeros as well: it ends where
+            // its last block does.
+            entryEnd = std::max(entryEnd, static_cast<std::uint64_t>(std::max<la_int64_t>(offset, 0)) + bytes);
+            if (entryEnd > MaxUnpackedBytes - unpacked) return fail(tooLarge);
         }
+        unpacked += entryEnd;
         while (path.size() > 1 && path.back() == '/') path.pop_back();
         entries.push_back(std::move(path));
     }
+    if (inflatedStreamBytes(ArcName, MaxUnpackedBytes) > MaxUnpackedBytes) return fail(tooLarge);
     return entries;
 }
 

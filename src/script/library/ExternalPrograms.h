@@ -13,6 +13,7 @@
 //   UnPackFile("/tmp/a.7z", "");            // "a.txt;" unpacked into <temp>/FILES
 
 #include <functional>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -89,8 +90,11 @@ std::string UnPackFile(std::string_view ArcName, std::string_view Params, std::s
 // format (tar, zip, 7z, rar, cpio, iso and compressed single files); nothing
 // when the archive cannot be read, holds a symbolic or hard link, a device,
 // a pipe or a socket, or more entries or bytes than any exchange of files
-// needs (100 000 entries, 8 GiB).
-std::optional<std::vector<std::string>> ListArchive(const std::string& ArcName, std::string* Error = nullptr);
+// needs (100 000 entries, MaxUnpackedBytes). The bytes the entries unpack
+// to are counted as they inflate, not taken from the sizes the archive
+// declares (a compressed file declares none).
+std::optional<std::vector<std::string>> ListArchive(const std::string& ArcName, std::string* Error = nullptr,
+                                                    std::uint64_t MaxUnpackedBytes = std::uint64_t{8} << 30);
 // True for an entry path that would land outside the folder it is unpacked
 // into: absolute, with a drive, or with a ".." part ("/" and "\" both separate).
 bool EscapingArchivePath(std::string_view Path);

@@ -416,6 +416,21 @@ std::string tarOf(const std::vector<std::tuple<std::string, char, std::string, s
     return out + std::string(1024, '\0');
 }
 
+// Bytes as a .gz file holds them.
+std::string gzipOf(const std::string& bytes) {
+    std::string out(compressBound(static_cast<uLong>(bytes.size())) + 64, '\0');
+    z_stream z{};
+    deflateInit2(&z, 9, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+    z.avail_in = static_cast<uInt>(bytes.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    deflate(&z, Z_FINISH);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return out;
+}
+
 // A link inside an archive would let a later entry write anywhere: tar's
 // symbolic and hard links refuse the archive as zip's do.
 TEST(ExternalPrograms, AnArchiveWithLinksIsRefused) {
@@ -449,20 +464,7 @@ TEST(ExternalPrograms, ArchiveEntriesAreCheckedByTheirKind) {
         std::string bytes;
         const char* error;  // nullptr: listed
     };
-    const std::string gzipped = [] {
-        const std::string tar = tarOf({{"a.txt", '0', "", "a"}, {"link", '2', "../../etc/passwd", ""}});
-        std::string out(compressBound(static_cast<uLong>(tar.size())) + 64, '\0');
-        z_stream z{};
-        deflateInit2(&z, 9, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(tar.data()));
-        z.avail_in = static_cast<uInt>(tar.size());
-        z.next_out = reinterpret_cast<Bytef*>(out.data());
-        z.avail_out = static_cast<uInt>(out.size());
-        deflate(&z, Z_FINISH);
-        out.resize(z.total_out);
-        deflateEnd(&z);
-        return out;
-    }();
+    const std::string gzipped = gzipOf(tarOf({{"a.txt", '0', "", "a"}, {"link", '2', "../../etc/passwd", ""}}));
     for (const Case& c : {
              Case{"symlink.tar", tarOf({{"s", '2', "/etc", ""}, {"s/passwd", '0', "", "evil"}}), "содержит ссылки: s"},
              Case{"hardlink.tar", tarOf({{"h", '1', "/etc/passwd", ""}}), "содержит ссылки: h"},
@@ -484,6 +486,29 @@ TEST(ExternalPrograms, ArchiveEntriesAreCheckedByTheirKind) {
         }
         EXPECT_FALSE(entries);
         EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    }
+}
+
+// A compressed file declares no size: what it inflates to is counted, so a
+// few kilobytes that unpack to more than the limit are refused before the
+// unpacker fills the disk with them.
+TEST(ExternalPrograms, AnArchiveIsHeldToTheBytesItInflatesTo) {
+    qx::test::TempDir dir;
+    const std::string letters = gzipOf(std::string(3u << 20, 'A'));
+    ASSERT_LT(letters.size(), 10'000u);
+    writeFile(dir / "letters.gz", letters);
+    // Zeros inflate to what reads as an empty tar; an unpacker writes them.
+    writeFile(dir / "zeros.gz", gzipOf(std::string(3u << 20, '\0')));
+    writeFile(dir / "letters.tar", tarOf({{"a.bin", '0', "", std::string(600'000, 'a')}, {"b.bin", '0', "", std::string(600'000, 'b')}}));
+    std::string error;
+    for (const char* name : {"letters.gz", "zeros.gz", "letters.tar"}) {
+        error.clear();
+        EXPECT_FALSE(ListArchive((dir / name).string(), &error, 1u << 20)) << name;
+        EXPECT_NE(error.find("распаковывается больше чем в 1048576 байт"), std::string::npos) << name << ": " << error;
+    }
+    for (const char* name : {"letters.gz", "zeros.gz", "letters.tar"}) {
+        const auto entries = ListArchive((dir / name).string(), &error, 4u << 20);
+        EXPECT_TRUE(entries) << name << ": " << error;
     }
 }
 
