@@ -2,18 +2,28 @@
 // report either is refused with a message or loads, prepares and draws its
 // first page; never a crash, a hang or a sanitizer report. Templates read no
 // database here: a dataset of the template fails to open, as on a
-// workstation whose connection is gone.
+// workstation whose connection is gone. The program's own kinds of objects
+// (its controls, pictures, cubes) are registered as the program has them, so
+// that their reading of a template's attributes is fuzzed too.
 
 #include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <string_view>
 
+#include "analysis/cube/frDesCube.h"
 #include "core/report/Report.h"
 #include "core/report/ReportRender.h"
 #include "platform/image/Picture.h"
+#include "reports/objects/ReportObjectKinds.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const bool registered = [] {
+        RegisterReportObjectKinds();
+        RegisterCubeReportObject();
+        return true;
+    }();
+    (void)registered;
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     using namespace qx::report;
     try {
