@@ -1,9 +1,12 @@
 #include "bookkeeping/forms/BuhDateActual.h"
 
+#include "core/data/LockedState.h"
+
 #include "bookkeeping/BuhOper.h"
 #include "bookkeeping/forms/AccountListControls.h"
 #include "core/data/CommonUtil.h"
 #include "core/data/GenId.h"
+#include "core/data/LockedState.h"
 #include "core/data/MainConnectionName.h"
 #include "core/data/ReadQuery.h"
 #include "core/data/SelectRows.h"
@@ -59,13 +62,23 @@ bool SetSchetDateActual(TShop& Shop, int IdBook, int IdSchet, TDateTime Date, in
     }
     TBuhOper& entries = Shop.Service<TBuhOper>();
     entries.ClearDateActualCache();
-    const TDateTime book = entries.GetBookDateActual(IdBook);
+    OwnGlobalTransaction tx(Shop.Connection());
+    // The book is held as an entry's save and the books' closing hold it:
+    // an entry of the account being saved meanwhile is written before the
+    // date moves or after it, seeing it, and two workstations setting the
+    // date of one account do it in turn.
+    TDateTime book;
+    try {
+        book = entries.LockBookDateActual(IdBook);
+    } catch (const TStateRefused& e) {
+        ErrorText = e.what();
+        return false;
+    }
     if (Date < book) {
         ErrorText = "Дата актуальности по счету не может быть меньше даты актуальности бухгалтерской книги " +
                     DateToStrOrEmpty(book) + "\rДата не будет изменена";
         return false;
     }
-    OwnGlobalTransaction tx(Shop.Connection());
     const TSelectedRows row = SelectRows(Shop.DatabaseName(),
                                          "select * from BuhActualBySchet\n"
                                          "where BuhActualBySchet.IdSchet = :IdSchet\n"

@@ -38,6 +38,8 @@
 #include "ui/grids/qxDbGrid.h"
 #include "users/User.h"
 
+#include "bookkeeping/forms/BuhDateActual.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -789,6 +791,25 @@ TEST_F(FrmBuhOperCardTest, AnEntryWaitsForTheBooksClosingOnAnotherWorkstation) {
     EXPECT_TRUE(boxes.empty()) << boxes.back();
     EXPECT_FALSE(w.Editing());
     EXPECT_EQ(count("SELECT COUNT(*) FROM BuhOper WHERE Id = " + std::to_string(id)), 1);
+}
+
+// An account's date of actuality holds the book as an entry's save does:
+// while another workstation saves an entry of the book, the date waits and
+// is refused, and is set once the entry is in; set twice, the account keeps
+// one row of its date.
+TEST_F(FrmBuhOperCardTest, AnAccountsDateWaitsForAnEntrySavedOnAnotherWorkstation) {
+    const TDateTime day = today() + 1.0;
+    auto saving = std::make_unique<qx::db::Transaction>(db->attachment());
+    qx::db::Statement(db->attachment(), "UPDATE BuhBooks SET DateActual = DateActual WHERE Id = 1").execute(*saving);
+    std::string error;
+    EXPECT_FALSE(SetSchetDateActual(*shop, 1, 41, day, 320, error));
+    EXPECT_EQ(error, "Бухгалтерская книга обрабатывается на другой рабочей станции. Повторите попытку позже");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM BuhActualBySchet"), 0);
+    saving->rollback();
+    saving.reset();
+    ASSERT_TRUE(SetSchetDateActual(*shop, 1, 41, day, 320, error)) << error;
+    ASSERT_TRUE(SetSchetDateActual(*shop, 1, 41, day + 1.0, 320, error)) << error;
+    EXPECT_EQ(count("SELECT COUNT(*) FROM BuhActualBySchet WHERE IdBook = 1 AND IdSchet = 41"), 1);
 }
 
 // Deleting an entry holds its book as the closing does: while another
