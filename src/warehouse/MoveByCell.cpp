@@ -11,6 +11,7 @@
 #include "core/data/csViewQuery.h"
 #include "core/data/qxSqlConnection.h"
 #include "core/data/AppExceptionHandler.h"
+#include "core/data/LockedState.h"
 #include "core/data/ModifySettingU.h"
 #include "documents/DocFields.h"
 #include "documents/ReestrNavigator.h"
@@ -65,7 +66,17 @@ void exec(TqxSqlConnection& Conn, const std::string& Sql, const std::vector<std:
     q.ExecSQL();
 }
 
+const char* const kDeletedElsewhere = "Документ был удален с другой рабочей станции";
+const char* const kChangedElsewhere = "Документ изменен на другой рабочей станции";
+
 } // namespace
+
+void RequireMoveByCellDraft(TqxSqlConnection& Conn, int IdDoc) {
+    const TSelectedRows r = RequireLockedState(Conn, {.Table = "MoveByCell", .KeyColumn = "Id", .Key = db::Value(IdDoc),
+                                                      .Columns = "Status", .Allows = {}, .Refusal = kDeletedElsewhere,
+                                                      .Busy = {}});
+    if (db::intOf(r.Rows.at(0).at(0)) != 0) throw TStateRefused(kChangedElsewhere);
+}
 
 bool TShopMoveByCell::ChangeStatus(int IdDoc, int ShownStatus, std::string& ErrorText) {
     ErrorText.clear();
@@ -85,8 +96,7 @@ bool TShopMoveByCell::ChangeStatus(int IdDoc, int ShownStatus, std::string& Erro
         if (status.ExecSQL() != 1) {
             const TSelectedRows r = SelectRows(shop_.DatabaseName(), "SELECT Status FROM MoveByCell WHERE Id = :Id",
                                                {{"Id", db::Value(IdDoc)}});
-            ErrorText = r.Empty() ? "Документ был удален с другой рабочей станции"
-                                  : "Документ изменен на другой рабочей станции";
+            ErrorText = r.Empty() ? kDeletedElsewhere : kChangedElsewhere;
             return false;
         }
         const int section = int(SelectRows(shop_.DatabaseName(), "SELECT IdSection FROM MoveByCell WHERE Id = :Id",
@@ -190,7 +200,7 @@ bool TShopMoveByCell::CloseOrReopen(int IdDoc, bool MayClose, bool MayReopen, st
     const TSelectedRows r = SelectRows(shop_.DatabaseName(), "SELECT Status FROM MoveByCell WHERE Id = :Id",
                                        {{"Id", db::Value(IdDoc)}});
     if (r.Empty()) {
-        ErrorText = "Документ был удален с другой рабочей станции";
+        ErrorText = kDeletedElsewhere;
         return false;
     }
     const int status = int(r.Rows[0][0].asInt64());
@@ -211,7 +221,7 @@ bool TShopMoveByCell::CloseOrReopen(int IdDoc, bool MayClose, bool MayReopen, st
         q.ParamByName("New") = status == 1 ? 2 : 1;
         q.ParamByName("Id") = IdDoc;
         q.ParamByName("Old") = status;
-        if (q.ExecSQL() != 1) throw std::runtime_error("Документ изменен на другой рабочей станции");
+        if (q.ExecSQL() != 1) throw std::runtime_error(kChangedElsewhere);
         tx.commit();
     } catch (const std::exception& e) {
         ErrorText = std::string(status == 1 ? "Ошибка при закрытии документа: " : "Ошибка при открытии документа: ") +

@@ -19,6 +19,7 @@
 
 class TShop;
 class TqxDBGrid;
+class TqxSqlConnection;
 class TShopNavigator;
 class TSprPopup;
 class TcsStatusBar;
@@ -48,6 +49,14 @@ public:
 private:
     TShop& shop_;
 };
+
+// The move's header row read and locked in the connection's global
+// transaction (the row its posting changes first): raises TStateRefused
+// when the move is gone ("Документ был удален с другой рабочей станции") or
+// is no draft any more ("Документ изменен на другой рабочей станции"). Every
+// write of a draft's header or rows takes it, so that a posting on another
+// workstation comes before the write (which is then refused) or after it.
+void RequireMoveByCellDraft(TqxSqlConnection& Conn, int IdDoc);
 
 class TqxInsertRecord;
 

@@ -4,6 +4,7 @@
 
 #include "core/data/AppExceptionHandler.h"
 #include "core/data/CommonSql.h"
+#include "core/data/LockedState.h"
 #include "core/data/ModifySettingU.h"
 #include "core/data/SelectRows.h"
 #include "core/data/ShopTransaction.h"
@@ -461,6 +462,9 @@ bool TfrmMoveByCell::SaveHeader() {
     try {
         TqxSqlConnection& conn = Shop->Connection();
         OwnGlobalTransaction tx(conn);
+        // A saved header is written only while it is still a draft: posted
+        // or deleted on another workstation meanwhile, it stays as it is.
+        if (!IsNew) RequireMoveByCellDraft(conn, IdDoc);
         execOn(conn,
                "UPDATE OR INSERT INTO MoveByCell (Id, IdSection, DateDoc, NDoc, Prim, Status, IdReestrFields) VALUES "
                "(:Id, :IdSection, :DateDoc, :NDoc, :Prim, 0, :IdReestrFields) MATCHING (Id)",
@@ -471,6 +475,9 @@ bool TfrmMoveByCell::SaveHeader() {
         // into their addition tables, with the header.
         if (!FieldDefs.empty()) WriteAnyTableRecord(*Shop, "MOVEBYCELL", IdReestrFields, IdDoc, FieldDefs, fields);
         tx.commit();
+    } catch (const TStateRefused& e) {
+        ShowWarning(e.what());
+        return false;
     } catch (const std::exception& e) {
         ShowError(e.what());
         return false;
@@ -500,6 +507,7 @@ bool TfrmMoveByCell::writeRow(int IdRow, const db::DataSet* Source) {
     try {
         TqxSqlConnection& conn = Shop->Connection();
         OwnGlobalTransaction tx(conn);
+        RequireMoveByCellDraft(conn, IdDoc);
         execOn(conn, "DELETE FROM TempKartByCell WHERE IdDocMove = :IdDoc AND IdRowDocMove = :IdRow",
                {{"IdDoc", db::Value(IdDoc)}, {"IdRow", db::Value(IdRow)}});
         if (Source)
@@ -519,6 +527,9 @@ bool TfrmMoveByCell::writeRow(int IdRow, const db::DataSet* Source) {
                         {"Kol", db::Value(db::floatOf(*Source, "KOL"))}, {"IdMachine", db::Value(Shop->ComputerName)}});
             }
         tx.commit();
+    } catch (const TStateRefused& e) {
+        ShowWarning(e.what());
+        return false;
     } catch (const std::exception& e) {
         ShowError(e.what());
         return false;
@@ -636,16 +647,24 @@ bool TfrmMoveByCell::CloseDocument(bool Post) {
         closed_ = true;
         return true;
     }
-    // The rows are written whole or not at all.
+    // The rows are written whole or not at all, and only while the document
+    // is a draft: one posted or deleted on another workstation meanwhile
+    // keeps what it has, and the form closes writing nothing (it is no
+    // draft to go back to).
     try {
         TqxSqlConnection& conn = Shop->Connection();
         OwnGlobalTransaction tx(conn);
+        RequireMoveByCellDraft(conn, IdDoc);
         execOn(conn, "DELETE FROM TempKartByCell WHERE IdDocMove = :IdDoc", {{"IdDoc", db::Value(IdDoc)}});
         for (Rows.first(); !Rows.eof(); Rows.next()) {
             const int idRow = db::intOf(Rows, "IDROW");
             if (!writeRow(idRow, &Rows)) return false;
         }
         tx.commit();
+    } catch (const TStateRefused& e) {
+        ShowWarning(e.what());
+        closed_ = true;
+        return true;
     } catch (const std::exception& e) {
         ShowError(e.what());
         return false;

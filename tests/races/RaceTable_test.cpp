@@ -90,7 +90,10 @@
 //   AClaimFormedOnAnotherWorkstationMeanwhileGetsOneDraft;
 // - an accrual/deduction document's header saved from a window opened
 //   before another workstation saved it: salary/accounts/forms/IODocumentList_test.cpp,
-//   AHeaderSavedOnAnotherWorkstationMeanwhileRefusesTheSave.
+//   AHeaderSavedOnAnotherWorkstationMeanwhileRefusesTheSave;
+// - a move between storage places whose form stays open while the draft is
+//   posted or deleted elsewhere: warehouse/MoveByCell_test.cpp,
+//   ADraftPostedOrDeletedElsewhereWhileTheFormIsOpenTakesNoWrite.
 // The pay periods' rows here race the commands at random; the moments they
 // rarely hit (a closing run whole between a payroll's look at the period
 // and its claim) are met on purpose in

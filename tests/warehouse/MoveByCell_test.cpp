@@ -304,6 +304,64 @@ TEST_F(MoveByCellFormTest, EscKeepsTheDocumentADraft) {
     EXPECT_EQ(cells(), "1=5 ");
 }
 
+// A draft posted or deleted on another workstation while its form is open
+// takes nothing more from the form: a row, the header save and the close
+// are refused, so the posting's stock is not applied a second time and a
+// deleted draft does not come back.
+TEST_F(MoveByCellFormTest, ADraftPostedOrDeletedElsewhereWhileTheFormIsOpenTakesNoWrite) {
+    const struct {
+        bool post;
+        const char* refusal;
+        int64_t headers, cellRows;
+        const char* cells;
+    } cases[] = {{true, "Документ изменен на другой рабочей станции", 1, 2, "1=3 2=2 "},
+                 {false, "Документ был удален с другой рабочей станции", 0, 0, "1=5 "}};
+    for (const auto& c : cases) {
+        exec("DELETE FROM MoveByCell");
+        exec("DELETE FROM DocByCell");
+        exec("DELETE FROM TempKartByCell");
+        exec("UPDATE KartByCell SET Kol0 = 5, KolTek = 5 WHERE IdCell = 1");
+        exec("DELETE FROM KartByCell WHERE IdCell <> 1");
+        move(1, 0);
+        temp(1, 1, "-", 1, 2);
+        temp(1, 1, "+", 2, 2);
+        SecondWorkstation other(*conn);
+        std::vector<std::string> seen;
+        app().responder().whenShown("frmMoveByCell").action([&](Form& f) {
+            auto& m = dynamic_cast<TfrmMoveByCell&>(f);
+            std::string error;
+            const bool done = c.post ? TShopMoveByCell(other.shop).ChangeStatus(1, 0, error)
+                                     : TShopMoveByCell(other.shop).Delete(1, error, false);
+            EXPECT_TRUE(done) << error;
+            app().responder().whenShown("frmMoveByCellKart").action([](Form& k) {
+                auto& card = dynamic_cast<TfrmMoveByCellKart&>(k);
+                card.pnlLabel->SetIdValue(1);
+                card.edtCellOut->SetValue(1);
+                card.edtCellIn->SetValue(3);
+                card.edtKol->SetValue(1);
+                card.BtnOk1->click();
+            });
+            boxes.clear();
+            m.EditRow(true);
+            seen.push_back(boxes.empty() ? "" : boxes.back());
+            boxes.clear();
+            m.btnHeader->click();
+            m.btnHeader->click();
+            seen.push_back(boxes.empty() ? "" : boxes.back());
+            boxes.clear();
+            m.btnClose->click();
+            seen.push_back(boxes.empty() ? "" : boxes.back());
+        });
+        ShowMoveByCellForm(*shop, 1, 1);
+        EXPECT_EQ(seen, std::vector<std::string>(3, c.refusal)) << c.refusal;
+        EXPECT_EQ(count("SELECT COUNT(*) FROM MoveByCell WHERE Id = 1"), c.headers) << c.refusal;
+        EXPECT_EQ(count("SELECT COUNT(*) FROM MoveByCell WHERE Id = 1 AND Status = 1"), c.headers) << c.refusal;
+        EXPECT_EQ(count("SELECT COUNT(*) FROM DocByCell"), c.cellRows) << c.refusal;
+        EXPECT_EQ(count("SELECT COUNT(*) FROM TempKartByCell"), 0) << c.refusal;
+        EXPECT_EQ(cells(), c.cells) << c.refusal;
+    }
+}
+
 TEST(MoveByCellPlaceTextTest, PlacesShowThreeDigitsAPiece) {
     const struct {
         int part, rack, cell;
