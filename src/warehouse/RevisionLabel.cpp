@@ -78,6 +78,9 @@ bool listed(const std::string& List, int Id) {
 // The folder of the report list whose reports the sheet previews.
 constexpr int kRevisionSheetReports = 24;
 
+// The counted columns a scan adds to, as the sheet's fields and as columns.
+constexpr std::array<const char*, 4> kCountFields = {"INPUTKOL", "INPUTKOLLARGE", "INPUTKOLNETTO", "KOLREAL"};
+
 const char* const kNotWritten = "KolTekInKart;Label_FullName;Label_FullName_IND;Label_Code;Label_Id;Label_BarCode;"
                                 "Label_LargeKoef;Label_Status;Label_IdCategory;Label_Ed;NAMEREVISIONTARES";
 
@@ -350,6 +353,7 @@ TfrmRevisionLabel::TfrmRevisionLabel(ui::Component* owner) : Form(owner) {
     qRevision_R.MainTableName = "Revision_R";
     qRevision_R.KeyFields = "Id";
     qRevision_R.NoUpdateFields = kNotWritten;
+    qRevision_R.beforeEdit = [this](db::DataSet&) { noteReadCounts(); };
     qRevision_R.afterPost = [this](db::DataSet&) { ApplyRows(); };
     qRevision_R.afterDelete = [this](db::DataSet&) { ApplyRows(); };
     // Rows typed in the grid are counted, never started there: a new row
@@ -377,7 +381,8 @@ TfrmRevisionLabel::TfrmRevisionLabel(ui::Component* owner) : Form(owner) {
 TfrmRevisionLabel::~TfrmRevisionLabel() {
     if (Shop && Shop->Devices && Shop->Devices->Scaner && Shop->Devices->Scaner->HandlerObject() == this)
         Shop->Devices->Scaner->SetOnBarCode(Shop->Devices->DefaultBarCode, nullptr);
-    qRevision_R.afterPost = qRevision_R.afterDelete = qRevision_R.beforePost = qRevision_R.afterInsert = nullptr;
+    qRevision_R.afterPost = qRevision_R.afterDelete = qRevision_R.beforePost = qRevision_R.afterInsert =
+        qRevision_R.beforeEdit = nullptr;
     if (openSheets().count(IdRevision) && openSheets()[IdRevision].get() == this) openSheets().erase(IdRevision);
 }
 
@@ -617,6 +622,8 @@ void TfrmRevisionLabel::InitQuery() {
 
 void TfrmRevisionLabel::QueryOpen() {
     const int current = qRevision_R.active() && !qRevision_R.isEmpty() ? db::intOf(qRevision_R, "ID") : 0;
+    // The rows read again are what a change starts from.
+    changedCounts_.clear();
     InitQuery();
     qRevision_R.close();
     try {
@@ -731,9 +738,54 @@ void TfrmRevisionLabel::RefreshClick() {
 
 int TfrmRevisionLabel::GetCalculationId(int IdLabel) { return Shop ? RevisionCalculationId(*Shop, IdLabel, DateDoc) : -1; }
 
+void TfrmRevisionLabel::noteReadCounts() {
+    const int id = db::intOf(qRevision_R, "ID");
+    if (id <= 0 || changedCounts_.count(id)) return;
+    TChangedCounts& c = changedCounts_[id];
+    for (size_t i = 0; i < kCountFields.size(); ++i) c.Read[i] = db::floatOf(qRevision_R, kCountFields[i]);
+}
+
+void TfrmRevisionLabel::noteTypedCounts() {
+    if (!qRevision_R.active() || qRevision_R.isEmpty()) return;
+    const auto c = changedCounts_.find(db::intOf(qRevision_R, "ID"));
+    if (c == changedCounts_.end()) return;
+    for (size_t i = 0; i < kCountFields.size(); ++i) c->second.Typed[i] = db::floatOf(qRevision_R, kCountFields[i]);
+    c->second.HasTyped = true;
+}
+
+std::map<int, std::array<double, 4>> TfrmRevisionLabel::countsAddedElsewhere(TqxSqlConnection& Conn) {
+    std::map<int, std::array<double, 4>> added;
+    TcsViewQuery stored;
+    stored.SetSQLConnection(&Conn);
+    stored.SetSQL("SELECT COALESCE(InputKol, 0), COALESCE(InputKolLarge, 0), COALESCE(InputKolNetto, 0), "
+                  "COALESCE(KolReal, 0) FROM Revision_R WHERE Id = :Id");
+    for (const auto& [id, c] : changedCounts_) {
+        if (!c.HasTyped) continue;
+        stored.close();
+        stored.ParamByName("Id") = id;
+        stored.open();
+        // A row deleted meanwhile refuses the apply itself.
+        if (stored.eof()) continue;
+        std::array<double, 4> d{};
+        bool any = false;
+        for (size_t i = 0; i < d.size(); ++i) {
+            // A count the window left as it was is not written: it keeps
+            // the stored one whole.
+            if (c.Typed[i] == c.Read[i]) continue;
+            d[i] = stored.field(int(i)).asFloat() - c.Read[i];
+            any = any || d[i] != 0;
+        }
+        if (any) added[id] = d;
+    }
+    stored.close();
+    return added;
+}
+
 bool TfrmRevisionLabel::ApplyRows() {
     if (!Shop) return false;
     TqxSqlConnection& conn = ConnectionByName(Shop->DatabaseName());
+    noteTypedCounts();
+    bool addedElsewhere = false;
     try {
         OwnGlobalTransaction tx(conn);
         if (!LockRevisionDraft(conn, IdRevision)) {
@@ -744,12 +796,35 @@ bool TfrmRevisionLabel::ApplyRows() {
             QueryOpen();
             return false;
         }
+        // Scans and imports count under the same lock: what they added to
+        // a row since the window read it stays, with the typed change on
+        // top, and the sum follows the count.
+        const std::map<int, std::array<double, 4>> added = countsAddedElsewhere(conn);
         qRevision_R.ApplyUpdates();
+        TcsViewQuery keep;
+        keep.SetSQLConnection(&conn);
+        keep.SetSQL("UPDATE Revision_R SET InputKol = COALESCE(InputKol, 0) + :InputKol, "
+                    "InputKolLarge = COALESCE(InputKolLarge, 0) + :InputKolLarge, "
+                    "InputKolNetto = COALESCE(InputKolNetto, 0) + :InputKolNetto, "
+                    "KolReal = COALESCE(KolReal, 0) + :KolReal, "
+                    "SummaReal = (COALESCE(KolReal, 0) + :KolReal) * COALESCE(CenaReal, 0) WHERE Id = :Id");
+        for (const auto& [id, d] : added) {
+            keep.ParamByName("InputKol") = d[0];
+            keep.ParamByName("InputKolLarge") = d[1];
+            keep.ParamByName("InputKolNetto") = d[2];
+            keep.ParamByName("KolReal") = d[3];
+            keep.ParamByName("Id") = id;
+            keep.ExecSQL();
+        }
         tx.commit();
+        addedElsewhere = !added.empty();
     } catch (const std::exception& e) {
         ShowError(e.what());
         return false;
     }
+    changedCounts_.clear();
+    // The window shows the counts as they are now stored.
+    if (addedElsewhere) QueryOpen();
     return true;
 }
 

@@ -18,6 +18,7 @@
 #include "ui/base/KeyboardWedge.h"
 #include "userfields/UserFieldsInfo.h"
 
+#include <array>
 #include <map>
 #include <optional>
 #include <vector>
@@ -296,6 +297,21 @@ private:
     bool writeUnderLock(const std::function<void(TqxSqlConnection&)>& Work);
     void replayKeys(const std::string& Keys);
     void fillRowFromCard(bool IsNew);
+    // The counts of a changed row (pieces, packs, netto, total) as the
+    // window read them before the change and as the change left them. A
+    // scan or an import on another workstation adds to a row's counts
+    // meanwhile: the save keeps what they added and adds the typed change
+    // (typed less read) to it, so neither count is lost.
+    struct TChangedCounts {
+        std::array<double, 4> Read{}, Typed{};
+        bool HasTyped = false;
+    };
+    std::map<int, TChangedCounts> changedCounts_;
+    void noteReadCounts();
+    void noteTypedCounts();
+    // Under the revision's lock, before the change log is applied: what
+    // other workstations added to the counts the window changed, by row.
+    std::map<int, std::array<double, 4>> countsAddedElsewhere(TqxSqlConnection& Conn);
     void typedKol(const char* Field);
     bool typing_ = false;
     // The row card appends the row it made.

@@ -93,7 +93,10 @@
 //   AHeaderSavedOnAnotherWorkstationMeanwhileRefusesTheSave;
 // - a move between storage places whose form stays open while the draft is
 //   posted or deleted elsewhere: warehouse/MoveByCell_test.cpp,
-//   ADraftPostedOrDeletedElsewhereWhileTheFormIsOpenTakesNoWrite.
+//   ADraftPostedOrDeletedElsewhereWhileTheFormIsOpenTakesNoWrite;
+// - a count typed on a revision sheet while another workstation scans into
+//   the row: warehouse/RevisionLabel_test.cpp,
+//   ACountTypedWhileAnotherWorkstationScansKeepsTheScans.
 // The pay periods' rows here race the commands at random; the moments they
 // rarely hit (a closing run whole between a payroll's look at the period
 // and its claim) are met on purpose in

@@ -496,4 +496,69 @@ TEST_F(RevisionLabelTest, ARevisionClosedOnAnotherWorkstationTakesNoMoreRows) {
     EXPECT_DOUBLE_EQ(value("SELECT KolReal FROM Revision_R WHERE Id = 1").asDouble(), 2);
 }
 
+// Three scanned on another workstation after the sheet read a row counted
+// 2, then 7 typed for it in the row card or in the grid: the typed change
+// (5) goes on top of the scans, neither count is lost, and the sum follows.
+TEST_F(RevisionLabelTest, ACountTypedWhileAnotherWorkstationScansKeepsTheScans) {
+    for (const bool inGrid : {false, true}) {
+        exec("DELETE FROM Revision_R");
+        exec("DELETE FROM Revision");
+        revision(1, 10, "15.01.2024", 0, 0);
+        row(1, 1, 3, 2, 10);
+        TfrmRevision* w = openRegister();
+        TfrmRevisionLabel* sheet = OpenRevisionSheet(*w, false);
+        ASSERT_TRUE(sheet);
+        ASSERT_TRUE(sheet->qRevision_R.locate("ID", qx::db::Value(1)));
+        SecondWorkstation other(*conn);
+        auto scanThere = [&] {
+            // As the scanner counts: under the revision's lock, added to the row.
+            other.connection.StartGlobalTransaction();
+            TcsViewQuery q;
+            q.SetSQLConnection(&other.connection);
+            q.SetSQL("UPDATE Revision SET Status = Status WHERE Id = 1 AND Status = 0");
+            q.ExecSQL();
+            q.SetSQL("UPDATE Revision_R SET InputKol = InputKol + 3, KolReal = KolReal + 3, "
+                     "SummaReal = (KolReal + 3) * CenaReal WHERE Id = 1");
+            q.ExecSQL();
+            other.connection.CommitGlobalTransaction();
+        };
+        boxes.clear();
+        if (inGrid) {
+            sheet->nav->Buttons(nbEdit1)->click();
+            ASSERT_TRUE(sheet->CellEditMode);
+            ASSERT_TRUE(sheet->qRevision_R.locate("ID", qx::db::Value(1)));
+            sheet->setActiveControl(sheet->grd);
+            sheet->grd->setFocusedColumn(sheet->grd->ColumnByField("KOLREAL")->index());
+            sheet->pressKey(vk::F2);
+            scanThere();
+            sheet->typeText("7");
+            sheet->WedgeTick(double(app().nowMs()) + 60);
+            sheet->pressKey(vk::Return);
+            if (sheet->qRevision_R.editing()) sheet->qRevision_R.post();
+        } else {
+            app().responder().whenShown("frmRevisionLabelKart").action([&](Form& f) {
+                scanThere();
+                auto& k = dynamic_cast<TfrmRevisionLabelKart&>(f);
+                k.edtKol->SetValue(7);
+                k.QuantityStep();
+                k.BtnOk1->click();
+            });
+            sheet->itemKolClick();
+        }
+        EXPECT_TRUE(boxes.empty()) << boxes.front();
+        const TSelectedRows r =
+            SelectRows(MainConnectionName, "SELECT InputKol, KolReal, SummaReal FROM Revision_R WHERE Id = 1");
+        ASSERT_EQ(r.Rows.size(), 1u);
+        EXPECT_DOUBLE_EQ(r.Rows[0][0].asDouble(), 10) << inGrid;
+        EXPECT_DOUBLE_EQ(r.Rows[0][1].asDouble(), 10) << inGrid;
+        EXPECT_DOUBLE_EQ(r.Rows[0][2].asDouble(), 100) << inGrid;
+        // The sheet shows what is stored.
+        ASSERT_TRUE(sheet->qRevision_R.locate("ID", qx::db::Value(1)));
+        EXPECT_DOUBLE_EQ(sheet->qRevision_R.fieldByName("KOLREAL").asFloat(), 10) << inGrid;
+        sheet->close();
+        w->close();
+        app().reset();
+    }
+}
+
 } // namespace
