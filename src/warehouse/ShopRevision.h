@@ -101,7 +101,11 @@ public:
     // the differences are shown; with OK they are corrected (CenaReal,
     // SummaReal, CenaTek) in one transaction; closing stops either way.
     bool CheckWrongPrices(int IdRev);
-    void CorrectWrongPrices(const std::vector<TWrongCena>& Rows);
+    // Under the revision's draft lock (raises when it is no draft any more),
+    // each row's sum from the quantity it holds then: a row counted on or
+    // scanned into on another workstation while the differences were shown
+    // is valued with its new count.
+    void CorrectWrongPrices(int IdRev, const std::vector<TWrongCena>& Rows);
     // Shows the differences; true for OK. The window by default.
     std::function<bool(const std::vector<TWrongCena>&)> ShowWrongPrices;
 

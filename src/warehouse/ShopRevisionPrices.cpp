@@ -11,6 +11,7 @@
 #include "platform/db/FieldReaders.h"
 #include "trade/core/Shop.h"
 #include "ui/base/WaitMessage.h"
+#include "warehouse/RevisionLabel.h"
 #include "warehouse/RevisionWrongCena.h"
 
 #include <stdexcept>
@@ -76,21 +77,34 @@ std::vector<TWrongCena> TShopRevision::FindWrongPrices(int IdRev) {
     return wrong;
 }
 
-void TShopRevision::CorrectWrongPrices(const std::vector<TWrongCena>& Rows) {
+void TShopRevision::CorrectWrongPrices(int IdRev, const std::vector<TWrongCena>& Rows) {
     TqxSqlConnection& conn = ConnectionByName(shop_.DatabaseName());
     OwnGlobalTransaction tx(conn);
+    if (!LockRevisionDraft(conn, IdRev)) throw std::runtime_error(kRevisionClosedElsewhere);
+    TcsViewQuery kol;
+    kol.SetSQLConnection(&conn);
+    kol.SetSQL("SELECT KolReal FROM Revision_R WHERE Id = :Id AND IdRev = :IdRev");
+    kol.Prepare();
     TcsViewQuery update;
     update.SetSQLConnection(&conn);
     update.SetSQL("UPDATE revision_R SET CenaReal = :CenaReal, SummaReal = :SummaReal, CenaTek = :CenaTek "
                   "WHERE Id = :Id");
     update.Prepare();
     for (const TWrongCena& r : Rows) {
-        update.ParamByName("CenaReal") = r.CenaUchet;
-        update.ParamByName("SummaReal") = RoundToDigits(2, r.KolRev * r.CenaUchet);
-        update.ParamByName("CenaTek") = r.CenaRev;
+        kol.close();
+        kol.ParamByName("Id") = r.IdRow;
+        kol.ParamByName("IdRev") = IdRev;
+        kol.open();
+        // A row deleted meanwhile has nothing to correct.
+        if (kol.eof()) continue;
+        const double counted = kol["KOLREAL"].isNull() ? 0.0 : kol["KOLREAL"].asFloat();
+        update.ParamByName("CenaReal") = RoundMoney(r.CenaUchet);
+        update.ParamByName("SummaReal") = RoundMoney(counted * r.CenaUchet);
+        update.ParamByName("CenaTek") = RoundMoney(r.CenaRev);
         update.ParamByName("Id") = r.IdRow;
         update.ExecSQL();
     }
+    kol.close();
     tx.commit();
 }
 
@@ -107,7 +121,7 @@ bool TShopRevision::CheckWrongPrices(int IdRev) {
     const bool ok = ShowWrongPrices ? ShowWrongPrices(wrong) : ShowRevisionWrongCena(shop_, wrong, IdRev);
     if (ok) {
         try {
-            CorrectWrongPrices(wrong);
+            CorrectWrongPrices(IdRev, wrong);
         } catch (const std::exception& e) {
             ShowError(e.what());
         }

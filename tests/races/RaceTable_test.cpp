@@ -96,7 +96,10 @@
 //   ADraftPostedOrDeletedElsewhereWhileTheFormIsOpenTakesNoWrite;
 // - a count typed on a revision sheet while another workstation scans into
 //   the row: warehouse/RevisionLabel_test.cpp,
-//   ACountTypedWhileAnotherWorkstationScansKeepsTheScans.
+//   ACountTypedWhileAnotherWorkstationScansKeepsTheScans;
+// - the price correction before a revision's closing while another
+//   workstation scans into its rows or closes it: warehouse/Revision_test.cpp,
+//   ThePriceCorrectionValuesTheCountStoredWhenItWrites.
 // The pay periods' rows here race the commands at random; the moments they
 // rarely hit (a closing run whole between a payroll's look at the period
 // and its claim) are met on purpose in

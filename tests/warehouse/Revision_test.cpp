@@ -283,6 +283,47 @@ TEST_F(RevisionRegisterTest, TheAccountingPriceIsTheEarliestLaterRevaluationsEls
     EXPECT_TRUE(rev.CheckWrongPrices(1));
 }
 
+// While the differences are shown, another workstation scans three more
+// into the row, or closes the revision: the correction values the row's
+// count as it is then, and a closed revision is left as it was.
+TEST_F(RevisionRegisterTest, ThePriceCorrectionValuesTheCountStoredWhenItWrites) {
+    exec("UPDATE Type_oper SET IdShopCena = 1 WHERE Id = 1");
+    exec("INSERT INTO LabelCena (IdLabel, IdShop, Cena_R) VALUES (1, 1, 12)");
+    const struct {
+        const char* there;
+        double cena, summa;
+        const char* box;
+    } cases[] = {{"UPDATE Revision_R SET InputKol = InputKol + 3, KolReal = KolReal + 3 WHERE Id = 1", 12, 60, ""},
+                 {"UPDATE Revision SET Status = 1 WHERE Id = 1", 10, 20, "Ревизия закрыта на другой рабочей станции"}};
+    for (const auto& c : cases) {
+        exec("DELETE FROM Revision_R");
+        exec("DELETE FROM Revision");
+        draftWithKinds(1);
+        row(1, 1, 1, 2, 10);
+        SecondWorkstation other(*conn);
+        TShopRevision rev(*shop);
+        rev.ReadSettings();
+        rev.ShowWrongPrices = [&](const std::vector<TWrongCena>& Rows) {
+            EXPECT_EQ(Rows.size(), 1u);
+            other.connection.StartGlobalTransaction();
+            TcsViewQuery q;
+            q.SetSQLConnection(&other.connection);
+            q.SetSQL("UPDATE Revision SET Status = Status WHERE Id = 1");
+            q.ExecSQL();
+            q.SetSQL(c.there);
+            q.ExecSQL();
+            other.connection.CommitGlobalTransaction();
+            return true;
+        };
+        boxes.clear();
+        EXPECT_FALSE(rev.CheckWrongPrices(1));
+        EXPECT_EQ(boxes.empty() ? "" : boxes.back(), c.box);
+        const TSelectedRows r = SelectRows(MainConnectionName, "SELECT CenaReal, SummaReal FROM Revision_R WHERE Id = 1");
+        EXPECT_DOUBLE_EQ(r.Rows.at(0)[0].asDouble(), c.cena) << c.there;
+        EXPECT_DOUBLE_EQ(r.Rows.at(0)[1].asDouble(), c.summa) << c.there;
+    }
+}
+
 TEST_F(RevisionRegisterTest, ARevisionIsEnteredClosedAndReopenedFromTheMenu) {
     exec("INSERT INTO Kart (Id, IdLabel, IdSection, Kol0, KolTek) VALUES (1, 1, 10, 4, 4)");
     app().responder()
