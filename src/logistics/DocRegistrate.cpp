@@ -4,12 +4,14 @@
 #include "core/data/CommonSql.h"
 #include "core/data/CommonUtil.h"
 #include "core/data/IdList.h"
+#include "core/data/LockedState.h"
 #include "core/data/MainConnectionName.h"
 #include "core/data/ReadQuery.h"
 #include "core/data/SelectRows.h"
 #include "core/data/ShopTransaction.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
+#include "core/data/qxSqlConnection.h"
 #include "equipment/csScaner.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ButtonControls.h"
@@ -468,14 +470,46 @@ bool TfrmDocRegistrate::Register() {
     TDeliveryCheck c = Check();
     ErrorText = c.Text;
     lblError->setCaption(c.Text);
+    // Accounting may register what is not in its state, once asked.
+    bool forced = false;
     if (Mode == 3 && c.Code > 0 && c.Code != 1 && c.Code != 2 && c.Code != 14 &&
-        ShowQuest(c.Text + "\r" + "Зарегистрировать документы?") == 1)
+        ShowQuest(c.Text + "\r" + "Зарегистрировать документы?") == 1) {
         c = {0, ""};
+        forced = true;
+    }
     if (c.Code != 0) return false;
+    if (StepProbe) StepProbe("checked");
     const std::vector<int64_t> ids = WaybillIds();
     const int sheet = IsByDelivery ? RouteSheetNumber() : 0;
     try {
-        OwnGlobalTransaction tx(ConnectionByName(DatabaseName));
+        TqxSqlConnection& conn = ConnectionByName(DatabaseName);
+        OwnGlobalTransaction tx(conn);
+        // The states were checked before; another station may have moved
+        // the sheet or a waybill on since. Read again with the rows held,
+        // so that two stations never register one stage twice, nor one
+        // write a state back over the next stage's.
+        const auto held = [&](const char* Table, int64_t Id, const char* Columns) {
+            return LockStateRow(conn.Transaction(conn.GlobalTransDesc.TransactionID),
+                                {.Table = Table, .KeyColumn = "Id", .Key = Value(Id), .Columns = Columns,
+                                 .Allows = {}, .Refusal = {}, .Busy = {}});
+        };
+        if (sheet > 0) {
+            const TSelectedRows stored = held("DeliveryDocs", sheet, "IdState");
+            const int state = stored.Empty() ? 0 : static_cast<int>(stored.First("IDSTATE").asIntOr(0));
+            if (!forced && state != Mode - 1)
+                throw TStateRefused("Этот путевой лист в состоянии " + DeliveryStateName(state));
+        }
+        for (int64_t id : ids) {
+            held("Main", id, "Id");
+            if (forced) continue;
+            const TSelectedRows info = SelectRows(DatabaseName, "select idstate, isweightgoods from main_addinfo where id = :Id",
+                                                  {{"Id", Value(id)}});
+            const int state = info.Empty() ? 0 : static_cast<int>(info.First("IDSTATE").asIntOr(0));
+            const bool weight = !info.Empty() && info.First("ISWEIGHTGOODS").asIntOr(0) == 1;
+            if (!(state == Mode - 1 || (Mode == 1 && state == 1 && weight)))
+                throw TStateRefused("Накладные уже зарегистрированы или находятся не в состоянии " +
+                                    DeliveryStateName(Mode - 1));
+        }
         for (int64_t id : ids) {
             ExecStatement(DatabaseName,
                           "insert into DELIVERYDOCSREGISTRATION \n (isbydelivery,idDelivery, idmain, idstate,iduser,computername) "

@@ -93,6 +93,10 @@ public:
     std::chrono::seconds LoginPause{30};
     // The clock of the pause (tests set their own).
     std::function<std::chrono::steady_clock::time_point()> Now = [] { return std::chrono::steady_clock::now(); };
+    // Called at the named steps of a registration ("checked": the states
+    // were found fit, nothing written yet); for tests that put another
+    // station's registration in between.
+    std::function<void(const char* Step)> StepProbe;
 
     // ---- controls -----------------------------------------------------------------
     qx::ui::Panel* Panel1 = nullptr;

@@ -227,6 +227,46 @@ TEST_F(DocRegistrateTest, ARegistrationMovesTheSheetAndItsWaybillsOn) {
     a.free();
 }
 
+// Other stations register the same sheet between this one's check and its
+// write: at the same stage (two warehouse stations scanning one sheet), and
+// at this stage and the next (another check point, then accounting). The
+// sheet and its waybills are registered at a stage once and never put back.
+TEST_F(DocRegistrateTest, ASheetRegisteredOnAnotherStationMeanwhileIsNotRegisteredAgainNorPutBack) {
+    struct Case {
+        int mode, startState;
+        std::vector<int> others;
+        int endState;
+    };
+    for (const Case& c : {Case{1, 0, {1}, 1}, Case{2, 1, {2, 3}, 3}}) {
+        SCOPED_TRACE(c.mode);
+        exec("DELETE FROM DeliveryDocsRegistration");
+        exec("DELETE FROM Main_AddInfo");
+        exec("UPDATE DeliveryDocs SET IdState = :S WHERE Id = 50", {{"S", Value(c.startState)}});
+        if (c.startState > 0)
+            for (int id : {1001, 1002})
+                exec("INSERT INTO Main_AddInfo (Id, IdState) VALUES (:Id, :S)", {{"Id", Value(id)}, {"S", Value(c.startState)}});
+        TfrmDocRegistrate& here = station(c.mode, true);
+        enter(here, "50", {"1001", "1002"});
+        std::vector<bool> registered;
+        here.StepProbe = [&](const char* Step) {
+            if (std::string_view(Step) != "checked") return;
+            for (int mode : c.others) {
+                TfrmDocRegistrate& there = station(mode, true);
+                enter(there, "50", {"1001", "1002"});
+                registered.push_back(there.Register());
+                there.free();
+            }
+        };
+        EXPECT_FALSE(here.Register());
+        EXPECT_EQ(registered, std::vector<bool>(c.others.size(), true));
+        EXPECT_NE(here.ErrorText.find("Этот путевой лист в состоянии"), std::string::npos) << here.ErrorText;
+        EXPECT_EQ(count("SELECT IdState FROM DeliveryDocs WHERE Id = 50"), c.endState);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM Main_AddInfo WHERE IdState = " + std::to_string(c.endState)), 2);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM DeliveryDocsRegistration WHERE IdState = " + std::to_string(c.mode)), 2);
+        here.free();
+    }
+}
+
 // Employees log in one after the other: a wrong password or a missing right
 // brings the login back; the program's user keeps the rights it had.
 TEST_F(DocRegistrateTest, TheStationServesEmployeesWithTheirOwnRights) {
