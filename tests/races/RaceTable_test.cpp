@@ -99,7 +99,22 @@
 //   ACountTypedWhileAnotherWorkstationScansKeepsTheScans;
 // - the price correction before a revision's closing while another
 //   workstation scans into its rows or closes it: warehouse/Revision_test.cpp,
-//   ThePriceCorrectionValuesTheCountStoredWhenItWrites.
+//   ThePriceCorrectionValuesTheCountStoredWhenItWrites;
+// - a repricing act saved or deleted from a window or list opened before
+//   another workstation posted or deleted it: prices/ChangeCenaR_test.cpp,
+//   AnActPostedOrDeletedElsewhereIsNotWrittenOverNorStripped;
+// - a storage place card's opening quantity changed on two workstations in
+//   turn: stock/KartByCellForm_test.cpp,
+//   ChangingTheOpeningQuantityMovesTheCurrentOneBySoMuch;
+// - a receipt's write-offs to production formed on two workstations at
+//   once: costing/ShopCalculation_test.cpp,
+//   TwoWorkstationsFormingOneReceiptAtOnceWriteItsMaterialsOffOnce;
+// - an account's date of actuality set while an entry of its book is saved
+//   elsewhere: bookkeeping/forms/FrmBuhOper_test.cpp,
+//   AnAccountsDateWaitsForAnEntrySavedOnAnotherWorkstation;
+// - a route sheet registered on two stations at once, or at the next stage
+//   meanwhile: logistics/DocRegistrate_test.cpp,
+//   ASheetRegisteredOnAnotherStationMeanwhileIsNotRegisteredAgainNorPutBack.
 // The pay periods' rows here race the commands at random; the moments they
 // rarely hit (a closing run whole between a payroll's look at the period
 // and its claim) are met on purpose in
