@@ -114,7 +114,11 @@
 //   AnAccountsDateWaitsForAnEntrySavedOnAnotherWorkstation;
 // - a route sheet registered on two stations at once, or at the next stage
 //   meanwhile: logistics/DocRegistrate_test.cpp,
-//   ASheetRegisteredOnAnotherStationMeanwhileIsNotRegisteredAgainNorPutBack.
+//   ASheetRegisteredOnAnotherStationMeanwhileIsNotRegisteredAgainNorPutBack;
+// - a claim deleted or saved from its window while its documents are
+//   formed elsewhere: logistics/claims/Pretension_test.cpp,
+//   AClaimWhoseDocumentsWereFormedElsewhereWhileItsDeletionAskedStays and
+//   AClaimSavedFromItsWindowKeepsTheDocumentsFormedElsewhereWhileItWasOpen.
 // The pay periods' rows here race the commands at random; the moments they
 // rarely hit (a closing run whole between a payroll's look at the period
 // and its claim) are met on purpose in

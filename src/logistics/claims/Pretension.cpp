@@ -61,6 +61,35 @@ struct LockRelease {
     ~LockRelease() { Shop.UnLockDoc(kTable, Id); }
 };
 
+const char* const kDocumentsFormed = "По претензии сформированы документы. Удаление запрещено";
+
+std::string notFound(int Id) { return "Претензия (Id=" + std::to_string(Id) + ") не найдена"; }
+
+// The claim's row read and locked in the connection's global transaction:
+// forming its documents and deleting it both hold it, so one of them waits
+// for the other and then sees what it did.
+void lockClaim(TqxSqlConnection& Conn, int Id) {
+    RequireLockedState(Conn, {.Table = kTable,
+                              .KeyColumn = "Id",
+                              .Key = db::Value(Id),
+                              .Columns = "IDMAININ, IDMAINOUT",
+                              .Allows = {},
+                              .Refusal = notFound(Id),
+                              .Busy = {}});
+}
+
+// Whether a document formed from the claim is still there.
+bool documentsFormed(const std::string& Base, int Id) {
+    for (const char* column : {"IDMAININ", "IDMAINOUT"})
+        if (SelectOneValue(Base,
+                           std::string("select count(m.id) from PRETENSIONS p left outer join main m on m.id = p.") +
+                               column + "  where p.id = :Id and m.id > 0 ",
+                           {{"Id", Id}})
+                .asInt64() > 0)
+            return true;
+    return false;
+}
+
 } // namespace
 
 void ApplyPretensionRowRules(TPretensionRowQuantities& Q) {
@@ -396,6 +425,12 @@ void TfrmPretension::writeHeader(TqxSqlConnection& Conn) {
         const db::Field& f = qHeader.field(i);
         const std::string name = UpperCaseRus(f.name());
         if (!columns.count(name)) continue;
+        // The formed documents are the forming's to write: the window's copy
+        // is as old as the window, and written back it would lose drafts
+        // formed since (on another workstation, or by this window's own
+        // button, which leaves the header as read). A new claim takes the
+        // columns' default.
+        if (name == "IDMAININ" || name == "IDMAINOUT") continue;
         const std::string p = "P" + std::to_string(i);
         names += (names.empty() ? "" : ", ") + db::sqlIdentifier(name, dialect);
         values += (values.empty() ? ":" : ", :") + p;
@@ -492,13 +527,7 @@ int TfrmPretension::MakeDocuments(int Id) {
         // off until this one is in, and that one then finds the drafts made
         // here. Held here, not in the procedure, so that one of the user's
         // own is kept off the same way.
-        RequireLockedState(conn, {.Table = kTable,
-                                  .KeyColumn = "Id",
-                                  .Key = db::Value(Id),
-                                  .Columns = "IDMAININ, IDMAINOUT",
-                                  .Allows = {},
-                                  .Refusal = "Претензия (Id=" + std::to_string(Id) + ") не найдена",
-                                  .Busy = {}});
+        lockClaim(conn, Id);
         count = SelectOneValue(Shop->DatabaseName(), "select CountDoc from " + *proc + "(:IdPretension)",
                                {{"IdPretension", Id}})
                     .asInt64();
@@ -738,18 +767,13 @@ bool DeletePretension(int Id, bool Ask, std::string& ErrorText) {
     try {
         const TSelectedRows head = SelectRows(base, "select * from PRETENSIONS where Id = :Id", p);
         if (head.Empty()) {
-            ErrorText = "Претензия (Id=" + std::to_string(Id) + ") не найдена";
+            ErrorText = notFound(Id);
             return false;
         }
-        for (const char* column : {"IDMAININ", "IDMAINOUT"})
-            if (SelectOneValue(base,
-                               std::string("select count(m.id) from PRETENSIONS p left outer join main m on m.id = p.") +
-                                   column + "  where p.id = :Id and m.id > 0 ",
-                               p)
-                    .asInt64() > 0) {
-                ErrorText = "По претензии сформированы документы. Удаление запрещено";
-                return false;
-            }
+        if (documentsFormed(base, Id)) {
+            ErrorText = kDocumentsFormed;
+            return false;
+        }
         if (Ask) {
             const db::Value date = head.Field(0, "DATEDOC");
             if (!AskQuestion("Удаление претензии",
@@ -765,7 +789,14 @@ bool DeletePretension(int Id, bool Ask, std::string& ErrorText) {
     if (!shop.LockDoc(kTable, Id, true, 0)) return false;
     const LockRelease unlock{shop, Id};
     try {
-        OwnGlobalTransaction tx(ConnectionByName(base));
+        TqxSqlConnection& conn = ConnectionByName(base);
+        OwnGlobalTransaction tx(conn);
+        // What was read above is older than this transaction: the claim's
+        // documents may have been formed on another workstation since, and
+        // drafts would be left pointing at a claim that is gone. Read again
+        // under the row the forming holds.
+        lockClaim(conn, Id);
+        if (documentsFormed(base, Id)) throw TStateRefused(kDocumentsFormed);
         ExecStatement(base, "delete from PRETENSIONROWS where IDPRETENSION = :Id", p);
         ExecStatement(base, "delete from PRETENSIONS where Id = :Id", p);
         if (shop.User) shop.User->WriteDocAction(0, Id, 3, kTable, "", 0);

@@ -351,6 +351,58 @@ TEST_F(PretensionTest, AClaimFormedOnAnotherWorkstationMeanwhileGetsOneDraft) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM Main WHERE IdParentDoc = 5"), 1);
 }
 
+// Another workstation forms the claim's documents while this one asks
+// whether to delete it: the deletion, answered yes, finds the draft in its
+// own transaction and keeps the claim, which the draft points at.
+TEST_F(PretensionTest, AClaimWhoseDocumentsWereFormedElsewhereWhileItsDeletionAskedStays) {
+    claim(7, {{71, 51, 101, 5, 2, 2, 2}});
+    qx::test::OtherWorkstation other(*conn);
+    SetMessageHandler([&](const MessageRequest& r) {
+        boxes.push_back(r.text);
+        if (r.text.rfind("Удалять претензию", 0) == 0) {
+            OwnGlobalTransaction tx(other.connection);
+            EXPECT_EQ(SelectOneValue("OtherWorkstation", "SELECT CountDoc FROM PRETENSION_MakeDoc(7)", {}).asInt64(), 1);
+            tx.commit();
+        }
+        return 1;
+    });
+    std::string error;
+    EXPECT_FALSE(DeletePretension(7, true, error));
+    EXPECT_EQ(error, "По претензии сформированы документы. Удаление запрещено");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM PRETENSIONS WHERE Id = 7"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM PRETENSIONROWS WHERE IDPRETENSION = 7"), 1);
+    EXPECT_EQ(count("SELECT IDMAINOUT FROM PRETENSIONS WHERE Id = 7"),
+              count("SELECT MIN(Id) FROM Main WHERE IdParentDoc = 5"));
+    EXPECT_EQ(locks(), 0);
+}
+
+// A claim's window is open for editing while another workstation forms its
+// documents: saved with a changed note, the claim keeps the draft formed
+// meanwhile instead of the empty link the window had read.
+TEST_F(PretensionTest, AClaimSavedFromItsWindowKeepsTheDocumentsFormedElsewhereWhileItWasOpen) {
+    claim(7, {{71, 51, 101, 5, 2, 2, 2}});
+    ASSERT_TRUE(ShowPretension(7, 2));
+    TfrmPretension* w = window();
+    ASSERT_NE(w, nullptr);
+    qx::test::OtherWorkstation other(*conn);
+    {
+        OwnGlobalTransaction tx(other.connection);
+        EXPECT_EQ(SelectOneValue("OtherWorkstation", "SELECT CountDoc FROM PRETENSION_MakeDoc(7)", {}).asInt64(), 1);
+        tx.commit();
+    }
+    const int64_t formed = count("SELECT MIN(Id) FROM Main WHERE IdParentDoc = 5");
+    ASSERT_GT(formed, 0);
+    w->qHeader.edit();
+    w->qHeader["PRIM"].setAsString("Пересчитано");
+    w->qHeader.post();
+    w->BtnOk->click();
+    EXPECT_EQ(value("SELECT PRIM FROM PRETENSIONS WHERE Id = 7").asString().rfind("Пересчитано", 0), 0u);
+    EXPECT_EQ(count("SELECT IDMAINOUT FROM PRETENSIONS WHERE Id = 7"), formed);
+    std::string error;
+    EXPECT_FALSE(DeletePretension(7, false, error));
+    EXPECT_EQ(error, "По претензии сформированы документы. Удаление запрещено");
+}
+
 // The claim rows grid has the list popup: the navigator's commands shown as
 // its buttons are, and a command chosen there works as the button does.
 TEST_F(PretensionTest, TheRowsGridHasTheListPopupOfItsNavigator) {
