@@ -244,6 +244,25 @@ bool TShopDoc::CheckDateActual(int IdType, int IdSpr, TDateTime Date, bool ShowM
     return true;
 }
 
+TShopDoc::DateRefusal TShopDoc::DateActualRefusal(int IsInvoice, TDateTime Date, int IdType1, int IdSpr1, int IdType2,
+                                                  int IdSpr2) {
+    if (!IsGlobalDateActual(IsInvoice, Date)) return DateRefusal::Global;
+    if (IsInvoice == 1 && !CheckInvoicePrivateDateActual) return DateRefusal::None;
+    if (!CheckDateActual(IdType1, IdSpr1, Date, false)) return DateRefusal::Debit;
+    if (!CheckDateActual(IdType2, IdSpr2, Date, false)) return DateRefusal::Credit;
+    return DateRefusal::None;
+}
+
+std::string TShopDoc::DateActualRefusalText(DateRefusal Refusal) {
+    switch (Refusal) {
+    case DateRefusal::None: return {};
+    case DateRefusal::Global: return "Дата документа не соответствует дате актуальности";
+    case DateRefusal::Debit: return "Дата документа не соответствует дате актуальности по дебету";
+    case DateRefusal::Credit: return "Дата документа не соответствует дате актуальности по кредиту";
+    }
+    return {};
+}
+
 bool TShopDoc::UpdateHeaderSums(int IdDoc, std::string& ErrorText) {
     ErrorText.clear();
     try {

@@ -130,6 +130,16 @@ public:
     // accounting or of the analytic record (ids of 0 or less are not
     // examined); with ShowMessage the reason is shown.
     bool CheckDateActual(int IdType, int IdSpr, TDateTime Date, bool ShowMessage);
+    // The date of actuality a change of a document of kind IsInvoice dated
+    // Date, of those sides, is refused by, as the dates stand now: the
+    // enterprise-wide one first, then the debit side's and the credit
+    // side's (not for an order while CheckInvoicePrivateDateActual is off).
+    // A change checks before its transaction and again in it, once it holds
+    // a slot of the closing's gate, which a writer of the dates holds whole.
+    enum class DateRefusal { None, Global, Debit, Credit };
+    DateRefusal DateActualRefusal(int IsInvoice, TDateTime Date, int IdType1, int IdSpr1, int IdType2, int IdSpr2);
+    // What a change says for a refusal (Global: without the dates).
+    static std::string DateActualRefusalText(DateRefusal Refusal);
     // The dates are not kept between calls; kept for the editors of objects
     // of accounting and analytic records, which call it after a change.
     void ClearDateActualCache() {}
@@ -436,6 +446,9 @@ private:
 
     bool statusSteps(int IdDoc, int IdReestr, Moves& Move, const std::string& Note, std::string& ErrorText, bool Post);
     bool deleteSteps(int IdDoc, int IdReestr, const std::string& Note, std::string& Caption);
+    // Why the dates of actuality refuse the deletion of the document of
+    // header H (Main's columns), as they stand now; empty when they let it.
+    std::string deleteDateRefusal(const qx::db::DataSet& H);
     // The wait window of the deletion under way, when it shows its steps.
     TShopWait* deleteWait_ = nullptr;
 

@@ -327,22 +327,13 @@ bool TShopDoc::RecalcNalog(int IdDoc, bool RecalcHeader, std::string& ErrorText,
         }
         const TDateTime date = h["DateDoc"].asDateTime();
         const int isInvoice = hInt("IsInvoice");
-        if (CheckDates) {
-            if (!IsGlobalDateActual(isInvoice, date)) {
-                ErrorText = "Дата документа не соответствует дате актуальности";
-                return false;
-            }
-            if (!(isInvoice == 1 && !CheckInvoicePrivateDateActual)) {
-                if (!CheckDateActual(hInt("IdType1"), hInt("IdSpr1"), date, false)) {
-                    ErrorText = "Дата документа не соответствует дате актуальности по дебету";
-                    return false;
-                }
-                if (!CheckDateActual(hInt("IdType2"), hInt("IdSpr2"), date, false)) {
-                    ErrorText = "Дата документа не соответствует дате актуальности по кредиту";
-                    return false;
-                }
-            }
-        }
+        auto datesAllow = [&] {
+            if (!CheckDates) return true;
+            ErrorText = DateActualRefusalText(
+                DateActualRefusal(isInvoice, date, hInt("IdType1"), hInt("IdSpr1"), hInt("IdType2"), hInt("IdSpr2")));
+            return ErrorText.empty();
+        };
+        if (!datesAllow()) return false;
         // The header is locked for the rest of the work, and it must still
         // be a draft: a posting on another workstation meanwhile wins.
         int64_t locked = 0;

@@ -167,22 +167,8 @@ bool TShopDoc::CheckCanDelete(int IdDoc, std::string& ErrorText) {
             return false;
         }
         const int isInvoice = qx::db::intOf(h, "IsInvoice");
-        const TDateTime date = h["DateDoc"].asDateTime();
-        if (!IsGlobalDateActual(isInvoice, date)) {
-            ErrorText = "Дата документа \"" + FormatDateTime("dd/mm/yyyy", date) + "\" меньше " + "даты актуальности \"" +
-                        FormatDateTime("dd/mm/yyyy", GetGlobalDateActual()) + "\"";
-            return false;
-        }
-        if (!(isInvoice == 1 && !CheckInvoicePrivateDateActual)) {
-            if (!CheckDateActual(qx::db::intOf(h, "IdType1"), qx::db::intOf(h, "IdSpr1"), date, false)) {
-                ErrorText = "Дата документа не соответствует дате актуальности по дебету";
-                return false;
-            }
-            if (!CheckDateActual(qx::db::intOf(h, "IdType2"), qx::db::intOf(h, "IdSpr2"), date, false)) {
-                ErrorText = "Дата документа не соответствует дате актуальности по кредиту";
-                return false;
-            }
-        }
+        ErrorText = deleteDateRefusal(h);
+        if (!ErrorText.empty()) return false;
         if (isInvoice == 1 && shop_.UseStoreHouse) {
             TcsViewQuery q;
             q.SetSQLConnection(&shop_.Connection());
@@ -208,6 +194,17 @@ bool TShopDoc::CheckCanDelete(int IdDoc, std::string& ErrorText) {
         ErrorText = e.what();
         return false;
     }
+}
+
+std::string TShopDoc::deleteDateRefusal(const qx::db::DataSet& H) {
+    const TDateTime date = H["DateDoc"].asDateTime();
+    const DateRefusal refusal = DateActualRefusal(qx::db::intOf(H, "IsInvoice"), date, qx::db::intOf(H, "IdType1"),
+                                                  qx::db::intOf(H, "IdSpr1"), qx::db::intOf(H, "IdType2"),
+                                                  qx::db::intOf(H, "IdSpr2"));
+    if (refusal == DateRefusal::Global)
+        return "Дата документа \"" + FormatDateTime("dd/mm/yyyy", date) + "\" меньше " + "даты актуальности \"" +
+               FormatDateTime("dd/mm/yyyy", GetGlobalDateActual()) + "\"";
+    return DateActualRefusalText(refusal);
 }
 
 void TShopDoc::CopyHeaderToDelMain(int IdDoc) {
@@ -443,5 +440,10 @@ bool TShopDoc::deleteSteps(int IdDoc, int IdReestr, const std::string& Note, std
         return gone == 1;
     });
     moduleSteps(false);
+    // The dates were read before the steps held a slot of the closing's
+    // gate; another workstation may have moved them since. Read again now:
+    // a writer of the dates holds the whole gate while it writes them, so
+    // it has written them before this read or waits until the deletion is in.
+    if (const std::string why = deleteDateRefusal(h); !why.empty()) throw DeleteRefused(why);
     return true;
 }

@@ -187,14 +187,9 @@ void TShopDoc::ChangeStatus(int IdDoc, int IdReestr, Moves& Move, const std::str
         // The dates of actuality the document's date must not be before:
         // whether they allow the change (ErrorText empty) or not.
         auto datesAllow = [&] {
-            if (!IsGlobalDateActual(isInvoice, date))
-                ErrorText = caption + ":" + "\r" + "Дата документа не соответствует дате актуальности";
-            else if (isInvoice == 1 && !CheckInvoicePrivateDateActual) return true;
-            else if (!CheckDateActual(idType1, idSpr1, date, false))
-                ErrorText = caption + ":" + "\r" + "Дата документа не соответствует дате актуальности по дебету";
-            else if (!CheckDateActual(idType2, idSpr2, date, false))
-                ErrorText = caption + ":" + "\r" + "Дата документа не соответствует дате актуальности по кредиту";
-            return ErrorText.empty();
+            const DateRefusal refusal = DateActualRefusal(isInvoice, date, idType1, idSpr1, idType2, idSpr2);
+            if (refusal != DateRefusal::None) ErrorText = caption + ":" + "\r" + DateActualRefusalText(refusal);
+            return refusal == DateRefusal::None;
         };
         if (!datesAllow()) return;
         if (status >= 2) return;

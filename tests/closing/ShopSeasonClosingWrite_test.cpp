@@ -530,6 +530,33 @@ TEST_F(ShopSeasonClosingRaceTest, APostingBeforeADateOfActualityMovedElsewhereMe
     EXPECT_EQ(value("SELECT KolTek FROM Kart").asDouble(), 3);
 }
 
+// The same for a deletion: the date moved elsewhere once the deletion had
+// checked it and done its own work; the draft of the days now closed to
+// changes stays, with its rows.
+TEST_F(ShopSeasonClosingRaceTest, ADeletionBeforeADateOfActualityMovedElsewhereMeanwhileIsRefused) {
+    monthWithDraft();
+    PostingWorkstation other(*conn);
+    bool moved = false;
+    DocPostingLinks().StepProbe = [&](std::string_view Step) {
+        if (Step != "header" || moved) return;
+        moved = true;
+        qx::ui::Watch<TfrmSetDateActual> f(qx::ui::app().createForm<TfrmSetDateActual>(""));
+        f->Shop = &other.second.shop;
+        f->show();
+        f->dtpDateActual->SetTextDate(date(2024, 4, 1));
+        EXPECT_TRUE(f->SaveDates());
+        f->free();
+    };
+    std::string error;
+    EXPECT_FALSE(ShopDocOf(*shop).DeleteDoc(3, 0, "", error, false));
+    DocPostingLinks().StepProbe = nullptr;
+    EXPECT_TRUE(moved);
+    EXPECT_NE(error.find("меньше даты актуальности \"01.04.2024\""), std::string::npos) << error;
+    EXPECT_EQ(value("SELECT DateActual FROM Setting").asDateTime().datePart(), date(2024, 4, 1));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Main WHERE Id = 3"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Doc WHERE IdDoc = 3"), 1);
+}
+
 // A new receipt of the closed days that another workstation posted in a
 // transaction still open (an import of a file, a run of many documents in
 // one) when the closing starts: its checks passed before the claim, so it

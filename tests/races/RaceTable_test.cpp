@@ -118,7 +118,10 @@
 // - a claim deleted or saved from its window while its documents are
 //   formed elsewhere: logistics/claims/Pretension_test.cpp,
 //   AClaimWhoseDocumentsWereFormedElsewhereWhileItsDeletionAskedStays and
-//   AClaimSavedFromItsWindowKeepsTheDocumentsFormedElsewhereWhileItWasOpen.
+//   AClaimSavedFromItsWindowKeepsTheDocumentsFormedElsewhereWhileItWasOpen;
+// - a deletion against the date of actuality moved elsewhere:
+//   closing/ShopSeasonClosingWrite_test.cpp,
+//   ADeletionBeforeADateOfActualityMovedElsewhereMeanwhileIsRefused.
 // The pay periods' rows here race the commands at random; the moments they
 // rarely hit (a closing run whole between a payroll's look at the period
 // and its claim) are met on purpose in
