@@ -1,6 +1,7 @@
 #include "references/ReferenceSetRun.h"
 
 #include "core/data/AppHooks.h"
+#include "core/data/CommonUtil.h"
 #include "core/data/ModifySettingU.h"
 #include "core/data/ProcessReestrCommand.h"
 #include "core/data/ShopTransaction.h"
@@ -183,10 +184,24 @@ void TReferenceSetRun::runRow(TReferenceSetWork& Work, const TReferenceSetRow& R
 
 void TReferenceSetRun::Run() {
     checked_ = false;
+    busy_ = false;
     result_.clear();
     errors_.clear();
     findings_.clear();
     finish_.clear();
+    std::string holder;
+    TDateTime since;
+    if (!shop_.ClaimProcess(kReferenceSetProcess, holder, since)) {
+        busy_ = true;
+        errors_.push_back("Формирование справочников запущено на другом компьютере.\rДождитесь завершения, затем "
+                          "повторите попытку\rКомпьютер: " +
+                          holder + "\rНачало работы: " + DateTimeToStrOrEmpty(since));
+        return;
+    }
+    struct Release {
+        TShop& Shop;
+        ~Release() { Shop.ReleaseProcess(kReferenceSetProcess); }
+    } release{shop_};
     const TReferenceCatalogue& catalogue = ReferenceSetCatalogue(set_);
     TReferenceSetWork work(shop_, catalogue);
     // Ids come in blocks within a run; none is kept from before it.
@@ -332,6 +347,8 @@ void TReferenceSetRun::ShowReport() const {
 void RunReferenceSetInProcess(TReferenceSetRun& Run, qx::modules::ProcessContext& C) {
     Run.Progress = C.Progress;
     Run.Run();
+    // Refused while another workstation runs: nothing to report but that.
+    if (Run.Busy()) throw std::runtime_error(Run.Errors().front());
     for (const std::string& line : Run.ReportLines()) C.Log(line);
     Run.ShowReport();
     if (!Run.Errors().empty()) {

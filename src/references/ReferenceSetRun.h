@@ -28,6 +28,12 @@
 class TShop;
 class TReferenceSetWork;
 
+// The row of ProcessesList one reference-set run at a time holds, whatever
+// its set: every run looks a definition, a pick list, an attribute or a
+// script up before it adds it, so two at once (of one set, or of two that
+// share a pick list) would both find none and both add it.
+inline constexpr int kReferenceSetProcess = 4;
+
 struct TReferenceSet {
     // The command word and script function.
     std::string Process{};
@@ -108,7 +114,11 @@ public:
     // After each pass (1, 2); what it throws ends the run there.
     std::function<void(int Pass)> OnPassDone{};
 
+    // Holds the claim of reference-set runs (kReferenceSetProcess) from
+    // start to end: a run while another workstation's holds it writes
+    // nothing, and Busy() says so with the holder in Errors().
     void Run();
+    bool Busy() const { return busy_; }
 
     // "Добавлен справочник: " and "Изменен справочник: " lines.
     const std::vector<std::string>& Result() const { return result_; }
@@ -129,4 +139,5 @@ private:
     const TReferenceSet& set_;
     std::vector<std::string> result_, errors_, findings_, finish_;
     bool checked_ = false;
+    bool busy_ = false;
 };

@@ -121,7 +121,10 @@
 //   AClaimSavedFromItsWindowKeepsTheDocumentsFormedElsewhereWhileItWasOpen;
 // - a deletion against the date of actuality moved elsewhere:
 //   closing/ShopSeasonClosingWrite_test.cpp,
-//   ADeletionBeforeADateOfActualityMovedElsewhereMeanwhileIsRefused.
+//   ADeletionBeforeADateOfActualityMovedElsewhereMeanwhileIsRefused;
+// - a reference set run on two workstations at once:
+//   references/ReferenceSetRun_test.cpp,
+//   ARunStartedOnAnotherWorkstationWhileOneRunsIsRefusedAndNothingIsAddedTwice.
 // The pay periods' rows here race the commands at random; the moments they
 // rarely hit (a closing run whole between a payroll's look at the period
 // and its claim) are met on purpose in

@@ -16,6 +16,7 @@
 #include "references/ReferenceSets.h"
 #include "references/ShopAnyTableSprCreate.h"
 #include "shell/ProcessRunner.h"
+#include "support/OtherWorkstation.h"
 #include "trade/core/ShopScreen.h"
 #include "ui/grids/qxDbGrid.h"
 
@@ -268,6 +269,42 @@ TEST_F(ReferenceSetRunTest, ARunEndedBetweenItsPassesIsFinishedByTheNextRunWithT
 
 TEST_F(ReferenceSetRunTest, TheSetInstallsOnceAndASecondRunChangesNothing) {
     reference_set_checks::expectInstallsOnce(*shop, set());
+}
+
+// Another workstation starts the set while this one's run is between its
+// passes: it is refused, naming the holder, and writes nothing; every
+// definition, pick list, attribute and script is there once. Started again
+// once this run is over, it runs.
+TEST_F(ReferenceSetRunTest, ARunStartedOnAnotherWorkstationWhileOneRunsIsRefusedAndNothingIsAddedTwice) {
+    qx::test::OtherWorkstation other(*conn);
+    other.SignIn("SKLAD2");
+    TReferenceSetRun second(other.shop, set());
+    second.Rows = rows(true, true);
+    TReferenceSetRun r = run(rows(true, true));
+    r.OnPassDone = [&](int Pass) {
+        if (Pass == 1) second.Run();
+    };
+    r.Run();
+    EXPECT_TRUE(r.Errors().empty());
+    ASSERT_EQ(second.Errors().size(), 1u);
+    EXPECT_EQ(second.Errors()[0].rfind("Формирование справочников запущено на другом компьютере.\rДождитесь "
+                                       "завершения, затем повторите попытку\rКомпьютер: ",
+                                       0),
+              0u)
+        << second.Errors()[0];
+    EXPECT_TRUE(second.Result().empty());
+    auto once = [&] {
+        for (const char* t : {"TOY_ALPHA", "TOY_BETA", "TOY_GAMMA"})
+            EXPECT_EQ(count("SELECT COUNT(*) FROM DefineSprInAnyTable WHERE TableName = :T", {{"T", std::string(t)}}), 1)
+                << t;
+        EXPECT_EQ(count("SELECT COUNT(*) FROM DefineAnySpr WHERE Name = 'Тест. Пользователи'"), 1);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM DefineSprAttr WHERE Name = 'Тест. Организация'"), 1);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM ListScripts WHERE Name = 'TOYSCRIPT'"), 1);
+    };
+    once();
+    second.Run();
+    EXPECT_TRUE(second.Errors().empty());
+    once();
 }
 
 // The designer's item: the dialog key by key, then the process with its marks.
