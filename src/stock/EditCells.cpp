@@ -1,6 +1,7 @@
 #include "stock/EditCells.h"
 
 #include "core/data/CommonSql.h"
+#include "core/data/LockedState.h"
 #include "core/data/MainConnectionName.h"
 #include "core/data/ReadQuery.h"
 #include "core/data/SelectRows.h"
@@ -103,6 +104,24 @@ public:
     Button* BtnOk1 = nullptr;
 };
 
+constexpr double kCellsEpsilon = 0.0000001;
+
+// The row's document read again under its header's lock in the writing
+// transaction: a document posted on another workstation after the window
+// checked it takes no place. A row of no saved document has none.
+void requireDraftHeld(TqxSqlConnection& Conn, int IdDoc) {
+    if (IdDoc <= 0) return;
+    RequireLockedState(Conn, {.Table = "Main",
+                              .KeyColumn = "Id",
+                              .Key = qx::db::Value(IdDoc),
+                              .Columns = "Status",
+                              .Allows = [](const TSelectedRows& R) {
+                                  return R.Empty() || qx::db::intOf(R.First("Status")) == 0;
+                              },
+                              .Refusal = TShopKartByCell::OnlyForDraftsText,
+                              .Busy = {}});
+}
+
 } // namespace
 
 std::vector<TFreePlace> FreePlacesOfItem(int IdSection, int IdLabel) {
@@ -195,6 +214,30 @@ double TEditCells::Sum() const {
     return sum;
 }
 
+double TEditCells::freeForRow(TqxSqlConnection& Conn, int IdCell) const {
+    TShopKartByCell cells(Conn);
+    double free = 0;
+    const TSelectedRows cards = cells.ReservedCellStock(IdSection, IdLabel, IdDoc);
+    for (size_t i = 0; i < cards.Rows.size(); ++i)
+        if (qx::db::intOf(cards.Field(i, "IdCell")) == IdCell)
+            free += cards.Field(i, "KolTek").asNumber() - cards.Field(i, "Reserved").asNumber();
+    // What the document's other rows take at the place is not free for
+    // this one.
+    TReadQuery own;
+    own.SetSQLConnection(&Conn);
+    own.SetSQL("SELECT SUM(Kol) AS Kol FROM TempKartByCell WHERE COALESCE(IdDoc, 0) = :IdDoc AND IdSection = :IdSection "
+               "AND IdLabel = :IdLabel AND IdCell = :IdCell AND COALESCE(TypeMove, '-') = '-' AND "
+               "NOT (IdRowDoc = :IdRowDoc AND TypeMove = '-')");
+    own.SetParams({{"IdDoc", qx::db::Value(IdDoc)},
+                   {"IdSection", qx::db::Value(IdSection)},
+                   {"IdLabel", qx::db::Value(IdLabel)},
+                   {"IdCell", qx::db::Value(IdCell)},
+                   {"IdRowDoc", qx::db::Value(IdRowDoc)}});
+    const TSelectedRows taken = own.OpenRows();
+    if (!taken.Empty() && !taken.Field(0, "Kol").isNull()) free -= taken.Field(0, "Kol").asNumber();
+    return free;
+}
+
 bool TEditCells::SetPlace(int IdCell, double Kol, std::string& ErrorText) const {
     ErrorText.clear();
     TqxSqlConnection& conn = ConnectionByName(MainConnectionName);
@@ -207,20 +250,32 @@ bool TEditCells::SetPlace(int IdCell, double Kol, std::string& ErrorText) const 
             q.SetParams(Params);
             return q.ExecSQL();
         };
+        requireDraftHeld(conn, IdDoc);
         const TSqlParamValues place{{"IdSection", qx::db::Value(IdSection)},
                                     {"IdLabel", qx::db::Value(IdLabel)},
                                     {"IdCell", qx::db::Value(IdCell)}};
+        const double kol = cellsRound(Kol, Decimals);
         // Two workstations never take the same free quantity: the place card
-        // is held for the rest of the write.
-        if (TypeMove == "-")
+        // is held for the rest of the write, and what is free there is
+        // counted again under it. What the window showed as free when it
+        // opened may have been reserved elsewhere since.
+        if (TypeMove == "-") {
             exec("Update KartByCell set KolTek=KolTek where IdSection = :IdSection and IdLabel = :IdLabel and "
                  " IdCell= :IdCell",
                  place);
+            const double had = PlaceKol(IdCell);
+            if (kol > had + kCellsEpsilon) {
+                const double free = freeForRow(conn, IdCell);
+                if (kol > free + kCellsEpsilon)
+                    throw TStateRefused("Свободное количество на месте хранения (" + cellsNumber(std::max(0.0, free)) +
+                                        ") меньше указанного (" + cellsNumber(kol) + ")");
+            }
+        }
         TSqlParamValues row = place;
         row.emplace_back("IdDoc", qx::db::Value(IdDoc));
         row.emplace_back("IdRowDoc", qx::db::Value(IdRowDoc));
         row.emplace_back("TypeMove", qx::db::Value(TypeMove));
-        row.emplace_back("Kol", qx::db::Value(cellsRound(Kol, Decimals)));
+        row.emplace_back("Kol", qx::db::Value(kol));
         if (exec("UPDATE TempKartByCell SET Kol = :Kol WHERE IdSection = :IdSection AND IdLabel = :IdLabel AND "
                  "IdCell = :IdCell AND IdRowDoc = :IdRowDoc AND TypeMove = :TypeMove AND COALESCE(IdDoc, 0) = :IdDoc",
                  row) == 0)
@@ -266,7 +321,8 @@ bool SetCellForRows(TShop& Shop, int IdSection, const std::string& TypeMove, con
     if (Rows.empty()) return true;
     TqxSqlConnection& conn = ConnectionByName(MainConnectionName);
     try {
-        // The rows' document must be a draft the user may change.
+        // The rows' document must be a draft the user may change: asked
+        // first for the user, then read again under its header's lock below.
         const TSelectedRows docs = SelectRows(MainConnectionName, "SELECT DISTINCT IdDoc FROM Doc WHERE Id = :Id",
                                               {{"Id", qx::db::Value(Rows.front())}});
         TEditCells check;
@@ -276,6 +332,7 @@ bool SetCellForRows(TShop& Shop, int IdSection, const std::string& TypeMove, con
             return false;
         }
         OwnGlobalTransaction tx(conn);
+        requireDraftHeld(conn, check.IdDoc);
         for (int row : Rows) {
             const TSqlParamValues p{{"IdSection", qx::db::Value(IdSection)},
                                     {"TypeMove", qx::db::Value(TypeMove)},

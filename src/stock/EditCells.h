@@ -22,6 +22,7 @@
 class TqxDBGrid;
 class TfrmKartByCellDocOutKart;
 class TShop;
+class TqxSqlConnection;
 namespace qx::ui {
 class Button;
 class MenuItem;
@@ -60,13 +61,22 @@ struct TEditCells {
     double PlaceKol(int IdCell) const;
     double Sum() const;
     // Sets the quantity of a place (a new place row or the existing one),
-    // in one transaction: for "-" the place card of the goods item is locked
-    // first so that two workstations never take one free quantity. False
-    // with the reason when anything failed (nothing written).
+    // in one transaction: the document is read again under its header's
+    // lock and must still be a draft; for "-" the place card of the goods
+    // item is locked and what is free there counted again, so that two
+    // workstations never take one free quantity (a quantity above the row's
+    // old one and above what is free is refused). False with the reason
+    // when anything failed or was refused (nothing written).
     bool SetPlace(int IdCell, double Kol, std::string& ErrorText) const;
     bool DeletePlace(int IdCell, std::string& ErrorText) const;
     // The question when the places do not add up to the row, or nothing.
     std::optional<std::string> CloseQuestion() const;
+
+private:
+    // What of the place's stock this row may take, read in Conn's
+    // transaction: the card's stock less the outgoing reservations of other
+    // documents and of the document's other rows.
+    double freeForRow(TqxSqlConnection& Conn, int IdCell) const;
 };
 
 // Gives every listed row of a document the place with its whole quantity

@@ -6,6 +6,8 @@
 //   TShopKartByCell cells(conn);
 //   if (!cells.AddKolTek(IdSection, IdLabel, IdPart, IdStellage, IdCell, 2.5)) ... // rolled back by the caller
 
+#include "core/data/ReadQuery.h"
+
 #include <functional>
 #include <string>
 #include <string_view>
@@ -73,6 +75,14 @@ public:
     // Spreads the rows of a saved document over storage cells. A document
     // that is no draft is left as it is, with OnlyForDraftsText as the reason.
     bool AssignCellsForDoc(int IdDoc, bool Reserve, std::string& ErrorText);
+    // The places of a section that hold a goods item (stock above 0), each
+    // with what the outgoing place reservations of documents other than
+    // IdDoc take there: columns IdPartSection, IdStellage, IdCell, KolTek
+    // and Reserved, in place order. Read in the connection's transaction once
+    // the places are held (UPDATE KartByCell SET KolTek = KolTek), it is the
+    // free quantity a reservation commits against: what the document itself
+    // takes there is the caller's to subtract.
+    TSelectedRows ReservedCellStock(int IdSection, int IdLabel, int IdDoc);
     static constexpr const char* OnlyForDraftsText = "Данный режим применим только к документам со статусом <Черновик>";
 
     // Called with the name of a step of a repair ("card held"); empty in the

@@ -185,6 +185,19 @@ bool TShopKartByCell::MakeCellRevisionDoc(int IdSection, int IdPartSection, int 
     return true;
 }
 
+TSelectedRows TShopKartByCell::ReservedCellStock(int IdSection, int IdLabel, int IdDoc) {
+    return cellDocsRows(
+        conn_,
+        "SELECT k.IdPartSection, k.IdStellage, k.IdCell, k.KolTek,\n"
+        "  COALESCE((SELECT SUM(t.Kol) FROM TempKartByCell t WHERE t.IdLabel = k.IdLabel AND COALESCE(t.IdDoc, 0) <> "
+        ":IdDoc\n"
+        "    AND t.IdSection = k.IdSection AND t.IdPartSection = k.IdPartSection AND t.IdStellage = k.IdStellage\n"
+        "    AND t.IdCell = k.IdCell AND COALESCE(t.TypeMove, '-') = '-'), 0) AS Reserved\n"
+        "FROM KartByCell k WHERE k.IdLabel = :IdLabel AND k.IdSection = :IdSection AND k.KolTek > 0\n"
+        "ORDER BY k.IdPartSection, k.IdStellage, k.IdCell",
+        {{"IdDoc", qx::db::Value(IdDoc)}, {"IdLabel", qx::db::Value(IdLabel)}, {"IdSection", qx::db::Value(IdSection)}});
+}
+
 bool TShopKartByCell::AssignCellsForDoc(int IdDoc, bool Reserve, std::string& ErrorText) {
     ErrorText.clear();
     if (IdDoc <= 0) return true;
@@ -284,16 +297,7 @@ bool TShopKartByCell::AssignCellsForDoc(int IdDoc, bool Reserve, std::string& Er
             if (kol - placed <= kCellEpsilon) continue;
             // Then the places of the section that hold the goods, less what
             // other drafts reserve there and what this one took already.
-            const TSelectedRows cards = cellDocsRows(
-                conn_,
-                "SELECT k.IdPartSection, k.IdStellage, k.IdCell, k.KolTek,\n"
-                "  COALESCE((SELECT SUM(t.Kol) FROM TempKartByCell t WHERE t.IdLabel = k.IdLabel AND t.IdDoc <> :IdDoc\n"
-                "    AND t.IdSection = k.IdSection AND t.IdPartSection = k.IdPartSection AND t.IdStellage = "
-                "k.IdStellage\n"
-                "    AND t.IdCell = k.IdCell AND COALESCE(t.TypeMove, '-') = '-'), 0) AS Reserved\n"
-                "FROM KartByCell k WHERE k.IdLabel = :IdLabel AND k.IdSection = :IdSection AND k.KolTek > 0\n"
-                "ORDER BY k.IdPartSection, k.IdStellage, k.IdCell",
-                {{"IdDoc", qx::db::Value(IdDoc)}, {"IdLabel", qx::db::Value(idLabel)}, {"IdSection", qx::db::Value(section)}});
+            const TSelectedRows cards = ReservedCellStock(section, idLabel, IdDoc);
             for (size_t c = 0; c < cards.Rows.size() && kol - placed > kCellEpsilon; ++c) {
                 const CellPlace place{cellDocsInt(cards, c, "IdPartSection"), cellDocsInt(cards, c, "IdStellage"),
                                       cellDocsInt(cards, c, "IdCell")};

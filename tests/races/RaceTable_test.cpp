@@ -124,7 +124,10 @@
 //   ADeletionBeforeADateOfActualityMovedElsewhereMeanwhileIsRefused;
 // - a reference set run on two workstations at once:
 //   references/ReferenceSetRun_test.cpp,
-//   ARunStartedOnAnotherWorkstationWhileOneRunsIsRefusedAndNothingIsAddedTwice.
+//   ARunStartedOnAnotherWorkstationWhileOneRunsIsRefusedAndNothingIsAddedTwice;
+// - a row's storage places against a reservation of the same place or the
+//   document's posting elsewhere: stock/EditCells_test.cpp,
+//   WhatAnotherWorkstationReservedOrPostedMeanwhileTakesNoPlace.
 // The pay periods' rows here race the commands at random; the moments they
 // rarely hit (a closing run whole between a payroll's look at the period
 // and its claim) are met on purpose in

@@ -182,6 +182,48 @@ TEST_F(EditCellsTest, TheEditorMergesAPlaceAndAsksOnClosing) {
     EXPECT_DOUBLE_EQ(row11().PlaceKol(7), 9);
 }
 
+// Two windows opened on the 10 free of place 7: what the other workstation
+// reserves there first is not free for this one, whose reservation beyond
+// the rest is refused; a document the other posts after this window looked
+// at it, or is posting while its rows get a place, takes no place.
+TEST_F(EditCellsTest, WhatAnotherWorkstationReservedOrPostedMeanwhileTakesNoPlace) {
+    ASSERT_DOUBLE_EQ(FreePlacesOfItem(10, 100).at(0).Free(), 10);
+    qx::db::Attachment other = db->attachAnother();
+    auto otherWrites = [&](const char* Sql) {
+        qx::db::Transaction t(other);
+        qx::db::Statement(other, Sql).execute(t);
+        t.commit();
+    };
+    otherWrites("INSERT INTO TempKartByCell (IdDoc, IdSection, IdLabel, TypeMove, IdRowDoc, IdCell, Kol) "
+                "VALUES (9, 10, 100, '-', 99, 7, 8)");
+    std::string error;
+    EXPECT_FALSE(row11().SetPlace(7, 10, error));
+    EXPECT_EQ(error, "Свободное количество на месте хранения (2) меньше указанного (10)");
+    EXPECT_DOUBLE_EQ(row11().PlaceKol(7), 0);
+    EXPECT_TRUE(row11().SetPlace(7, 2, error)) << error;
+    // The document's other row finds the rest taken by row 11; less is
+    // always written.
+    TEditCells row12 = row11();
+    row12.IdRowDoc = 12;
+    EXPECT_FALSE(row12.SetPlace(7, 1, error));
+    EXPECT_TRUE(row11().SetPlace(7, 1, error)) << error;
+    EXPECT_DOUBLE_EQ(value("SELECT SUM(Kol) FROM TempKartByCell WHERE IdCell = 7").asNumber(), 9);
+
+    ASSERT_FALSE(row11().Refusal(*shop));
+    otherWrites("UPDATE Main SET Status = 1 WHERE Id = 1");
+    EXPECT_FALSE(row11().SetPlace(8, 2, error));
+    EXPECT_EQ(error, "Данный режим применим только к документам со статусом <Черновик>");
+    exec("UPDATE Main SET Status = 0 WHERE Id = 1");
+    {
+        qx::db::Transaction posting(other);
+        qx::db::Statement(other, "UPDATE Main SET Status = 1 WHERE Id = 1").execute(posting);
+        EXPECT_FALSE(SetCellForRows(*shop, 10, "-", {11, 12}, 8, error));
+        posting.commit();
+    }
+    EXPECT_EQ(value("SELECT COUNT(*) FROM TempKartByCell WHERE IdCell = 8").asInt64(), 0);
+    exec("UPDATE Main SET Status = 0 WHERE Id = 1");
+}
+
 // EDITCELLSBYROW through the report functions opens the editor on the row
 // that the report variables name.
 TEST_F(EditCellsTest, TheReportFunctionOpensTheEditor) {
