@@ -5,6 +5,7 @@
 #include "core/data/FileUtils.h"
 #include "core/data/SelectRows.h"
 #include "core/data/ShopTransaction.h"
+#include "core/data/qxSQLQuery.h"
 #include "core/data/csDialog.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/HelpContext.h"
@@ -70,8 +71,21 @@ bool CloseLabels(TShop& Shop, TDateTime Date, TCloseLabelResult& Result, std::st
             if (Progress) Progress(++position, Result.Checked);
             if ((m < moved.size() && moved[m] == id) || (s < stocked.size() && stocked[s] == id)) continue;
             if (Probe) Probe(id);
+            // The lists were read at the start: a receipt or a document of
+            // the item written on another workstation since must keep it
+            // open, so the item is closed only by a statement that finds it
+            // still open, without stock and unmoved since the date.
+            TcsExecSQLQuery close;
+            close.SetSQLConnection(&Shop.Connection());
+            close.SetSQL("UPDATE Label SET Status = -1 WHERE Id = :IdLabel AND (Status + 0 = 0 OR Status IS NULL)\n"
+                         " AND NOT EXISTS (SELECT 1 FROM Kart WHERE Kart.IdLabel = Label.Id AND "
+                         "(Kart.KolTek <> 0 OR Kart.Kol0 <> 0))\n"
+                         " AND NOT EXISTS (SELECT 1 FROM Doc JOIN Main ON Main.Id = Doc.IdDoc WHERE Doc.IdLabel = "
+                         "Label.Id AND Main.DateDoc >= :Dat)");
+            close.SetParams({{"IdLabel", qx::db::Value(id)}, {"Dat", qx::db::Value::date(Date.datePart(), DatePart::Date)}});
+            close.ExecSQL();
+            if (close.RowsAffected() != 1) continue;
             ++Result.Closed;
-            ExecStatement(db, "UPDATE Label SET Status = -1 WHERE Id = :IdLabel", {{"IdLabel", qx::db::Value(id)}});
             ExecStatement(db, "DELETE FROM Kart WHERE IdLabel = :IdLabel AND Kol0 = 0 AND Koltek = 0",
                           {{"IdLabel", qx::db::Value(id)}});
         }

@@ -85,6 +85,34 @@ TEST_F(CloseLabelTest, AnErrorDuringClosingRollsEverythingBack) {
     EXPECT_EQ(value("SELECT COUNT(*) FROM Kart WHERE IdLabel = 303").asInt64(), 1);
 }
 
+// While the run walks its lists, another workstation posts a receipt of
+// 303 and writes a document of 304 dated after the closing date: both stay
+// open with their cards, and only what was closed is counted.
+TEST_F(CloseLabelTest, AnItemReceivedOrMovedElsewhereDuringTheRunStaysOpen) {
+    qx::db::Attachment other = db->attachAnother();
+    auto otherWrites = [&](const std::vector<std::string>& Sql) {
+        qx::db::Transaction t(other);
+        for (const std::string& s : Sql) qx::db::Statement(other, s).execute(t);
+        t.commit();
+    };
+    TCloseLabelResult r;
+    std::string error;
+    ASSERT_TRUE(CloseLabels(*shop, TDateTime::fromDate(2024, 3, 1), r, error, [&](int Id) {
+        if (Id == 303)
+            otherWrites({"INSERT INTO Main (Id, DateDoc, Status) VALUES (50, '20.02.2024', 1)",
+                         "INSERT INTO Doc (Id, IdDoc, IdLabel, Kol) VALUES (50, 50, 303, 2)",
+                         "UPDATE Kart SET KolTek = 2 WHERE IdLabel = 303"});
+        if (Id == 304)
+            otherWrites({"INSERT INTO Main (Id, DateDoc, Status) VALUES (51, '04.03.2024', 0)",
+                         "INSERT INTO Doc (Id, IdDoc, IdLabel, Kol) VALUES (51, 51, 304, 1)"});
+    })) << error;
+    EXPECT_EQ(r.Checked, 5);
+    EXPECT_EQ(r.Closed, 0);
+    EXPECT_EQ(status(303), 0);
+    EXPECT_EQ(status(304), 0);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM Kart WHERE IdLabel IN (303, 304)").asInt64(), 2);
+}
+
 TEST_F(CloseLabelTest, NoCandidatesGiveZeroCounts) {
     exec("UPDATE Label SET Status = -1");
     TCloseLabelResult r;

@@ -127,7 +127,10 @@
 //   ARunStartedOnAnotherWorkstationWhileOneRunsIsRefusedAndNothingIsAddedTwice;
 // - a row's storage places against a reservation of the same place or the
 //   document's posting elsewhere: stock/EditCells_test.cpp,
-//   WhatAnotherWorkstationReservedOrPostedMeanwhileTakesNoPlace.
+//   WhatAnotherWorkstationReservedOrPostedMeanwhileTakesNoPlace;
+// - closing goods against a receipt or a document of an item elsewhere
+//   during the run: goods/CloseLabel_test.cpp,
+//   AnItemReceivedOrMovedElsewhereDuringTheRunStaysOpen.
 // The pay periods' rows here race the commands at random; the moments they
 // rarely hit (a closing run whole between a payroll's look at the period
 // and its claim) are met on purpose in
