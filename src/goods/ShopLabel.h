@@ -200,6 +200,13 @@ public:
                        TDateTime Date, std::string_view Remark);
     Currency RoundPrice(int ColumnNumber, Currency Value);
     Currency GetPrice(int IdShop, int IdLabel, std::string_view FieldName);
+    // The stored price of an item in a group, read with its row locked in
+    // the connection's global transaction (0 when the pair has no row or
+    // the column is not there yet): a check that the price is still the one
+    // a window showed, then the write, in that transaction, commit against
+    // it. Raises std::logic_error outside a global transaction and
+    // TStateRefused while another workstation holds the row.
+    Currency LockedPrice(int IdShop, int IdLabel, std::string_view FieldName);
     Currency GetLastPurchasePrice(int IdShop, int IdLabel, int IdCurrency, TDateTime Date, int& IdCurrencyUsed);
     // The rate of a currency on a date (1 for the base currency, 0).
     double CurrencyRate(int IdCurrency, TDateTime Date);

@@ -8,6 +8,7 @@
 #include "core/data/CommonSql.h"
 #include "core/data/CommonUtil.h"
 #include "core/data/CommonUtilDataSet.h"
+#include "core/data/LockedState.h"
 #include "core/data/ReadQuery.h"
 #include "core/data/ShopTransaction.h"
 #include "core/data/ScriptTimeLimits.h"
@@ -153,6 +154,26 @@ Currency TShopLabel::GetPrice(int IdShop, int IdLabel, std::string_view FieldNam
         if (const qx::db::Field* f = q.findField(field)) v = Currency::fromRaw(f->asCurrency());
     q.close();
     return v;
+}
+
+Currency TShopLabel::LockedPrice(int IdShop, int IdLabel, std::string_view FieldName) {
+    const std::string field = UpperCaseRus(Trim(FieldName));
+    if (!qx::db::isPlainIdentifier(field)) throw std::invalid_argument("Недопустимое имя поля цены: " + field);
+    TqxSqlConnection& conn = ConnectionByName(DatabaseName);
+    if (!conn.IsGlobalTransaction || !conn.InTransaction(conn.GlobalTransDesc.TransactionID))
+        throw std::logic_error("Цена " + field + " читается вне транзакции, которая пишет");
+    const bool column = hasLabelCenaColumn(field, false);
+    const TSelectedRows row = LockStateRow(conn.Transaction(conn.GlobalTransDesc.TransactionID),
+                                           {.Table = "LabelCena",
+                                            .KeyColumn = "IdLabel",
+                                            .Key = qx::db::Value(IdLabel),
+                                            .Columns = column ? field : "IdLabel",
+                                            .Allows = {},
+                                            .Refusal = {},
+                                            .Busy = "Цены товара изменяются на другой рабочей станции. Повторите попытку позже"},
+                                           {{"IdShop", qx::db::Value(IdShop)}});
+    if (!column || row.Empty() || row.First(field).isNull()) return Currency();
+    return row.First(field).toMoney();
 }
 
 bool TShopLabel::SetPriceEx(int IdShop, int IdLabel, std::string_view FieldName, Currency Value, int IdCurrency,

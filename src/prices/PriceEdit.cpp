@@ -2,7 +2,9 @@
 #include "prices/DocPriceCalc.h"
 #include "prices/csDocPrice.h"
 
+#include "core/data/LockedState.h"
 #include "core/data/ModifySettingU.h"
+#include "core/data/ShopTransaction.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDBQuery.h"
 #include "core/data/csDialog.h"
@@ -300,34 +302,51 @@ void TfrmPriceEdit::BtnOkClick() {
         }
     TShop& s = shop();
     TShopLabel& goods = *s.ShopLabel;
-    TcsQuery& stored = goods.GetLabelCena(IdShop, IdLabel);
     // A price changed meanwhile on another workstation is named and left.
     std::string changedElsewhere;
-    auto stillShown = [&](int n, const std::string& field, const std::string& name) {
-        const auto it = shown_.find(n);
-        if (it == shown_.end() || fieldMoney(stored, field) == it->second) return true;
-        changedElsewhere += (changedElsewhere.empty() ? "" : ", ") + name;
-        return false;
-    };
-    if (accounting_) {
-        const Currency v = PriceEdit(0)->GetCurrencyValue();
-        if (v != fieldMoney(stored, "Cena_R") && stillShown(0, "Cena_R", "Цена учетная") &&
-            !goods.SetPriceAndRecalc(IdShop, IdLabel, "Cena_R", v, TDateTime::today(), kRemark))
-            ShowInfo("Ошибка при попытке установить цену");
-    } else {
-        const TPriceListSetting& setting = s.PriceSetting(IdShop);
-        std::vector<std::pair<int, Currency>> changed;
-        for (int n = 1; n <= columns_; ++n) {
-            const Currency v = PriceEdit(n)->GetCurrencyValue();
-            const std::string field = "CenaPrice" + std::to_string(n);
-            if (v != displayed_[n] && stillShown(n, field, setting.GetPriceColumnName(n)))
-                changed.emplace_back(n, v);
+    std::vector<std::string> failures;
+    try {
+        // The stored prices are read with the item's row locked in the
+        // transaction that writes: a price another workstation writes
+        // after this window opened is seen here, and one it writes while
+        // this runs waits for it.
+        OwnGlobalTransaction unit(s.Connection());
+        auto stillShown = [&](int n, Currency stored, const std::string& name) {
+            const auto it = shown_.find(n);
+            if (it == shown_.end() || stored == it->second) return true;
+            changedElsewhere += (changedElsewhere.empty() ? "" : ", ") + name;
+            return false;
+        };
+        if (accounting_) {
+            const Currency v = PriceEdit(0)->GetCurrencyValue();
+            const Currency stored = goods.LockedPrice(IdShop, IdLabel, "Cena_R");
+            const bool write = v != stored && stillShown(0, stored, "Цена учетная");
+            if (StepProbe) StepProbe("prices compared");
+            if (write && !goods.SetPriceAndRecalc(IdShop, IdLabel, "Cena_R", v, TDateTime::today(), kRemark))
+                failures.push_back("Ошибка при попытке установить цену");
+        } else {
+            const TPriceListSetting& setting = s.PriceSetting(IdShop);
+            std::vector<std::pair<int, Currency>> changed;
+            for (int n = 1; n <= columns_; ++n) {
+                const Currency v = PriceEdit(n)->GetCurrencyValue();
+                const std::string field = "CenaPrice" + std::to_string(n);
+                if (v != displayed_[n] &&
+                    stillShown(n, goods.LockedPrice(IdShop, IdLabel, field), setting.GetPriceColumnName(n)))
+                    changed.emplace_back(n, v);
+            }
+            if (StepProbe) StepProbe("prices compared");
+            for (const auto& [n, v] : changed)
+                if (!goods.SetPrice(IdShop, IdLabel, "CenaPrice" + std::to_string(n), v, TDateTime::today(), kRemark,
+                                    true) &&
+                    goods.GetPrice(IdShop, IdLabel, "CenaPrice" + std::to_string(n)) != goods.RoundPrice(n, v))
+                    failures.push_back("Ошибка при попытке установить цену " + setting.GetPriceColumnName(n));
         }
-        for (const auto& [n, v] : changed)
-            if (!goods.SetPrice(IdShop, IdLabel, "CenaPrice" + std::to_string(n), v, TDateTime::today(), kRemark, true) &&
-                goods.GetPrice(IdShop, IdLabel, "CenaPrice" + std::to_string(n)) != goods.RoundPrice(n, v))
-                ShowInfo("Ошибка при попытке установить цену " + setting.GetPriceColumnName(n));
+        unit.commit();
+    } catch (const TStateRefused& e) {
+        ShowInfo(e.what());
+        return;
     }
+    for (const std::string& f : failures) ShowInfo(f);
     if (!changedElsewhere.empty())
         ShowInfo("Цены изменены на другой рабочей станции и оставлены без изменения: " + changedElsewhere);
     setModalResult(mr::Ok);

@@ -18,7 +18,9 @@
 #include "ui/base/EditCtrl.h"
 #include "ui/base/FormKart.h"
 
+#include <functional>
 #include <map>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -51,6 +53,10 @@ public:
     void OnExitNacenka(int N);
     // Writes the changed prices; the card closes with OK.
     void BtnOkClick();
+    // Called with the name of a step of OK ("prices compared": the stored
+    // prices read and held, nothing written yet); empty in the program, the
+    // tests use it to meet OK half-way.
+    std::function<void(std::string_view Step)> StepProbe;
 
 private:
     void buildLines();

@@ -254,7 +254,11 @@ bool TRecalcPriceByDoc::Write() {
                 const Currency shown = own != ownWrites.end()     ? own->second
                                        : old == l.OldByList.end() ? l.Old
                                                                   : old->second;
-                const Currency stored = goods.GetPrice(list, l.IdLabel, price);
+                // Read with the item's row locked until the run commits: a
+                // price another workstation writes meanwhile is either seen
+                // here or waits for this run.
+                const Currency stored = goods.LockedPrice(list, l.IdLabel, price);
+                if (StepProbe) StepProbe("price read");
                 Currency docPrice = stored;
                 if (l.Out.Marked) {
                     // A price changed on another workstation since the rows

@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The base field: FIELD_CENA_CTL+R when given, else CenaSeb for an
@@ -131,6 +132,10 @@ public:
     // another workstation) is left and named in Kept. All or nothing: false
     // after the error box.
     bool Write();
+    // Called with the name of a step of Write ("price read": a row's stored
+    // price read and held, nothing of it written yet); empty in the program,
+    // the tests use it to meet the write half-way.
+    std::function<void(std::string_view Step)> StepProbe;
 
     std::vector<TRecalcByDocLine> Lines;
     std::vector<std::string> Kept;

@@ -189,6 +189,33 @@ TEST_F(PriceEditTest, APriceChangedElsewhereAfterTheCardOpenedIsLeftAndNamed) {
     EXPECT_NE(boxes[0].find("изменены на другой рабочей станции"), std::string::npos) << boxes[0];
 }
 
+// Once OK has found the stored prices still the ones the card showed,
+// another workstation's write of the same item waits for OK's: it is
+// refused, not overwritten unseen.
+TEST_F(PriceEditTest, APriceWrittenElsewhereAfterOkComparedItWaitsForOk) {
+    auto c = card(7);
+    type(*c, c->PriceEdit(1), "130");
+    c->setActiveControl(c->BtnOk1);
+    qx::db::Attachment other = db->attachAnother();
+    bool otherWrote = false;
+    c->StepProbe = [&](std::string_view Step) {
+        if (Step != "prices compared") return;
+        qx::db::Transaction tx(other);
+        try {
+            other.executeImmediate(tx, "UPDATE LabelCena SET CenaPrice1 = 77 WHERE IdLabel = 31 AND IdShop = 7");
+            tx.commit();
+            otherWrote = true;
+        } catch (const std::exception&) {
+            tx.rollback();
+        }
+    };
+    boxes.clear();
+    c->BtnOk1->click();
+    EXPECT_FALSE(otherWrote);
+    EXPECT_DOUBLE_EQ(stored(7, "CenaPrice1"), 130);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+}
+
 TEST_F(PriceEditTest, APendingPriceOfThePriceChangeDocumentIsShownAndWritten) {
     setting("ПРАЙС", "ShopsForDocPrice", skTableSet, "7");
     shop->UseDocPrice = true;

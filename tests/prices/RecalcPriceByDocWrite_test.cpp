@@ -158,6 +158,32 @@ TEST_F(RecalcPriceByDocWriteTest, APriceChangedElsewhereIsKeptAndAFailureWritesN
     EXPECT_EQ(byDocRowPrices(), "0 0 0");
 }
 
+// Once the run has read a row's stored price and found it the one it
+// showed, another workstation cannot write that price before the run does:
+// the row is held until the run commits, and its write of 77 is refused
+// instead of being overwritten unseen.
+TEST_F(RecalcPriceByDocWriteTest, APriceWrittenElsewhereAfterTheRunReadItWaitsForTheRun) {
+    TRecalcPriceByDoc r = byDocCalc();
+    ASSERT_TRUE(r.Load(6110));
+    qx::db::Attachment other = db->attachAnother();
+    int tries = 0, written = 0;
+    r.StepProbe = [&](std::string_view Step) {
+        if (Step != "price read" || tries++ > 0) return;
+        qx::db::Transaction tx(other);
+        try {
+            other.executeImmediate(tx, "UPDATE LabelCena SET CenaPrice1 = 77 WHERE IdLabel = 611 AND IdShop = 11");
+            tx.commit();
+            ++written;
+        } catch (const std::exception&) {
+            tx.rollback();
+        }
+    };
+    ASSERT_TRUE(r.Write());
+    EXPECT_EQ(written, 0);
+    EXPECT_TRUE(r.Kept.empty());
+    EXPECT_EQ(byDocPrices(), "110 110 55");
+}
+
 TEST_F(RecalcPriceByDocWriteTest, TheSameItemOnTwoRowsIsWrittenTwiceTheHigherPriceLast) {
     // 611 comes again at a cost of 120: 132 at 10 %.
     exec("INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, Cena, CenaSeb) VALUES (61104, 6110, 611, 1, 90, 120)");

@@ -130,7 +130,12 @@
 //   WhatAnotherWorkstationReservedOrPostedMeanwhileTakesNoPlace;
 // - closing goods against a receipt or a document of an item elsewhere
 //   during the run: goods/CloseLabel_test.cpp,
-//   AnItemReceivedOrMovedElsewhereDuringTheRunStaysOpen.
+//   AnItemReceivedOrMovedElsewhereDuringTheRunStaysOpen;
+// - a price written from the item's price card or by the recount of a
+//   receipt's prices against a write of the same price elsewhere:
+//   prices/PriceEdit_test.cpp, APriceWrittenElsewhereAfterOkComparedItWaitsForOk,
+//   and prices/RecalcPriceByDocWrite_test.cpp,
+//   APriceWrittenElsewhereAfterTheRunReadItWaitsForTheRun.
 // The pay periods' rows here race the commands at random; the moments they
 // rarely hit (a closing run whole between a payroll's look at the period
 // and its claim) are met on purpose in

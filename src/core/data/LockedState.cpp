@@ -18,29 +18,34 @@ const std::string& checkedName(const std::string& Name) {
     return Name;
 }
 
-std::string lockStatement(const TLockedState& State) {
+std::string lockStatement(const TLockedState& State, const std::vector<TStateKey>& MoreKeys) {
     std::string columns;
     std::istringstream in(State.Columns);
     for (std::string item; std::getline(in, item, ',');)
         columns += (columns.empty() ? "" : ", ") + checkedName(Trim(item));
     if (columns.empty()) throw std::invalid_argument("Не указаны поля состояния таблицы " + State.Table);
-    return "SELECT " + columns + " FROM " + checkedName(State.Table) + " WHERE " + checkedName(State.KeyColumn) +
-           " = :StateKey WITH LOCK";
+    std::string where = checkedName(State.KeyColumn) + " = :StateKey";
+    for (size_t i = 0; i < MoreKeys.size(); ++i)
+        where += " AND " + checkedName(MoreKeys[i].Column) + " = :StateKey" + std::to_string(i + 1);
+    return "SELECT " + columns + " FROM " + checkedName(State.Table) + " WHERE " + where + " WITH LOCK";
 }
 
 } // namespace
 
-TSelectedRows LockStateRow(qx::db::Transaction& Tx, const TLockedState& State) {
+TSelectedRows LockStateRow(qx::db::Transaction& Tx, const TLockedState& State) { return LockStateRow(Tx, State, {}); }
+
+TSelectedRows LockStateRow(qx::db::Transaction& Tx, const TLockedState& State, const std::vector<TStateKey>& MoreKeys) {
     if (Tx.options().readOnly) throw std::logic_error("Состояние читается с блокировкой только в пишущей транзакции");
-    const std::string sql = lockStatement(State);
+    const std::string sql = lockStatement(State, MoreKeys);
     qx::db::Statement st(Tx.attachment(), sql);
-    st.set("StateKey", State.Key);
+    TSqlParamValues keys{{"StateKey", State.Key}};
+    for (size_t i = 0; i < MoreKeys.size(); ++i) keys.emplace_back("StateKey" + std::to_string(i + 1), MoreKeys[i].Value);
+    for (const auto& [name, value] : keys) st.set(name, value);
     bool found = false;
     try {
         // Held for more than a moment: by a workstation that died, whose
         // lock goes once it is waited for, or by one that works on.
-        found = RetryOnLockConflict(Tx.attachment(), {sql, {{"StateKey", State.Key}}},
-                                    [&] { return st.selectSingleton(Tx); });
+        found = RetryOnLockConflict(Tx.attachment(), {sql, keys}, [&] { return st.selectSingleton(Tx); });
     } catch (const std::exception& e) {
         if (!IsLockWaitOver(e)) throw;
         throw TStateRefused(State.Busy.empty() ? kBusy : State.Busy);

@@ -35,6 +35,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace qx::db {
 class Transaction;
@@ -70,6 +71,16 @@ struct TLockedState {
 // none). Another workstation's lock is waited out for a few seconds, then
 // the write is refused with State.Busy. Allows and Refusal are not looked at.
 TSelectedRows LockStateRow(qx::db::Transaction& Tx, const TLockedState& State);
+
+// A further key column of a row whose key has more than one (the prices of
+// an item in a group: IdShop beside the IdLabel of State's key), with its
+// value.
+struct TStateKey {
+    std::string Column;
+    qx::db::Value Value;
+};
+// The same for the row that matches State's key and every one of MoreKeys.
+TSelectedRows LockStateRow(qx::db::Transaction& Tx, const TLockedState& State, const std::vector<TStateKey>& MoreKeys);
 
 // The row read and locked in Tx, or TStateRefused with State.Refusal when it
 // does not allow the write (State.Busy when it stays locked).
