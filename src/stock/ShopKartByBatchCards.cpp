@@ -5,6 +5,7 @@
 
 #include "core/data/CommonSql.h"
 #include "core/data/GenId.h"
+#include "core/data/LockedState.h"
 #include "core/data/SelectRows.h"
 #include "core/data/ShopTransaction.h"
 #include "core/data/StrProc.h"
@@ -252,10 +253,14 @@ bool TShopKartByBatch::DeleteBatchCardById(int Id, bool Ask) {
         ShowError(inStock);
         return false;
     }
+    auto documentRows = [&] {
+        return SelectOneValue(DatabaseName, "SELECT COUNT(*) FROM DocByBatch WHERE IdLabelByBatch = :Id", byId).asInt64();
+    };
+    const char* const inDocuments = "Нельзя удалить карточку ТМЦ. Имеются связянные записи в документах движения.";
     wait->ShowMessage("Проверка связанных записей в документах");
-    if (SelectOneValue(DatabaseName, "SELECT COUNT(*) FROM DocByBatch WHERE IdLabelByBatch = :Id", byId).asInt64() > 0) {
+    if (documentRows() > 0) {
         wait.reset();
-        ShowError("Нельзя удалить карточку ТМЦ. Имеются связянные записи в документах движения.");
+        ShowError(inDocuments);
         return false;
     }
     if (MainShop) {
@@ -282,6 +287,23 @@ bool TShopKartByBatch::DeleteBatchCardById(int Id, bool Ask) {
     try {
         TqxSqlConnection& conn = connection();
         OwnGlobalTransaction tx(conn);
+        // The card is held for the deletion and its documents counted again
+        // under it: a draft that picked the batch on another workstation
+        // while the question was open keeps the card, which its posting
+        // would otherwise give stock under a batch no longer there.
+        RequireLockedState(conn, {.Table = "LabelByBatch",
+                                  .KeyColumn = "Id",
+                                  .Key = db::Value(Id),
+                                  .Columns = "Id",
+                                  .Allows = {},
+                                  .Refusal = "Запись уже удалена",
+                                  .Busy = {}});
+        if (documentRows() > 0) {
+            tx.rollback();
+            wait.reset();
+            ShowError(inDocuments);
+            return false;
+        }
         ExecStatement(DatabaseName,
                       "DELETE FROM KartByBatch WHERE IdLabelByBatch = :Id AND COALESCE(Kol0, 0) = 0 AND "
                       "COALESCE(KolTek, 0) = 0",
@@ -296,6 +318,10 @@ bool TShopKartByBatch::DeleteBatchCardById(int Id, bool Ask) {
         }
         ExecStatement(DatabaseName, "DELETE FROM LabelByBatch WHERE Id = :Id", byId);
         tx.commit();
+    } catch (const TStateRefused& e) {
+        wait.reset();
+        ShowError(e.what());
+        return false;
     } catch (const std::exception&) {
         wait.reset();
         ShowError("Ошибка при попытке удалить запись");

@@ -135,7 +135,10 @@
 //   receipt's prices against a write of the same price elsewhere:
 //   prices/PriceEdit_test.cpp, APriceWrittenElsewhereAfterOkComparedItWaitsForOk,
 //   and prices/RecalcPriceByDocWrite_test.cpp,
-//   APriceWrittenElsewhereAfterTheRunReadItWaitsForTheRun.
+//   APriceWrittenElsewhereAfterTheRunReadItWaitsForTheRun;
+// - a batch card deleted while a draft elsewhere picks its batch:
+//   stock/ShopKartByBatchCards_test.cpp,
+//   ABatchPickedElsewhereWhileItsDeletionAskedKeepsItsCard.
 // The pay periods' rows here race the commands at random; the moments they
 // rarely hit (a closing run whole between a payroll's look at the period
 // and its claim) are met on purpose in

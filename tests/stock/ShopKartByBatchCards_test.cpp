@@ -200,4 +200,29 @@ TEST_F(BatchCardCommandsTest, ADeleteIsRefusedWhileStockOrDocumentsReferToTheCar
     EXPECT_EQ(boxes, (std::vector<std::string>{"Запись уже удалена"}));
 }
 
+// While the deletion asks "Удалить сведения о ТМЦ ?", a draft on another
+// workstation picks the batch: the card stays for the draft to point at.
+TEST_F(BatchCardCommandsTest, ABatchPickedElsewhereWhileItsDeletionAskedKeepsItsCard) {
+    user.Rights.SetText("314=,3,");
+    qx::db::Attachment other = db->attachAnother();
+    std::vector<std::string> texts;
+    const MessageHandler outer = SetMessageHandler([&](const MessageRequest& r) {
+        texts.push_back(r.text);
+        if (r.text == "Удалить сведения о ТМЦ ?") {
+            qx::db::Transaction tx(other);
+            other.executeImmediate(tx, "INSERT INTO DocByBatch (Id, IdDoc, IdLabel, IdLabelByBatch, Kol) "
+                                       "VALUES (1, 3, 1, 10, 2)");
+            tx.commit();
+        }
+        return 1;
+    });
+    TShopKartByBatch batches;
+    EXPECT_FALSE(batches.DeleteBatchCardById(10, true));
+    SetMessageHandler(outer);
+    EXPECT_EQ(texts, (std::vector<std::string>{"Удалить сведения о ТМЦ ?",
+                                               "Нельзя удалить карточку ТМЦ. Имеются связянные записи в документах "
+                                               "движения."}));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM LabelByBatch WHERE Id = 10").asInt64(), 1);
+}
+
 } // namespace
