@@ -51,6 +51,15 @@ namespace {
 
 bool contains(const std::string& Text, const std::string& Part) { return Text.find(Part) != std::string::npos; }
 
+// The row card's sum typed over what it shows, and Ctrl+Enter.
+void typeCardSum(TfrmPersonalAccountKart& Card, const std::string& Sum) {
+    Card.setActiveControl(Card.edtSumma);
+    Card.edtSumma->selectAll();
+    Card.typeText(Sum);
+    Card.pressKey(vk::Tab);
+    Card.pressKey(vk::Return, shift::Ctrl);
+}
+
 TEST(IODocumentListSql, ThePeriodTheGroupAndTheArchiveMakeTheStatement) {
     std::string s = IODocumentListSql(0, 0, "");
     EXPECT_TRUE(contains(s, "\nwhere sl_SeasonList.SeasonState = 1\norder by sl_SeasonList.DateBegin, sl_IODocument.DateDoc"))
@@ -368,11 +377,7 @@ TEST_F(IODocumentListTest, InsertTypesANewDocumentWithItsRowThroughTheEntryCard)
             card = true;
             auto& k = dynamic_cast<TfrmPersonalAccountKart&>(c);
             k.pnlTNum->SetIdValue(10);
-            k.setActiveControl(k.edtSumma);
-            k.edtSumma->selectAll();
-            k.typeText("5000");
-            k.pressKey(vk::Tab);
-            k.pressKey(vk::Return, shift::Ctrl);
+            typeCardSum(k, "5000");
         }).result(mr::Cancel);
         d.setActiveControl(d.grd);
         d.pressKey(vk::Insert);
@@ -497,11 +502,7 @@ TEST_F(IODocumentListTest, TheSaveKeepsWhatAnotherWorkstationWroteOrIsRefused) {
             if (c.Typed) {
                 app().responder().whenShown("frmPersonalAccountKart").action([&](Form& k) {
                     auto& card = dynamic_cast<TfrmPersonalAccountKart&>(k);
-                    card.setActiveControl(card.edtSumma);
-                    card.edtSumma->selectAll();
-                    card.typeText(c.Typed);
-                    card.pressKey(vk::Tab);
-                    card.pressKey(vk::Return, shift::Ctrl);
+                    typeCardSum(card, c.Typed);
                 }).result(mr::Cancel);
                 d.setActiveControl(d.grd);
                 d.pressKey(vk::F4);
@@ -549,11 +550,7 @@ TEST_F(IODocumentListTest, AHeaderSavedOnAnotherWorkstationMeanwhileRefusesTheSa
             d.edtPrim->setText("моё");
             app().responder().whenShown("frmPersonalAccountKart").action([&](Form& k) {
                 auto& card = dynamic_cast<TfrmPersonalAccountKart&>(k);
-                card.setActiveControl(card.edtSumma);
-                card.edtSumma->selectAll();
-                card.typeText("6000");
-                card.pressKey(vk::Tab);
-                card.pressKey(vk::Return, shift::Ctrl);
+                typeCardSum(card, "6000");
             }).result(mr::Cancel);
             d.setActiveControl(d.grd);
             d.pressKey(vk::F4);
@@ -627,11 +624,7 @@ TEST_F(IODocumentListTest, PacketChangeAndDeletionWorkOnTheMarkedRows) {
         app().responder().whenShown("frmPersonalAccountKart").action([](Form& c) {
             auto& k = dynamic_cast<TfrmPersonalAccountKart&>(c);
             EXPECT_FALSE(k.pnlTNum->visible());
-            k.setActiveControl(k.edtSumma);
-            k.edtSumma->selectAll();
-            k.typeText("700");
-            k.pressKey(vk::Tab);
-            k.pressKey(vk::Return, shift::Ctrl);
+            typeCardSum(k, "700");
         }).result(mr::Cancel);
         d.pressKey(vk::Return, shift::Shift);
         // Ctrl+Del takes the marked rows after the question.
