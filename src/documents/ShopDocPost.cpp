@@ -209,9 +209,11 @@ void TShopDoc::ChangeStatus(int IdDoc, int IdReestr, Moves& Move, const std::str
         if (!statusSteps(IdDoc, IdReestr, Move, Note, ErrorText, status == 0)) return;
         // The dates were read before the transaction; another workstation
         // may have moved them since. Read again now that the steps hold a
-        // slot of the closing's gate, which a writer of the shop's dates
-        // holds whole while it writes them: it has written them before
-        // this read, or waits until this change is in.
+        // slot of the closing's gate, which the window of the enterprise's
+        // dates holds whole while it writes them: it has written them
+        // before this read, or waits until this change is in. The dates of
+        // a kind or an analytic record are read again too, but their cards
+        // take no gate: for them this narrows the moment, no more.
         if (!datesAllow()) return;
         tx.commit();
     } catch (const std::exception& e) {

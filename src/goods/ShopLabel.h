@@ -207,6 +207,10 @@ public:
     // it. Raises std::logic_error outside a global transaction and
     // TStateRefused while another workstation holds the row.
     Currency LockedPrice(int IdShop, int IdLabel, std::string_view FieldName);
+    // Adds the price-list column FieldName names when the table lacks it.
+    // A write that reads prices locked makes its columns first: the change
+    // of the table cannot be made in a transaction that holds its rows.
+    void EnsurePriceColumn(std::string_view FieldName);
     Currency GetLastPurchasePrice(int IdShop, int IdLabel, int IdCurrency, TDateTime Date, int& IdCurrencyUsed);
     // The rate of a currency on a date (1 for the base currency, 0).
     double CurrencyRate(int IdCurrency, TDateTime Date);

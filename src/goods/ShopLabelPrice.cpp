@@ -156,6 +156,8 @@ Currency TShopLabel::GetPrice(int IdShop, int IdLabel, std::string_view FieldNam
     return v;
 }
 
+void TShopLabel::EnsurePriceColumn(std::string_view FieldName) { ensurePriceColumn(UpperCaseRus(Trim(FieldName))); }
+
 Currency TShopLabel::LockedPrice(int IdShop, int IdLabel, std::string_view FieldName) {
     const std::string field = UpperCaseRus(Trim(FieldName));
     if (!qx::db::isPlainIdentifier(field)) throw std::invalid_argument("Недопустимое имя поля цены: " + field);

@@ -496,8 +496,8 @@ bool TfrmDocRegistrate::Register() {
         if (sheet > 0) {
             const TSelectedRows stored = held("DeliveryDocs", sheet, "IdState");
             const int state = stored.Empty() ? 0 : static_cast<int>(stored.First("IDSTATE").asIntOr(0));
-            if (!forced && state != Mode - 1)
-                throw TStateRefused("Этот путевой лист в состоянии " + DeliveryStateName(state));
+            // A sheet's own state is never what accounting may pass over.
+            if (state != Mode - 1) throw TStateRefused("Этот путевой лист в состоянии " + DeliveryStateName(state));
         }
         for (int64_t id : ids) {
             held("Main", id, "Id");
@@ -506,7 +506,8 @@ bool TfrmDocRegistrate::Register() {
                                                   {{"Id", Value(id)}});
             const int state = info.Empty() ? 0 : static_cast<int>(info.First("IDSTATE").asIntOr(0));
             const bool weight = !info.Empty() && info.First("ISWEIGHTGOODS").asIntOr(0) == 1;
-            if (!(state == Mode - 1 || (Mode == 1 && state == 1 && weight)))
+            // Weight goods of a sheet are weighed at the warehouse again.
+            if (!(state == Mode - 1 || (sheet > 0 && Mode == 1 && state == 1 && weight)))
                 throw TStateRefused("Накладные уже зарегистрированы или находятся не в состоянии " +
                                     DeliveryStateName(Mode - 1));
         }

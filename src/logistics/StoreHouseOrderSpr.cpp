@@ -331,13 +331,4 @@ const TReferenceSet& StoreHouseReferenceSet() {
     return *FindReferenceSet("STOREHOUSESPR");
 }
 
-bool CreateStoreHouseSpr(TShop& Shop) {
-    TReferenceSetRun run(Shop, StoreHouseReferenceSet());
-    run.Rows = TReferenceSetRun::DialogRows(run.SprList());
-    run.Run();
-    if (run.Errors().empty()) return true;
-    std::string text = "Ошибки при формировании справочников:";
-    for (const std::string& e : run.Errors()) text += "\n" + e;
-    ShowError(text);
-    return false;
-}
+bool CreateStoreHouseSpr(TShop& Shop) { return RunStoreHouseReferenceSet(Shop, StoreHouseReferenceSet()); }

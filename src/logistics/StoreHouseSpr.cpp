@@ -4,6 +4,7 @@
 #include "references/ReferenceSets.h"
 #include "references/ShopAnyTableSprInfo.h"
 #include "core/data/StrProc.h"
+#include "core/data/csDialog.h"
 #include "trade/core/Shop.h"
 #include "trade/core/ShopMakeRights.h"
 #include "users/UserAdmin.h"
@@ -131,12 +132,18 @@ std::vector<schema::Table> TerminalSchemaTables() {
     return out;
 }
 
-bool CreateTerminalSpr(TShop& Shop) {
-    TReferenceSetRun run(Shop, TerminalReferenceSet());
+bool RunStoreHouseReferenceSet(TShop& Shop, const TReferenceSet& Set) {
+    TReferenceSetRun run(Shop, Set);
     run.Rows = TReferenceSetRun::DialogRows(run.SprList());
     run.Run();
-    return run.Errors().empty();
+    if (run.Errors().empty()) return true;
+    std::string text = "Ошибки при формировании справочников:";
+    for (const std::string& e : run.Errors()) text += "\n" + e;
+    ShowError(text);
+    return false;
 }
+
+bool CreateTerminalSpr(TShop& Shop) { return RunStoreHouseReferenceSet(Shop, TerminalReferenceSet()); }
 
 namespace {
 

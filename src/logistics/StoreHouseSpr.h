@@ -28,6 +28,10 @@ std::vector<schema::Table> TerminalSchemaTables();
 // The two sets as every reference set (registered on first use).
 const TReferenceSet& StoreHouseReferenceSet();
 const TReferenceSet& TerminalReferenceSet();
+// Runs a set of the module's references over all its rows; what went
+// wrong (a run already going on another computer among it) is shown under
+// one heading. False after an error.
+bool RunStoreHouseReferenceSet(TShop& Shop, const TReferenceSet& Set);
 // Offers the sets in the reference designer.
 void InstallStoreHouseReferenceSet();
 // Further definitions a module writes with the set of warehouse logistics

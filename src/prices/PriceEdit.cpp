@@ -306,6 +306,9 @@ void TfrmPriceEdit::BtnOkClick() {
     std::string changedElsewhere;
     std::vector<std::string> failures;
     try {
+        if (!accounting_)
+            for (int n = 1; n <= columns_; ++n)
+                if (PriceEdit(n)->GetCurrencyValue() != displayed_[n]) goods.EnsurePriceColumn("CenaPrice" + std::to_string(n));
         // The stored prices are read with the item's row locked in the
         // transaction that writes: a price another workstation writes
         // after this window opened is seen here, and one it writes while

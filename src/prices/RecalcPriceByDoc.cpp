@@ -241,6 +241,7 @@ bool TRecalcPriceByDoc::Write() {
         return x.Code != y.Code ? x.Code < y.Code : x.Out.New < y.Out.New;
     });
     try {
+        goods.EnsurePriceColumn(price);
         OwnGlobalTransaction unit(shop_.Connection());
         for (int list : priceLists()) {
             // What this run has written for an item of this list: a later row

@@ -84,9 +84,10 @@ int SaveKartByCellCard(int Id, int IdSection, int IdLabel, int IdPartSection, in
     // The current quantity follows the change of the opening one in the
     // statement itself, from the opening quantity stored: a post made
     // meanwhile is kept, and so is another workstation's change of the
-    // opening quantity saved since this card was read.
+    // opening quantity saved since this card was read. A card stored
+    // before it had an opening quantity counts it as none.
     if (execCellStatement("UPDATE KartByCell SET IdPartSection = :IdPartSection, IdStellage = :IdStellage, "
-                          "IdCell = :IdCell, KolTek = KolTek - Kol0 + :Kol0, Kol0 = :Kol0 WHERE Id = :Id",
+                          "IdCell = :IdCell, KolTek = KolTek - COALESCE(Kol0, 0) + :Kol0, Kol0 = :Kol0 WHERE Id = :Id",
                           p) != 1)
         throw std::runtime_error("Карточка места хранения не найдена");
     return Id;

@@ -288,9 +288,11 @@ bool TShopKartByBatch::DeleteBatchCardById(int Id, bool Ask) {
         TqxSqlConnection& conn = connection();
         OwnGlobalTransaction tx(conn);
         // The card is held for the deletion and its documents counted again
-        // under it: a draft that picked the batch on another workstation
-        // while the question was open keeps the card, which its posting
-        // would otherwise give stock under a batch no longer there.
+        // in its transaction: a draft that picked the batch on another
+        // workstation while the question was open keeps the card, which its
+        // posting would otherwise give stock under a batch no longer there.
+        // A pick not committed yet is not seen: picking takes no lock of
+        // the card, so that drafts of one batch do not wait for each other.
         RequireLockedState(conn, {.Table = "LabelByBatch",
                                   .KeyColumn = "Id",
                                   .Key = db::Value(Id),

@@ -103,6 +103,22 @@ TEST_F(PriceEditTest, MarkupsFollowThePricesAndLaterColumnsTheirFormulas) {
     EXPECT_DOUBLE_EQ(stored(7, "CenaPrice2"), 140);
 }
 
+// A price of a column the table does not have yet (a price list grown by a
+// column nobody priced): the column is added before the prices are read
+// locked, as a change of the table cannot be made in the transaction that
+// holds its row.
+TEST_F(PriceEditTest, APriceOfAColumnTheTableLacksAddsTheColumnFirst) {
+    exec("ALTER TABLE LabelCena DROP CenaPrice2");
+    auto c = card(7);
+    ASSERT_TRUE(c->PriceEdit(2));
+    type(*c, c->PriceEdit(2), "99");
+    boxes.clear();
+    c->BtnOk1->click();
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    EXPECT_EQ(c->modalResult(), mr::Ok);
+    EXPECT_DOUBLE_EQ(stored(7, "CenaPrice2"), 99);
+}
+
 TEST_F(PriceEditTest, TheAccountingPriceChangesOnlyWithoutStock) {
     {
         auto c = card(8);

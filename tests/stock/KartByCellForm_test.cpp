@@ -91,6 +91,10 @@ TEST_F(KartByCellFormTest, ChangingTheOpeningQuantityMovesTheCurrentOneBySoMuch)
     SaveKartByCellCard(1, 10, 100, 1, 2, 3, 12);
     EXPECT_DOUBLE_EQ(number("SELECT KolTek FROM KartByCell WHERE Id = 1"), 13);
     EXPECT_DOUBLE_EQ(number("SELECT Kol0 FROM KartByCell WHERE Id = 1"), 12);
+    // A card of no opening quantity stored moves by the whole new one.
+    exec("UPDATE KartByCell SET Kol0 = NULL, KolTek = 4 WHERE Id = 1");
+    SaveKartByCellCard(1, 10, 100, 1, 2, 3, 2);
+    EXPECT_DOUBLE_EQ(number("SELECT KolTek FROM KartByCell WHERE Id = 1"), 6);
 }
 
 TEST_F(KartByCellFormTest, TheFirstNewCardOfAnItemStartsWithItsCardIndexStock) {

@@ -1,6 +1,5 @@
 #include "bookkeeping/forms/BuhDateActual.h"
 
-#include "core/data/LockedState.h"
 
 #include "bookkeeping/BuhOper.h"
 #include "bookkeeping/forms/AccountListControls.h"

@@ -409,7 +409,9 @@ std::optional<std::vector<std::string>> ListArchive(const std::string& ArcName, 
         while (path.size() > 1 && path.back() == '/') path.pop_back();
         entries.push_back(std::move(path));
     }
-    if (inflatedStreamBytes(ArcName, MaxUnpackedBytes) > MaxUnpackedBytes) return fail(tooLarge);
+    // A compressed file that is no archive was counted as its one entry.
+    const bool counted = archive_format(a.get()) == ARCHIVE_FORMAT_RAW;
+    if (!counted && inflatedStreamBytes(ArcName, MaxUnpackedBytes) > MaxUnpackedBytes) return fail(tooLarge);
     return entries;
 }
 
