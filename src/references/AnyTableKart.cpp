@@ -13,6 +13,7 @@
 #include "platform/ui/CardPageControl.h"
 #include "platform/ui/Containers.h"
 #include "references/AnyTableRecords.h"
+#include "references/AnyTableRoutes.h"
 #include "script/library/csScripter.h"
 #include "trade/core/Shop.h"
 #include "ui/base/CardButtons.h"
@@ -229,6 +230,7 @@ bool TfrmAnyTableSprKart::BtnOkClick() {
         // The record, its addition values and its detail rows are one write.
         const bool isNew = RecordId < 1;
         OwnGlobalTransaction tx(MainShop->Connection());
+        if (const TAnyTableWriteGuard* guard = AnyTableWriteGuard(TableName)) (*guard)(*MainShop, isNew ? 0 : RecordId, values);
         RecordId = WriteAnyTableRecord(*MainShop, TableName, IdTypeSpr, isNew ? 0 : RecordId, FieldDefs, values);
         if (UserFieldDetailHooks().Write)
             for (const TUserFieldDefinition& d : FieldDefs) {

@@ -51,6 +51,11 @@ void SetAnyTableDeleteQuestion(std::string_view TableName, TAnyTableDeleteQuesti
     setRoute(TableName, std::move(Question), empty);
 }
 
+void SetAnyTableWriteGuard(std::string_view TableName, TAnyTableWriteGuard Guard) {
+    const bool empty = !Guard;
+    setRoute(TableName, std::move(Guard), empty);
+}
+
 const TAnyTableCardRoute* AnyTableCardRoute(std::string_view TableName) { return findRoute<TAnyTableCardRoute>(TableName); }
 
 const TAnyTableDeleteRoute* AnyTableDeleteRoute(std::string_view TableName) {
@@ -64,3 +69,5 @@ const TAnyTableDetailWindow* AnyTableDetailWindow(std::string_view TableName) {
 const TAnyTableDeleteQuestion* AnyTableDeleteQuestion(std::string_view TableName) {
     return findRoute<TAnyTableDeleteQuestion>(TableName);
 }
+
+const TAnyTableWriteGuard* AnyTableWriteGuard(std::string_view TableName) { return findRoute<TAnyTableWriteGuard>(TableName); }

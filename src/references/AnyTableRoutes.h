@@ -2,10 +2,11 @@
 
 // The user-defined tables whose records a module handles itself: the module
 // registers, by table name, the card that shows and edits a record, the
-// deletion that removes it with what belongs to it, and the window that the
-// list's command "Подробно" opens. The record services and the list window
-// ask here before they use their own card and deletion; a table without a
-// route keeps the generic ones.
+// deletion that removes it with what belongs to it, the check its card's
+// write makes under lock, and the window that the list's command "Подробно"
+// opens. The record services and the list window ask here before they use
+// their own card and deletion; a table without a route keeps the generic
+// ones.
 //
 // Routes belong to the program, not to one list: every list and every
 // caller of the record services of that table takes them. A module
@@ -16,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+class TRecordStrings;
 class TShop;
 
 // What the card of a record is opened for.
@@ -48,6 +50,14 @@ using TAnyTableDeleteRoute = std::function<bool(TShop& Shop, int Id, std::string
 // behind. An empty answer keeps the common question.
 using TAnyTableDeleteQuestion = std::function<std::string(TShop& Shop, int Id)>;
 
+// Run by the record's card in the transaction that writes it, before the
+// write: the module locks the rows whose state allows the write (the record's
+// own, the one it belongs to) and raises (TStateRefused, with the user's
+// text) when they no longer allow it, so that a record changed on another
+// workstation while its card was open is not written over. Id 0: a new
+// record; Values: the card's NAME=value lines.
+using TAnyTableWriteGuard = std::function<void(TShop& Shop, int Id, const TRecordStrings& Values)>;
+
 // What the window of "Подробно" is opened for. The report variables
 // IdTypeSpr, TableName, IdSpr and isRefreshReestr (false) are set before.
 struct TAnyTableDetailRequest {
@@ -71,9 +81,11 @@ void SetAnyTableCardRoute(std::string_view TableName, TAnyTableCardRoute Route);
 void SetAnyTableDeleteRoute(std::string_view TableName, TAnyTableDeleteRoute Route);
 void SetAnyTableDetailWindow(std::string_view TableName, TAnyTableDetailWindow Window);
 void SetAnyTableDeleteQuestion(std::string_view TableName, TAnyTableDeleteQuestion Question);
+void SetAnyTableWriteGuard(std::string_view TableName, TAnyTableWriteGuard Guard);
 
 // The route of a table, null when it has none.
 const TAnyTableCardRoute* AnyTableCardRoute(std::string_view TableName);
 const TAnyTableDeleteRoute* AnyTableDeleteRoute(std::string_view TableName);
 const TAnyTableDetailWindow* AnyTableDetailWindow(std::string_view TableName);
 const TAnyTableDeleteQuestion* AnyTableDeleteQuestion(std::string_view TableName);
+const TAnyTableWriteGuard* AnyTableWriteGuard(std::string_view TableName);

@@ -138,7 +138,12 @@
 //   APriceWrittenElsewhereAfterTheRunReadItWaitsForTheRun;
 // - a batch card deleted while a draft elsewhere picks its batch:
 //   stock/ShopKartByBatchCards_test.cpp,
-//   ABatchPickedElsewhereWhileItsDeletionAskedKeepsItsCard.
+//   ABatchPickedElsewhereWhileItsDeletionAskedKeepsItsCard;
+// - a contract's appendix deleted, saved from its card or activated while
+//   another workstation activates it or another appendix of the contract,
+//   and a contract deleted while an appendix is added to it:
+//   logistics/contracts/ShopContracts_test.cpp,
+//   AnAppendixChangedOnAnotherWorkstationMeanwhileIsNeitherDeletedNorWrittenOver.
 // The pay periods' rows here race the commands at random; the moments they
 // rarely hit (a closing run whole between a payroll's look at the period
 // and its claim) are met on purpose in

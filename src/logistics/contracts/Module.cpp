@@ -2,9 +2,16 @@
 // and the contracts' rows that documents of a contract read.
 
 #include "core/data/Module.h"
+#include "core/data/CommonUtil.h"
+#include "core/data/CommonUtilDataSet.h"
+#include "core/data/LockedState.h"
+#include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
+#include "core/data/qxSqlConnection.h"
 #include "logistics/contracts/ContractsSchema.h"
 #include "logistics/contracts/ShopContracts.h"
+#include "platform/db/FieldReaders.h"
+#include "references/AnyTableRoutes.h"
 #include "references/CommonSprListForm.h"
 #include "trade/core/Shop.h"
 
@@ -56,6 +63,25 @@ void QuaxelRegisterModule_logistics_contracts() {
             if (!c) return;
             if (Apps) c->ShowContractApps(0, Kind, 0, IdSpr, RightId);
             else c->ShowContracts(Kind, 0, IdTypeSpr, IdSpr, RightId);
+        });
+    }});
+    // An appendix's card writes a draft only, and under the rows its
+    // activation holds: one activated on another workstation while the card
+    // was open would keep its old prices in the contract's rows, and a new
+    // one holds its contract against the contract's deletion.
+    m.ServiceHooks.push_back({.Name = "the appendices' card writes drafts only", .Install = [] {
+        SetAnyTableWriteGuard("CONTRACTSAPP", [](TShop& Shop, int Id, const TRecordStrings& Values) {
+            TqxSqlConnection& conn = Shop.Connection();
+            if (Id <= 0) {
+                const int line = Values.IndexOfName("IDCONTRACT");
+                HoldContract(conn, line < 0 ? 0 : StrToIntSafe(Trim(TRecordStrings::ValueOf(Values[line].Text))));
+                return;
+            }
+            const TSelectedRows held = HoldContractApp(conn, Id);
+            if (held.Empty())
+                throw TStateRefused("Приложение к договору (IdContractApp=" + std::to_string(Id) + ") не найдено");
+            if (qx::db::intOf(held.Field(0, "STATUS")) != 0)
+                throw TStateRefused("Приложение к договору должно быть в статусе <Черновик>");
         });
     }});
     // The designer's command that writes the definitions.

@@ -1,6 +1,7 @@
 #include "logistics/contracts/ShopContracts.h"
 
 #include "core/data/AppHooks.h"
+#include "core/data/LockedState.h"
 #include "core/data/MainConnectionName.h"
 #include "core/data/ModifySettingU.h"
 #include "core/data/SelectRows.h"
@@ -77,6 +78,18 @@ int isAppCenaInput(int Kind) {
                                 {{"Id", idValue(Kind)}}));
 }
 
+// A row of the contracts' tables read and locked in the connection's
+// transaction (no rows when there is none).
+TSelectedRows holdRow(TqxSqlConnection& Conn, const char* Table, int Id, const char* Columns) {
+    return LockStateRow(Conn.Transaction(Conn.GlobalTransDesc.TransactionID), {.Table = Table,
+                                                                               .KeyColumn = "Id",
+                                                                               .Key = idValue(Id),
+                                                                               .Columns = Columns,
+                                                                               .Allows = {},
+                                                                               .Refusal = {},
+                                                                               .Busy = {}});
+}
+
 void showList(TfrmAnyTableSprList* List) {
     AnyTableSprListWindow = List;
     List->show();
@@ -85,6 +98,23 @@ void showList(TfrmAnyTableSprList* List) {
 } // namespace
 
 TShopContracts::TShopContracts(TShop& Shop) : shop_(Shop) {}
+
+// The contract's row, then the appendix's: every write of an appendix (its
+// activation and deactivation, its deletion, its card's save) takes both in
+// this order in its transaction, so that writes of appendices of one
+// contract take turns and each sees the status the one before it left. An
+// appendix's goods go into the contract's rows only where no row of the
+// item is there yet: two activations at once would both find none.
+TSelectedRows HoldContractApp(TqxSqlConnection& Conn, int IdApp) {
+    const int contract = intOf(SelectOneValue(MainConnectionName, "select IdContract from ContractsApp where Id = :Id",
+                                              {{"Id", idValue(IdApp)}}));
+    if (contract > 0) holdRow(Conn, "Contracts", contract, "Id");
+    return holdRow(Conn, "ContractsApp", IdApp, "Id, IdContract, Status");
+}
+
+void HoldContract(TqxSqlConnection& Conn, int IdContract) {
+    if (IdContract > 0) holdRow(Conn, "Contracts", IdContract, "Id");
+}
 
 void TShopContracts::ReadSettings(TcsCommonSetting& Settings) {
     Settings.ReadTableSet("ДОГОВОРА", "Contracts_TOList", Contracts_TOList,
@@ -238,8 +268,12 @@ bool TShopContracts::changeStatus(int IdApp, bool Activate, std::string& ErrorTe
         return false;
     }
     try {
-        const TSelectedRows app = SelectRows(MainConnectionName, "select * from ContractsApp where Id=:IdContractApp",
-                                             {{"IdContractApp", idValue(IdApp)}});
+        TqxSqlConnection& conn = ConnectionByName(MainConnectionName);
+        OwnGlobalTransaction tx(conn);
+        // The status as it stands under the rows' locks, not as a list
+        // showed it: an appendix deleted or changed on another workstation
+        // meanwhile is left as that one left it.
+        const TSelectedRows app = HoldContractApp(conn, IdApp);
         if (app.Empty()) {
             ErrorText = missing;
             return false;
@@ -251,20 +285,8 @@ bool TShopContracts::changeStatus(int IdApp, bool Activate, std::string& ErrorTe
             return false;
         }
         const int contract = intOf(app.Field(0, "IDCONTRACT"));
-        TqxSqlConnection& conn = ConnectionByName(MainConnectionName);
-        OwnGlobalTransaction tx(conn);
-        // The status from the one read: another workstation that changed it
-        // meanwhile leaves nothing to change here.
-        TcsExecSQLQuery status;
-        status.SetSQLConnection(&conn);
-        status.SetSQL("update ContractsApp set Status = :New where Id = :Id and Status = :Old");
-        status.SetParams({{"New", idValue(Activate ? 1 : 0)}, {"Id", idValue(IdApp)}, {"Old", idValue(from)}});
-        status.ExecSQL();
-        if (status.RowsAffected() == 0) {
-            ErrorText = Activate ? "Приложение к договору должно быть в статусе \"Неактивный\""
-                                 : "Приложение к договору должно быть в статусе \"Активный\"";
-            return false;
-        }
+        ExecStatement(MainConnectionName, "update ContractsApp set Status = :New where Id = :Id",
+                      {{"New", idValue(Activate ? 1 : 0)}, {"Id", idValue(IdApp)}});
         ExecChangeStatusContractsApp(contract, Activate ? IdApp : 0, Activate ? 0 : IdApp);
         if (shop_.User) shop_.User->WriteDocAction(98, IdApp, Activate ? 18 : 17, "ContractsApp", "", 0);
         tx.commit();
@@ -396,7 +418,9 @@ bool TShopContracts::deleteWithRows(const RowsDeletion& What, int Id, bool Ask, 
         return false;
     }
     if (Ask && !AskQuestion(What.QuestionCaption, What.Question)) return false;
-    OwnGlobalTransaction tx(ConnectionByName(MainConnectionName));
+    TqxSqlConnection& conn = ConnectionByName(MainConnectionName);
+    OwnGlobalTransaction tx(conn);
+    What.Hold(conn);
     const TSqlParamValues p{{"Id", idValue(Id)}};
     ExecStatement(MainConnectionName, "delete from " + What.RowsTable + " where " + What.RowsKey + " = :Id", p);
     ExecStatement(MainConnectionName, "delete from " + What.Table + " where Id = :Id", p);
@@ -414,17 +438,28 @@ bool TShopContracts::DeleteContract(int IdContract, bool Ask, std::string& Error
             ErrorText = "Договор (IdContract=" + std::to_string(IdContract) + ") не найден";
             return false;
         }
-        const int apps = intOf(SelectOneValue(MainConnectionName,
-                                              "select Count(*) as cnt from ContractsApp where IdContract = :IdContract",
-                                              {{"IdContract", idValue(IdContract)}}));
-        if (apps > 0) {
-            ErrorText = "По договору найдено " + std::to_string(apps) + " приложений. Удаление отменено";
-            return false;
-        }
+        // Counted before the question, and again under the contract's lock,
+        // which an appendix's save takes: one added on another workstation
+        // while the question was open is not left without its contract.
+        const auto refuseApps = [IdContract] {
+            const int apps = intOf(SelectOneValue(MainConnectionName,
+                                                  "select Count(*) as cnt from ContractsApp where IdContract = :IdContract",
+                                                  {{"IdContract", idValue(IdContract)}}));
+            return apps > 0 ? "По договору найдено " + std::to_string(apps) + " приложений. Удаление отменено"
+                            : std::string();
+        };
+        ErrorText = refuseApps();
+        if (!ErrorText.empty()) return false;
+        const std::string missing = "Договор (IdContract=" + std::to_string(IdContract) + ") не найден";
         const RowsDeletion what{"Contracts", "ContractsRow", "IdContract", "Запрещено удалять договор",
                                 "Удаление договора",
                                 "Удалять договор № " + textOf(c.Field(0, "NDOC")) + " от " +
-                                    dateOf(c.Field(0, "DATEDOC")) + "?"};
+                                    dateOf(c.Field(0, "DATEDOC")) + "?",
+                                [&](TqxSqlConnection& Conn) {
+                                    if (holdRow(Conn, "Contracts", IdContract, "Id").Empty()) throw TStateRefused(missing);
+                                    if (const std::string refusal = refuseApps(); !refusal.empty())
+                                        throw TStateRefused(refusal);
+                                }};
         return deleteWithRows(what, IdContract, Ask, ErrorText);
     } catch (const std::exception& e) {
         ErrorText = e.what();
@@ -438,12 +473,14 @@ bool TShopContracts::DeleteContractApp(int IdApp, bool Ask, std::string& ErrorTe
     try {
         const TSelectedRows a = SelectRows(MainConnectionName, "select * from ContractsApp where Id = :IdContractApp",
                                            {{"IdContractApp", idValue(IdApp)}});
+        const std::string missing = "Приложение к договору (IdContractApp=" + std::to_string(IdApp) + ") не найдено";
+        const std::string active = "Для удаление приложение к договору должно быть в статусе <Не активно>";
         if (a.Empty()) {
-            ErrorText = "Приложение к договору (IdContractApp=" + std::to_string(IdApp) + ") не найдено";
+            ErrorText = missing;
             return false;
         }
         if (intOf(a.Field(0, "STATUS")) != 0) {
-            ErrorText = "Для удаление приложение к договору должно быть в статусе <Не активно>";
+            ErrorText = active;
             return false;
         }
         const TSelectedRows c = SelectRows(MainConnectionName, "select * from Contracts where Id = :IdContract",
@@ -452,7 +489,15 @@ bool TShopContracts::DeleteContractApp(int IdApp, bool Ask, std::string& ErrorTe
                                 "Запрещено удалять приложение к договору ", "Удаление приложения к договору",
                                 "Удалять приложение к договору № " +
                                     (c.Empty() ? std::string() : textOf(c.Field(0, "NDOC"))) + " от " +
-                                    (c.Empty() ? std::string() : dateOf(c.Field(0, "DATEDOC"))) + "?"};
+                                    (c.Empty() ? std::string() : dateOf(c.Field(0, "DATEDOC"))) + "?",
+                                // Inactive still when it goes: one activated on
+                                // another workstation while the question was
+                                // open keeps its goods in the contract's rows.
+                                [&](TqxSqlConnection& Conn) {
+                                    const TSelectedRows held = HoldContractApp(Conn, IdApp);
+                                    if (held.Empty()) throw TStateRefused(missing);
+                                    if (intOf(held.Field(0, "STATUS")) != 0) throw TStateRefused(active);
+                                }};
         return deleteWithRows(what, IdApp, Ask, ErrorText);
     } catch (const std::exception& e) {
         ErrorText = e.what();

@@ -12,9 +12,13 @@
 //
 //   if (TShopContracts* c = ShopContracts(*MainShop)) c->ShowContracts(0, 0, 0, 0, 338);
 
+#include "core/data/ReadQuery.h"
+
+#include <functional>
 #include <string>
 #include <vector>
 
+class TqxSqlConnection;
 class TShop;
 class TcsCommonSetting;
 class TfrmAnyTableSprList;
@@ -74,11 +78,21 @@ private:
     bool changeStatus(int IdApp, bool Activate, std::string& ErrorText);
     // What deleting a contract or an appendix touches: the table, its rows'
     // table with the key that points back, and the texts shown.
+    // Hold locks, in the deletion's transaction, the rows whose state allows
+    // it and raises (TStateRefused) when they no longer do.
     struct RowsDeletion {
         std::string Table, RowsTable, RowsKey, Refusal, QuestionCaption, Question;
+        std::function<void(TqxSqlConnection& Conn)> Hold;
     };
     bool deleteWithRows(const RowsDeletion& What, int Id, bool Ask, std::string& ErrorText);
 };
+
+// Locks, in the connection's transaction, a contract's row and then its
+// appendix's, the order every writer of an appendix keeps; the appendix's
+// row (Id, IdContract, Status) as read under the lock, none when it is gone.
+TSelectedRows HoldContractApp(TqxSqlConnection& Conn, int IdApp);
+// A contract's row alone (a new appendix of it is written).
+void HoldContract(TqxSqlConnection& Conn, int IdContract);
 
 // The module object while the contracts are on, else null (and none kept).
 TShopContracts* ShopContracts(TShop& Shop);

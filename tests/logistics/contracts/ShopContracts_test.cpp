@@ -8,6 +8,7 @@
 #include "core/script/Registry.h"
 #include "documents/ReestrCommandsFixture.h"
 #include "documents/forms/DocLargeKartQuery.h"
+#include "platform/db/Firebird.h"
 #include "platform/ui/Menus.h"
 #include "platform/value/Keys.h"
 #include "references/AnyTableKart.h"
@@ -273,6 +274,86 @@ TEST_F(ShopContractsTest, DeletionsTakeTheRowsAlongAndRefuseWhatIsStillUsed) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM ContractsRow"), 0);
     EXPECT_FALSE(contracts().DeleteContract(1, false, error));
     EXPECT_EQ(error, "Договор (IdContract=1) не найден");
+}
+
+// Another workstation activates an appendix, or adds one to the contract,
+// while this one asks whether to delete it or has its card open: the
+// appendix keeps its goods in the contract's rows, its card's save is
+// refused, the contract stays; while it activates one, this one's activation
+// of another appendix of the contract waits, so the goods get one row.
+TEST_F(ShopContractsTest, AnAppendixChangedOnAnotherWorkstationMeanwhileIsNeitherDeletedNorWrittenOver) {
+    runInstaller();
+    contractWithApps({{11, 0}, {12, 0}, {13, 0}});
+    const auto elsewhere = [](const std::vector<std::string>& Statements, bool Commit = true) {
+        auto t = std::make_unique<qx::db::Transaction>(db->attachment());
+        for (const std::string& sql : Statements) qx::db::Statement(db->attachment(), sql).execute(*t);
+        if (Commit) t->commit();
+        return t;
+    };
+    const auto activated = [](int Id) {
+        const std::string id = std::to_string(Id);
+        return std::vector<std::string>{"UPDATE ContractsApp SET Status = 1 WHERE Id = " + id,
+                                        "EXECUTE PROCEDURE CHANGESTATUSCONTRACTSAPP(1, " + id + ", 1)"};
+    };
+    // Activated while the deletion's question is open.
+    const MessageHandler fixture = SetMessageHandler([&](const MessageRequest& r) {
+        boxes.push_back(r.text);
+        elsewhere(activated(11));
+        return 1;
+    });
+    std::string error;
+    EXPECT_FALSE(contracts().DeleteContractApp(11, true, error));
+    SetMessageHandler(fixture);
+    EXPECT_EQ(error, "Для удаление приложение к договору должно быть в статусе <Не активно>");
+    EXPECT_EQ(appStatus(11), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM ContractsRow WHERE IdContractsApp = 11"), 1);
+    ASSERT_TRUE(contracts().DeactivateContractApp(11, error)) << error;
+    // Activated while its card is open.
+    TfrmAnyTableSprList* apps = contracts().ShowContractApps(1, 5, 0, 30, 339);
+    ASSERT_TRUE(apps);
+    ASSERT_TRUE(apps->qSpr.locate(apps->Model.Def.FieldPrefix + "ID", qx::db::Value(12)));
+    bool saved = true;
+    app().responder().whenShown("TfrmAnyTableSprKart").action([&](Form& f) {
+        auto& kart = dynamic_cast<TfrmAnyTableSprKart&>(f);
+        auto* prim = dynamic_cast<Control*>(kart.sbFields->findComponent("E_PRIM"));
+        ASSERT_TRUE(prim);
+        ASSERT_EQ(kart.Mode(), 1);
+        prim->setText("новые цены");
+        elsewhere(activated(12));
+        boxes.clear();
+        saved = kart.BtnOkClick();
+        f.setModalResult(mr::Cancel);
+    });
+    apps->btnEdit->click();
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Приложение к договору должно быть в статусе <Черновик>"}));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM ContractsApp WHERE Id = 12 AND Prim IS NULL AND Status = 1"), 1);
+    // Activated on another workstation that still holds the contract: this
+    // one's activation of another appendix waits its turn.
+    ASSERT_TRUE(contracts().DeactivateContractApp(12, error)) << error;
+    std::vector<std::string> holding = activated(12);
+    holding.insert(holding.begin(), "UPDATE Contracts SET Status = Status WHERE Id = 1");
+    auto other = elsewhere(holding, false);
+    EXPECT_FALSE(contracts().ActivateContractApp(13, error));
+    EXPECT_NE(error.find("на другой рабочей станции"), std::string::npos) << error;
+    EXPECT_EQ(appStatus(13), 0);
+    other->commit();
+    other.reset();
+    ASSERT_TRUE(contracts().ActivateContractApp(13, error)) << error;
+    EXPECT_EQ(count("SELECT COUNT(*) FROM ContractsRow WHERE IdContract = 1 AND IdLabel = 100"), 1);
+    // An appendix added while the contract's deletion asks.
+    exec("DELETE FROM ContractsRow");
+    exec("DELETE FROM ContractsAppRow");
+    exec("DELETE FROM ContractsApp");
+    const MessageHandler again = SetMessageHandler([&](const MessageRequest& r) {
+        boxes.push_back(r.text);
+        elsewhere({"INSERT INTO ContractsApp (Id, IdContract, NDoc, Status) VALUES (14, 1, '14', 0)"});
+        return 1;
+    });
+    EXPECT_FALSE(contracts().DeleteContract(1, true, error));
+    SetMessageHandler(again);
+    EXPECT_EQ(error, "По договору найдено 1 приложений. Удаление отменено");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Contracts WHERE Id = 1"), 1);
 }
 
 TEST_F(ShopContractsTest, TheMenuSectionsOpenTheRegisters) {
