@@ -464,7 +464,13 @@ void TfrmMakeUser::EditAccount() {
     // After the group rule, which shows the panel for a user.
     card->pnlBase->setVisible(false);
     if (card->showModal() != mr::Ok) return;
-    WriteAccountCard(conn_, id, cardValues(*card));
+    TAccountCardValues values = cardValues(*card);
+    values.ClosedAsRead = row.Status == -1;
+    try {
+        WriteAccountCard(conn_, id, values);
+    } catch (const std::exception& e) {
+        ShowError(e.what());
+    }
     statement_.clear();
     loadGroups();
     RebuildList();

@@ -1,6 +1,7 @@
 #include "users/UserAdmin.h"
 
 #include "core/data/GenId.h"
+#include "core/data/LockedState.h"
 #include "core/data/ReadQuery.h"
 #include "core/data/StrProc.h"
 #include "core/data/qxSqlConnection.h"
@@ -12,10 +13,16 @@
 #include <openssl/rand.h>
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
 namespace {
+
+constexpr const char* kRightsChangedElsewhere =
+    "Права учетной записи изменены на другом рабочем месте, пока они редактировались. Откройте их снова";
+constexpr const char* kAccountChangedElsewhere =
+    "Учетная запись изменена на другом рабочем месте, пока ее карточка была открыта. Откройте ее снова";
 
 constexpr const char* kListBase =
     "select  u1.*,  u2.UserName as UserGroup from users u1 left outer join users u2 on (u2.id=u1.iduserGroup) ";
@@ -144,6 +151,20 @@ int WriteAccountCard(TqxSqlConnection& Connection, int Id, const TAccountCardVal
     }
 
     OwnTransaction t(Connection);
+    // The status only as the card changed it, and only from the one it
+    // showed: an account closed or opened on another workstation while the
+    // card was open keeps that, whatever else the card saves.
+    const bool writeStatus = !Values.ClosedAsRead || *Values.ClosedAsRead != Values.Closed;
+    if (Values.ClosedAsRead && writeStatus)
+        RequireLockedState(t.tx(), {.Table = "Users",
+                                    .KeyColumn = "Id",
+                                    .Key = qx::db::Value(Id),
+                                    .Columns = "Status",
+                                    .Allows = [&](const TSelectedRows& R) {
+                                        return !R.Empty() && (R.First("STATUS").asIntOr(0) == -1) == *Values.ClosedAsRead;
+                                    },
+                                    .Refusal = kAccountChangedElsewhere,
+                                    .Busy = {}});
     if (qx::db::selectValue(t.att(), t.tx(), "select count(*) from Users where Id = :Id", {{"Id", Id}}).asInt64() ==
         0) {
         qx::db::Statement ins(t.att(), "insert into Users (Id) values (:Id)");
@@ -151,7 +172,8 @@ int WriteAccountCard(TqxSqlConnection& Connection, int Id, const TAccountCardVal
         ins.execute(t.tx());
     }
     std::string sql = "update Users set UserName = :UserName, IdUserProfile = :IdUserProfile, IsGroup = :IsGroup, "
-                      "Status = :Status, ListIdFilial = :ListIdFilial, IdUserGroup = :IdUserGroup";
+                      "ListIdFilial = :ListIdFilial, IdUserGroup = :IdUserGroup";
+    if (writeStatus) sql += ", Status = :Status";
     if (Values.IsGroup) {
         sql += ", UserCode = null, UserPass = null, PassHash = null, ListIdUserGroup = null";
     } else {
@@ -164,7 +186,7 @@ int WriteAccountCard(TqxSqlConnection& Connection, int Id, const TAccountCardVal
     up.set("UserName", Values.Name);
     up.set("IdUserProfile", Values.ProfileVisible && Values.IdUserProfile > 0 ? Values.IdUserProfile : 0);
     up.set("IsGroup", Values.IsGroup ? 1 : 0);
-    up.set("Status", Values.Closed ? -1 : 0);
+    if (writeStatus) up.set("Status", Values.Closed ? -1 : 0);
     up.set("ListIdFilial", nullable(Values.ListIdFilial));
     up.set("IdUserGroup", Values.IdUserGroup);
     if (!Values.IsGroup) {
@@ -209,6 +231,16 @@ std::string ReadAccountRights(TqxSqlConnection& Connection, int Id, std::string_
 
 namespace {
 
+// A rights list of an account read with its row held in T; none when the
+// account is gone.
+std::optional<std::string> heldRights(OwnTransaction& T, int Id, const std::string& Column) {
+    const TSelectedRows row = LockStateRow(
+        T.tx(), {.Table = "Users", .KeyColumn = "Id", .Key = qx::db::Value(Id), .Columns = Column, .Allows = {}, .Refusal = {}, .Busy = {}});
+    if (row.Empty()) return std::nullopt;
+    const qx::db::Value& now = row.Rows[0].at(0);
+    return now.isNull() ? std::string() : now.asString();
+}
+
 // The list written in a transaction of its own; with Before, only while the
 // stored list is still that one, read with the account's row held.
 bool writeRights(TqxSqlConnection& Connection, int Id, std::string_view Column, const std::string& Text,
@@ -216,11 +248,8 @@ bool writeRights(TqxSqlConnection& Connection, int Id, std::string_view Column, 
     const std::string c = checkedRightsColumn(Column);
     OwnTransaction t(Connection);
     if (Before) {
-        qx::db::Statement held(t.att(), "select " + c + " from Users where Id = :Id with lock");
-        held.set("Id", Id);
-        if (!held.selectSingleton(t.tx())) return false;
-        const qx::db::Value& now = held.outputRow().at(0);
-        if ((now.isNull() ? std::string() : now.asString()) != *Before) return false;
+        const std::optional<std::string> now = heldRights(t, Id, c);
+        if (!now || *now != *Before) return false;
     }
     qx::db::Statement up(t.att(), "update Users set " + c + " = :Value where Id = :Id");
     up.set("Value", nullable(Text));
@@ -257,7 +286,7 @@ bool EditAccountRights(TqxSqlConnection& Connection, const TUser& Editor, int Id
     // section's rights, another administrator's edit), the list is not
     // written over blind.
     if (!writeRights(Connection, Id, columns[Kind], list.Text(), &read)) {
-        ShowError("Права учетной записи изменены на другом рабочем месте, пока они редактировались. Откройте их снова");
+        ShowError(kRightsChangedElsewhere);
         return false;
     }
     return true;
@@ -366,6 +395,12 @@ void TUserNodeRights::Apply(const std::map<int, std::string>& Collected) {
     for (TNodeAccount& a : accounts_) {
         auto it = Collected.find(a.Id);
         const std::string value = it == Collected.end() ? std::string(",") : it->second;
+        // The node's entry goes into the rights as they stand now, read with
+        // the account's row held: what another workstation changed in the
+        // rest of them since the window read them stays.
+        const std::optional<std::string> stored = heldRights(t, a.Id, "USERRIGHT");
+        if (!stored) continue;
+        a.Rights.SetText(*stored);
         ApplyNodeRights(a.Rights, code, !NoSubFunctions(), value);
         NormalizeRights(a.Rights);
         up.set("Value", nullable(a.Rights.Text()));

@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,6 +50,10 @@ struct TAccountCardValues {
     std::string Name;
     bool IsGroup = false;
     bool Closed = false;
+    // Whether the account was closed when the card read it (an edit): the
+    // status is written only where the card changed it, and then only over
+    // the one it read. None: Closed is written as it is.
+    std::optional<bool> ClosedAsRead;
     std::string Code;
     bool PasswordConfirmed = false;
     std::string NewPassword;
@@ -78,6 +83,8 @@ bool ReadAccount(TqxSqlConnection& Connection, int Id, TAccountRow& Row);
 // Writes the card's values: a new account (Id 0) takes the next id of the
 // "USERS" generator, which is returned. A group loses code, password and
 // groups list; a user keeps his password unless a new one was confirmed.
+// A status changed on another workstation since the card read it refuses
+// the card's change of it (TStateRefused with the user's text).
 int WriteAccountCard(TqxSqlConnection& Connection, int Id, const TAccountCardValues& Values);
 
 // Closes an open account and reopens a closed one; ids below 1 are left

@@ -143,7 +143,11 @@
 //   another workstation activates it or another appendix of the contract,
 //   and a contract deleted while an appendix is added to it:
 //   logistics/contracts/ShopContracts_test.cpp,
-//   AnAppendixChangedOnAnotherWorkstationMeanwhileIsNeitherDeletedNorWrittenOver.
+//   AnAppendixChangedOnAnotherWorkstationMeanwhileIsNeitherDeletedNorWrittenOver;
+// - an account's card and the rights of a node saved while another
+//   workstation closes the account or changes its rights:
+//   users/UserAdmin_test.cpp,
+//   AnAccountClosedOrRightsChangedElsewhereWhileItsWindowWasOpenStaySo.
 // The pay periods' rows here race the commands at random; the moments they
 // rarely hit (a closing run whole between a payroll's look at the period
 // and its claim) are met on purpose in

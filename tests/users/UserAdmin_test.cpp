@@ -2,6 +2,7 @@
 #include "core/data/MainConnectionName.h"
 
 #include "core/data/CommonSql.h"
+#include "core/data/LockedState.h"
 #include "core/data/ReadQuery.h"
 #include "core/data/csViewQuery.h"
 #include "users/UserPassword.h"
@@ -199,6 +200,49 @@ TEST_F(UserAdminTest, RightsChangedElsewhereWhileTheyWereEditedAreNotWrittenOver
     EXPECT_EQ(shown, (std::vector<std::string>{"Права учетной записи изменены на другом рабочем месте, пока они "
                                                "редактировались. Откройте их снова"}));
     EXPECT_EQ(text("select UserRight from Users where Id = 22"), "304=,1,2,");
+}
+
+// Another workstation closes an account, or changes its rights, while its
+// card or the window of a node's rights is open: a save of the card that
+// leaves the status alone keeps the other's, one that changes it is
+// refused in words, and the node's window writes only the node's entry into
+// the rights as they stand.
+TEST_F(UserAdminTest, AnAccountClosedOrRightsChangedElsewhereWhileItsWindowWasOpenStaySo) {
+    TAccountRow row;
+    ASSERT_TRUE(ReadAccount(*conn, 21, row));
+    TAccountCardValues v;
+    v.Name = "Борис Иванов";
+    v.Code = row.UserCode;
+    v.IdUserGroup = row.IdUserGroup;
+    v.ClosedAsRead = row.Status == -1;
+    v.Closed = *v.ClosedAsRead;
+    db->exec({"UPDATE Users SET Status = -1 WHERE Id = 21"});
+    WriteAccountCard(*conn, 21, v);
+    EXPECT_EQ(text("select UserName from Users where Id = 21"), "Борис Иванов");
+    EXPECT_EQ(value("select Status from Users where Id = 21").asInt64(), -1);
+    // The card opens the account read closed; the other opened it meanwhile.
+    ASSERT_TRUE(ReadAccount(*conn, 21, row));
+    v.Name = "Борис";
+    v.ClosedAsRead = row.Status == -1;
+    v.Closed = false;
+    ASSERT_TRUE(*v.ClosedAsRead);
+    db->exec({"UPDATE Users SET Status = 0 WHERE Id = 21"});
+    try {
+        WriteAccountCard(*conn, 21, v);
+        ADD_FAILURE() << "written over the status changed elsewhere";
+    } catch (const TStateRefused& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Учетная запись изменена на другом рабочем месте, пока ее карточка была открыта. Откройте ее снова");
+    }
+    EXPECT_EQ(text("select UserName from Users where Id = 21"), "Борис Иванов");
+    EXPECT_EQ(value("select Status from Users where Id = 21").asInt64(), 0);
+    // Another node's rights given while the node's window is open.
+    exec("INSERT INTO TreeTask (Id, Parent, TypeOper, Name) VALUES (1, 104, 5, 'Печать')");
+    exec("UPDATE Users SET UserRight = '104=,5,' || ascii_char(13) || ascii_char(10) || '1=,104,' WHERE Id = 22");
+    TUserNodeRights node(*conn, 104);
+    db->exec({"UPDATE Users SET UserRight = UserRight || ascii_char(13) || ascii_char(10) || '304=,1,' WHERE Id = 22"});
+    node.Apply({{22, ",5,6,"}});
+    EXPECT_EQ(text("select UserRight from Users where Id = 22"), "104=,5,6,\r\n1=,104,\r\n304=,1,\r\n3=,304,\r\n");
 }
 
 TEST_F(UserAdminTest, EditingAnotherAccountLeavesTheEditorsOwnRights) {
