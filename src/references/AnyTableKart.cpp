@@ -23,9 +23,27 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <stdexcept>
 
 using namespace qx::ui;
+
+namespace {
+
+constexpr const char* kUniqueClaims = "ANYTABLE_UNIQUE";
+
+// A unique field's value among the claims: the same number on every
+// workstation (FNV-1a of the table, the field and the value's text). Two
+// values of one number only take turns.
+int uniqueClaimKey(std::string_view Table, std::string_view Field, const qx::db::Value& Value) {
+    const std::string text = UpperCaseRus(Trim(Table)) + "." + UpperCaseRus(Trim(Field)) + "=" +
+                             (Value.isNull() ? std::string() : Value.asString());
+    std::uint32_t h = 2166136261u;
+    for (unsigned char c : text) h = (h ^ c) * 16777619u;
+    return static_cast<int>(h & 0x7fffffffu);
+}
+
+} // namespace
 
 TfrmAnyTableSprKart::TfrmAnyTableSprKart(Component* owner) : TFormKart(owner) {
     setClientSize(560, 420);
@@ -206,6 +224,7 @@ bool TfrmAnyTableSprKart::BtnOkClick() {
         }
         return false;
     }
+    if (StepProbe) StepProbe("values checked");
     // The write script sees the values as entered and may change them or
     // pass them on (an input card hands its choice back this way); its
     // errors are listed but do not stop the save.
@@ -226,11 +245,35 @@ bool TfrmAnyTableSprKart::BtnOkClick() {
         return true;
     }
     const int before = RecordId;
+    // Two workstations saving one value of a unique field take turns: the
+    // value's claim keeps the other's save out until this one has
+    // committed, and the count made under it sees every value committed
+    // before it. Held to the end of the save.
+    struct Claims {
+        TShop& Shop;
+        std::vector<int> Keys;
+        ~Claims() {
+            for (int key : Keys) Shop.ReleaseClaim(kUniqueClaims, key);
+        }
+    } claims{*MainShop, {}};
+    for (const TcsControlsFromBase::TUniqueValue& u : Controls->CheckedUniqueValues) {
+        const int key = uniqueClaimKey(TableName, u.Field.FieldName, u.Value);
+        std::string error;
+        if (std::find(claims.Keys.begin(), claims.Keys.end(), key) != claims.Keys.end()) continue;
+        if (!MainShop->ClaimRecord(kUniqueClaims, key, error)) {
+            ShowWarning(error.empty() ? TcsControlsFromBase::UniqueRefusal(u.Field) : error);
+            return false;
+        }
+        claims.Keys.push_back(key);
+    }
     try {
         // The record, its addition values and its detail rows are one write.
         const bool isNew = RecordId < 1;
         OwnGlobalTransaction tx(MainShop->Connection());
         if (const TAnyTableWriteGuard* guard = AnyTableWriteGuard(TableName)) (*guard)(*MainShop, isNew ? 0 : RecordId, values);
+        for (const TcsControlsFromBase::TUniqueValue& u : Controls->CheckedUniqueValues)
+            if (TcsControlsFromBase::UniqueValueOthers(TableName, u.Field, u.Value, isNew ? 0 : RecordId) > 0)
+                throw std::runtime_error(TcsControlsFromBase::UniqueRefusal(u.Field));
         RecordId = WriteAnyTableRecord(*MainShop, TableName, IdTypeSpr, isNew ? 0 : RecordId, FieldDefs, values);
         if (UserFieldDetailHooks().Write)
             for (const TUserFieldDefinition& d : FieldDefs) {

@@ -10,6 +10,7 @@
 #include "ui/base/FormKart.h"
 #include "userfields/csControlsFromBase.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,10 @@ public:
     // Filter mode: the card only collects the values of a filter (numbers
     // and dates as two bounds); OK closes it and nothing is written.
     bool FilterMode = false;
+
+    // Told where a save stands ("values checked": the checks passed, nothing
+    // claimed or written yet), for the tests of what meets it there.
+    std::function<void(const char* Step)> StepProbe;
 
     bool CanShow = true;
     std::string BaseCaption;

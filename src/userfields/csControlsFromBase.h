@@ -244,6 +244,20 @@ public:
     // page made active), or null.
     qx::ui::Control* CheckData(const std::vector<TUserFieldDefinition>& Definitions, std::string_view HostTable,
                                qx::ui::Control* Container, int RecordId);
+    // The values of unique fields the last CheckData found free. Another
+    // workstation may take one before the record is written: the writer
+    // counts them again in its transaction, under a claim of each value.
+    struct TUniqueValue {
+        TUserFieldDefinition Field;
+        qx::db::Value Value;
+    };
+    std::vector<TUniqueValue> CheckedUniqueValues;
+    // How many other records (not RecordId) of the table hold the value of
+    // the unique field, counted in the main connection's transaction.
+    static int64_t UniqueValueOthers(std::string_view HostTable, const TUserFieldDefinition& d,
+                                     const qx::db::Value& Value, int RecordId);
+    // The card's text for a value another record holds.
+    static std::string UniqueRefusal(const TUserFieldDefinition& d);
     // The fields' values as NAME=value lines. A cleared field gives an
     // empty value (the record's column is then cleared, never kept).
     void WriteData(const std::vector<TUserFieldDefinition>& Definitions, qx::ui::Control* Container,

@@ -498,9 +498,38 @@ void TcsControlsFromBase::ApplyFieldRights(const std::vector<TUserFieldDefinitio
     }
 }
 
+int64_t TcsControlsFromBase::UniqueValueOthers(std::string_view HostTable, const TUserFieldDefinition& d,
+                                               const qx::db::Value& Value, int RecordId) {
+    const std::string host = UpperCaseRus(Trim(HostTable));
+    TqxSqlConnection& conn = ConnectionByName(MainConnectionName);
+    const bool apart = !d.AdditionTableName.empty() && UpperCaseRus(d.AdditionTableName) != host;
+    const std::string table = CheckedTableName(conn, apart ? d.AdditionTableName : host);
+    const std::string hostTable = CheckedTableName(conn, host);
+    const std::string column = CheckedFieldName(conn, apart ? d.AdditionTableName : host, d.FieldName);
+    std::string sql = "SELECT COUNT(*) AS Cnt \n";
+    if (apart)
+        sql += "FROM " + table + "\nLEFT OUTER JOIN " + hostTable + " ON " + table + ".Id=" + hostTable +
+               ".Id\nWHERE " + table + "." + column + " = :Value ";
+    else
+        sql += "FROM " + hostTable + "\nWHERE " + hostTable + "." + column + " = :Value ";
+    TSqlParamValues params = {{"Value", Value}, {"Id", RecordId}};
+    if (host == "COMMONSPR") {
+        sql += " AND COMMONSPR.Id_Type = :IdType";
+        params.push_back({"IdType", d.IdTypeSpr});
+    }
+    sql += " AND " + table + ".Id <> :Id";
+    const TSelectedRows rows = SelectRows(MainConnectionName, sql, params);
+    return rows.Empty() || rows.Rows[0][0].isNull() ? 0 : rows.Rows[0][0].asInt64();
+}
+
+std::string TcsControlsFromBase::UniqueRefusal(const TUserFieldDefinition& d) {
+    return "Параметр <" + d.FieldNote + "> нарушает условие уникальности";
+}
+
 Control* TcsControlsFromBase::CheckData(const std::vector<TUserFieldDefinition>& Definitions,
                                         std::string_view HostTable, Control* Container, int RecordId) {
     const std::string host = UpperCaseRus(Trim(HostTable));
+    CheckedUniqueValues.clear();
     Control* failed = nullptr;
     std::string failedField;
     for (const TUserFieldDefinition& d : Definitions) {
@@ -569,26 +598,8 @@ Control* TcsControlsFromBase::CheckData(const std::vector<TUserFieldDefinition>&
         default: break;
         }
         if (!failed && d.IsUnique == 1 && d.IsVirtual == 0 && v) {
-            TqxSqlConnection& conn = ConnectionByName(MainConnectionName);
-            const bool apart = !d.AdditionTableName.empty() && UpperCaseRus(d.AdditionTableName) != host;
-            const std::string table = CheckedTableName(conn, apart ? d.AdditionTableName : host);
-            const std::string hostTable = CheckedTableName(conn, host);
-            const std::string column = CheckedFieldName(conn, apart ? d.AdditionTableName : host, d.FieldName);
-            std::string sql = "SELECT COUNT(*) AS Cnt \n";
-            if (apart)
-                sql += "FROM " + table + "\nLEFT OUTER JOIN " + hostTable + " ON " + table + ".Id=" + hostTable +
-                       ".Id\nWHERE " + table + "." + column + " = :Value ";
-            else
-                sql += "FROM " + hostTable + "\nWHERE " + hostTable + "." + column + " = :Value ";
-            TSqlParamValues params = {{"Value", *v}, {"Id", RecordId}};
-            if (host == "COMMONSPR") {
-                sql += " AND COMMONSPR.Id_Type = :IdType";
-                params.push_back({"IdType", d.IdTypeSpr});
-            }
-            sql += " AND " + table + ".Id <> :Id";
-            const TSelectedRows rows = SelectRows(MainConnectionName, sql, params);
-            if (!rows.Empty() && !rows.Rows[0][0].isNull() && rows.Rows[0][0].asInt64() > 0)
-                fail("Параметр <" + d.FieldNote + "> нарушает условие уникальности");
+            if (UniqueValueOthers(host, d, *v, RecordId) > 0) fail(UniqueRefusal(d));
+            else CheckedUniqueValues.push_back({d, *v});
         }
     }
     if (!failed) {

@@ -147,7 +147,10 @@
 // - an account's card and the rights of a node saved while another
 //   workstation closes the account or changes its rights:
 //   users/UserAdmin_test.cpp,
-//   AnAccountClosedOrRightsChangedElsewhereWhileItsWindowWasOpenStaySo.
+//   AnAccountClosedOrRightsChangedElsewhereWhileItsWindowWasOpenStaySo;
+// - a unique field of a reference card saved while another workstation
+//   saves the same value: references/AnyTableRecords_test.cpp,
+//   AUniqueValueSavedOnAnotherWorkstationAfterTheCheckIsNotSavedAgain.
 // The pay periods' rows here race the commands at random; the moments they
 // rarely hit (a closing run whole between a payroll's look at the period
 // and its claim) are met on purpose in

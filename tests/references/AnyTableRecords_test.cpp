@@ -251,6 +251,29 @@ TEST_F(AnyTableRecordsTest, WritingKeepsStatusAndFailsWhole) {
     EXPECT_EQ(Trim(value("SELECT Name FROM DISCOUNTLIST WHERE Id = 1").asString()), "Открытая");
 }
 
+// Another workstation saves a record of the same unique name after this
+// card's check found the name free: the card's save is refused with the
+// card's text and the name stays with one record.
+TEST_F(AnyTableRecordsTest, AUniqueValueSavedOnAnotherWorkstationAfterTheCheckIsNotSavedAgain) {
+    bool saved = true;
+    app().responder().whenShown("TfrmAnyTableSprKart").action([&](Form& f) {
+        auto& kart = dynamic_cast<TfrmAnyTableSprKart&>(f);
+        dynamic_cast<Control*>(kart.sbFields->findComponent("E_NAME"))->setText("Летняя");
+        kart.StepProbe = [&](const char* Step) {
+            if (std::string_view(Step) == "values checked")
+                db->exec({"INSERT INTO DISCOUNTLIST (Id, Status, Name, NPrice, PercentSkid) VALUES (7, 0, 'Летняя', 1, 2)"});
+        };
+        boxes.clear();
+        saved = kart.BtnOkClick();
+        f.setModalResult(mr::Cancel);
+    });
+    int added = 0;
+    InsertAnyTableRecord("DISCOUNTLIST", id, added);
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Параметр <Наименование> нарушает условие уникальности"}));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM DISCOUNTLIST WHERE Name = 'Летняя'"), 1);
+}
+
 TEST_F(AnyTableRecordsTest, TheCardEditsUnderTheLockAndNeedsTheRight) {
     app().responder().whenShown("TfrmAnyTableSprKart").action([&](Form& f) {
         auto& kart = dynamic_cast<TfrmAnyTableSprKart&>(f);
