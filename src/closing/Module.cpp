@@ -99,7 +99,8 @@ void QuaxelRegisterModule_closing() {
     m.DocumentSteps = {guardStep(DocumentOperation::Save),          guardStep(DocumentOperation::Post),
                        guardStep(DocumentOperation::Unpost),        guardStep(DocumentOperation::Delete),
                        trailingGuardStep(DocumentOperation::Save),  trailingGuardStep(DocumentOperation::Post),
-                       trailingGuardStep(DocumentOperation::Unpost), trailingGuardStep(DocumentOperation::Delete)};
+                       trailingGuardStep(DocumentOperation::Unpost), trailingGuardStep(DocumentOperation::Delete),
+                       trailingGuardStep(DocumentOperation::Recalc), trailingGuardStep(DocumentOperation::Import)};
     m.ScriptClasses = {{.Name = "TSeasonClosingScript", .Install = RegisterSeasonClosingScriptClass}};
     // The goods balances of the new period start.
     RegisterSeasonClosingGoodsWorks();

@@ -12,6 +12,7 @@
 #include "core/data/CommonSql.h"
 #include "core/data/CommonUtil.h"
 #include "core/data/LockedState.h"
+#include "core/data/Module.h"
 #include "core/data/ShopTransaction.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
@@ -329,11 +330,23 @@ bool TShopDoc::RecalcNalog(int IdDoc, bool RecalcHeader, std::string& ErrorText,
         const int isInvoice = hInt("IsInvoice");
         auto datesAllow = [&] {
             if (!CheckDates) return true;
-            ErrorText = DateActualRefusalText(
+            const std::string why = DateActualRefusalText(
                 DateActualRefusal(isInvoice, date, hInt("IdType1"), hInt("IdSpr1"), hInt("IdType2"), hInt("IdSpr2")));
-            return ErrorText.empty();
+            if (!why.empty()) ErrorText = why;
+            return why.empty();
         };
         if (!datesAllow()) return false;
+        // The dates were read before the work; another workstation may have
+        // moved them since. Read again once the steps other modules add hold
+        // a slot of the closing's gate, which a writer of the dates holds
+        // whole while it writes them: it has written them before this read,
+        // or waits until the recalculation is in.
+        auto datesStillAllow = [&] {
+            if (!CheckDates) return true;
+            qx::modules::DocumentStepContext context{shop_, IdDoc, h};
+            RunModuleDocumentSteps(qx::modules::DocumentOperation::Recalc, false, context);
+            return datesAllow();
+        };
         // The header is locked for the rest of the work, and it must still
         // be a draft: a posting on another workstation meanwhile wins.
         int64_t locked = 0;
@@ -365,6 +378,7 @@ bool TShopDoc::RecalcNalog(int IdDoc, bool RecalcHeader, std::string& ErrorText,
         if (idMoves < 1) {
             model->Calculate(-1);
             storeModel();
+            if (!datesStillAllow()) return false;
             tx.commit();
             return true;
         }
@@ -451,6 +465,7 @@ bool TShopDoc::RecalcNalog(int IdDoc, bool RecalcHeader, std::string& ErrorText,
             ErrorText += " Внимание!!! Несоответствие \tсумм по документу. Сумма = " + RoundMoney(hMoney("Summa")).toFixed(2) +
                          " по строкам документа сумма = " + RoundMoney(sumSumma).toFixed(2);
         storeModel();
+        if (!datesStillAllow()) return false;
         tx.commit();
         return true;
     } catch (const std::exception& e) {

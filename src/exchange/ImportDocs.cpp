@@ -9,10 +9,12 @@
 #include "core/data/GenId.h"
 #include "core/data/LockedState.h"
 #include "core/data/MainConnectionName.h"
+#include "core/data/Module.h"
 #include "core/data/SelectRows.h"
 #include "core/data/StrProc.h"
 #include "core/data/csViewQuery.h"
 #include "documents/ShopDoc.h"
+#include "documents/ShopDocPost.h"
 #include "exchange/ImportSettings.h"
 #include "platform/db/SqlText.h"
 #include "trade/core/Moves.h"
@@ -248,6 +250,39 @@ int TcsImportFromTextFile::ImportMain(const std::string& Given) {
         if (!update && date < global) return refuse("***** Документ не может быть импортирован: Несоответсвие даты актуальности");
         THeaderRefs refs;
         ResolveHeaderRefs(read, upper, refs);
+        // What the dates of actuality refuse of a new or rewritten header, as
+        // they stand now; and of the document found here, as it was stored
+        // (its date, its sides) before it is rewritten. Checked before the
+        // header is written and again once the write holds a slot of the
+        // closing's gate.
+        auto newDatesRefusal = [&]() -> std::string {
+            switch (doc.DateActualRefusal(0, date, refs.IdType1, refs.IdSpr1, refs.IdType2, refs.IdSpr2)) {
+            case TShopDoc::DateRefusal::None: return {};
+            case TShopDoc::DateRefusal::Global:
+                return "***** Документ не может быть импортирован: Несоответсвие даты актуальности";
+            case TShopDoc::DateRefusal::Debit:
+                return "***** Документ не может быть импортирован: Несоответствие даты актуальности по дебету (дата документа = " +
+                       dateText(date) + ")";
+            case TShopDoc::DateRefusal::Credit:
+                return "***** Документ не может быть импортирован: Несоответствие даты актуальности по кредиту (дата документа = " +
+                       dateText(date) + ")";
+            }
+            return {};
+        };
+        TDateTime storedDate;
+        int storedType1 = 0, storedSpr1 = 0, storedType2 = 0, storedSpr2 = 0;
+        auto storedDatesRefusal = [&]() -> std::string {
+            if (doc.DateActualRefusal(0, storedDate, 0, 0, 0, 0) != TShopDoc::DateRefusal::None)
+                return "***** Документ не может быть импортирован: Несоответствие глобальной даты актуальности (дата документа = " +
+                       dateText(storedDate) + ")";
+            if (!doc.CheckDateActual(storedType1, storedSpr1, date, false))
+                return "***** Документ не может быть перезаписан при импорте: Несоответствие даты актуальности по дебету (дата документа = " +
+                       dateText(date) + ")";
+            if (storedSpr2 > 0 && !doc.CheckDateActual(storedType2, storedSpr2, date, false))
+                return "***** Документ не может быть перезаписан при импорте: Несоответствие даты актуальности по кредиту (дата документа = " +
+                       dateText(date) + ")";
+            return {};
+        };
         for (const char* name : {"MAIN.IDMOVES", "MAIN.NAMEMOVES", "MAIN.IDTYPE1", "MAIN.IDTYPE2", "MAIN.CODETYPE1",
                                  "MAIN.CODETYPE2", "MAIN.NAMETYPE1", "MAIN.NAMETYPE2", "MAIN.IDOWNERDOC", "MAIN.ID",
                                  "MAIN.IDINOWNER", "MAIN.IDSPR1", "MAIN.IDSPR2"})
@@ -261,12 +296,7 @@ int TcsImportFromTextFile::ImportMain(const std::string& Given) {
             if (refs.IdType1 < 1 && refs.IdType2 < 1) return refuse("***** Не определен объекты учета по дебету и кредиту.");
             if (refs.IdType1 < 1) return refuse("***** Не определен объекты учета по дебету.");
             if (refs.IdType2 < 1) return refuse("***** Не определен объекты учета по кредиту.");
-            if (!doc.CheckDateActual(refs.IdType1, refs.IdSpr1, date, false))
-                return refuse("***** Документ не может быть импортирован: Несоответствие даты актуальности по дебету (дата документа = " +
-                              dateText(date) + ")");
-            if (!doc.CheckDateActual(refs.IdType2, refs.IdSpr2, date, false))
-                return refuse("***** Документ не может быть импортирован: Несоответствие даты актуальности по кредиту (дата документа = " +
-                              dateText(date) + ")");
+            if (const std::string why = newDatesRefusal(); !why.empty()) return refuse(why);
         }
         CostPriceField.clear();
         CostSumField.clear();
@@ -303,17 +333,13 @@ int TcsImportFromTextFile::ImportMain(const std::string& Given) {
                 return refuse("***** Документ закрыт и не может быть импортирован повторно");
             if (hasStatus && status == "0" && stored > 0)
                 return refuse("***** Документ в статусе <Чистовик> не может быть перезаписан <Черновиком>");
-            const TDateTime storedDate = header.Get("DATEDOC").isEmpty() ? TDateTime() : header.Get("DATEDOC").asDateTime();
-            if (storedDate < global)
-                return refuse("***** Документ не может быть импортирован: Несоответствие глобальной даты актуальности (дата документа = " +
-                              dateText(storedDate) + ")");
+            storedDate = header.Get("DATEDOC").isEmpty() ? TDateTime() : header.Get("DATEDOC").asDateTime();
             auto intOf = [&](const char* C) { return header.Get(C).isEmpty() ? 0 : int(header.Get(C).asInt64()); };
-            if (!doc.CheckDateActual(intOf("IDTYPE1"), intOf("IDSPR1"), date, false))
-                return refuse("***** Документ не может быть перезаписан при импорте: Несоответствие даты актуальности по дебету (дата документа = " +
-                              dateText(date) + ")");
-            if (intOf("IDSPR2") > 0 && !doc.CheckDateActual(intOf("IDTYPE2"), intOf("IDSPR2"), date, false))
-                return refuse("***** Документ не может быть перезаписан при импорте: Несоответствие даты актуальности по кредиту (дата документа = " +
-                              dateText(date) + ")");
+            storedType1 = intOf("IDTYPE1");
+            storedSpr1 = intOf("IDSPR1");
+            storedType2 = intOf("IDTYPE2");
+            storedSpr2 = intOf("IDSPR2");
+            if (const std::string why = storedDatesRefusal(); !why.empty()) return refuse(why);
             int now = stored;
             if (stored == 2) {
                 // A closed document stays as it is, and so do the lines of
@@ -523,6 +549,21 @@ int TcsImportFromTextFile::ImportMain(const std::string& Given) {
             RefuseStatement("***** Ошибка при обработке строки (Добавления/ обновление документа): " + std::string(e.what()));
             return 0;
         }
+        // The dates were read before the header was written; another
+        // workstation may have moved them since. Read again once the steps
+        // other modules add hold a slot of the closing's gate, which a
+        // writer of the dates holds whole while it writes them: it has
+        // written them before this read, or waits until the file is in. A
+        // refusal takes the statement back, header and all.
+        try {
+            qx::modules::DocumentStepContext context{shop_, idDoc, doc.OpenHeader(idDoc)};
+            RunModuleDocumentSteps(qx::modules::DocumentOperation::Import, false, context);
+        } catch (const std::exception& e) {
+            return refuse("***** " + std::string(e.what()));
+        }
+        std::string why = update ? std::string() : newDatesRefusal();
+        if (why.empty() && found) why = storedDatesRefusal();
+        if (!why.empty()) return refuse(why);
         FoundDocId = 0;
         if (update) {
             WriteAction(0, idDoc, 0, "Обновление заголовка. TXT-импорт из файла '" + FileName + "' ", "Main", 1);

@@ -366,6 +366,21 @@ bool TShopExpedition::makeOrder(int IdOrder, const std::string& OrderText, int I
             docs.ChangeStatus(id, kExpeditionRegister, move, kExpeditionNote, error, false);
             if (!error.empty()) throw ExpeditionOrderRefused(OrderText + " : " + error);
         }
+        // The order's dates were checked with the list, before its row was
+        // held; another workstation may have moved them since. The new
+        // documents' recalculation and posting read theirs again holding a
+        // slot of the closing's gate, which a writer of the dates holds
+        // whole while it writes them; the order's are read again here, in
+        // that same transaction.
+        const TDateTime orderDate = order.Field(0, "DateDoc").isEmpty() ? TDateTime() : order.Field(0, "DateDoc").asDateTime();
+        switch (docs.DateActualRefusal(0, orderDate, idType1, idSpr1, idSpr2 > 0 ? idType2 : 0, idSpr2)) {
+        case TShopDoc::DateRefusal::None: break;
+        case TShopDoc::DateRefusal::Global: throw ExpeditionOrderRefused(OrderText + " : Дата документа меньше даты актуальности");
+        case TShopDoc::DateRefusal::Debit:
+            throw ExpeditionOrderRefused(OrderText + " : Дата документа меньше даты актуальности аналитики по дебету");
+        case TShopDoc::DateRefusal::Credit:
+            throw ExpeditionOrderRefused(OrderText + " : Дата документа меньше даты актуальности аналитики по кредиту");
+        }
         tx.commit();
     } catch (const ExpeditionOrderRefused& e) {
         tx.rollback();

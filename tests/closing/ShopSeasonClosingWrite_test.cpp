@@ -7,6 +7,10 @@
 
 #include "closing/SeasonClosingFixture.h"
 #include "documents/ShopDocPost.h"
+#include "exchange/ImportSettings.h"
+#include "exchange/ImportTextUnit.h"
+#include "logistics/ShopExpedition.h"
+#include "platform/os/CodePage.h"
 #include "platform/ui/Application.h"
 #include "shell/SetDateActual.h"
 #include "stock/ShopTempKart.h"
@@ -15,8 +19,10 @@
 #include "support/WorkstationMeeting.h"
 #include "trade/core/Moves.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -555,6 +561,102 @@ TEST_F(ShopSeasonClosingRaceTest, ADeletionBeforeADateOfActualityMovedElsewhereM
     EXPECT_EQ(value("SELECT DateActual FROM Setting").asDateTime().datePart(), date(2024, 4, 1));
     EXPECT_EQ(count("SELECT COUNT(*) FROM Main WHERE Id = 3"), 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM Doc WHERE IdDoc = 3"), 1);
+}
+
+// The date of actuality moved on another workstation through its window
+// while this one moves it on, as the posting and the deletion meet it once
+// their steps hold a slot of the closing's gate.
+void moveDateActualElsewhere(PostingWorkstation& Other, TDateTime Date) {
+    qx::ui::Watch<TfrmSetDateActual> f(qx::ui::app().createForm<TfrmSetDateActual>(""));
+    f->Shop = &Other.second.shop;
+    f->show();
+    f->dtpDateActual->SetTextDate(Date);
+    EXPECT_TRUE(f->SaveDates());
+    f->free();
+}
+
+// The same for a recalculation of the taxes that checks the dates: the date
+// moved elsewhere once it had checked it and recounted the rows; the header
+// keeps the sum it had.
+TEST_F(ShopSeasonClosingRaceTest, ATaxRecalculationBeforeADateOfActualityMovedElsewhereMeanwhileIsRefused) {
+    monthWithDraft();
+    PostingWorkstation other(*conn);
+    bool moved = false;
+    DocPostingLinks().StepProbe = [&](std::string_view Step) {
+        if (Step != "period closed meanwhile" || moved) return;
+        moved = true;
+        moveDateActualElsewhere(other, date(2024, 4, 1));
+    };
+    std::string error;
+    EXPECT_FALSE(ShopDocOf(*shop).RecalcNalog(3, true, error, true, false));
+    DocPostingLinks().StepProbe = nullptr;
+    EXPECT_TRUE(moved);
+    EXPECT_EQ(error, "Дата документа не соответствует дате актуальности");
+    EXPECT_EQ(value("SELECT DateActual FROM Setting").asDateTime().datePart(), date(2024, 4, 1));
+    EXPECT_EQ(value("SELECT Summa FROM Main WHERE Id = 3").asDouble(), 10);
+}
+
+// The same for a draft an exchange file brings: the date moved elsewhere
+// once the import had checked it and written the header; the statement is
+// refused and the document is not written.
+TEST_F(ShopSeasonClosingRaceTest, AnImportedDocumentBeforeADateOfActualityMovedElsewhereMeanwhileIsRefused) {
+    month();
+    PostingWorkstation other(*conn);
+    qx::test::TempDir folder("quaxel_import_dates");
+    shop->TempDir = folder.path().string() + "/";
+    shop->IdOwnerBase = 1;
+    ReadImportSettings(*shop);
+    const std::filesystem::path file = folder.path() / "d.txt";
+    std::ofstream(file, std::ios::binary) << qx::os::utf8ToCp1251(
+        "MAIN.ID=7_31;MAIN.DATEDOC=15.03.2024;MAIN.IDTYPE1=20;MAIN.IDSPR1=201;MAIN.IDTYPE2=21;MAIN.IDMOVES=15;"
+        "MAIN.NDOC=i-1;MAIN.STATUS=0;\n");
+    bool moved = false;
+    DocPostingLinks().StepProbe = [&](std::string_view Step) {
+        if (Step != "period closed meanwhile" || moved) return;
+        moved = true;
+        moveDateActualElsewhere(other, date(2024, 4, 1));
+    };
+    TcsImportFromTextFile import(*shop);
+    import.ImportFiles(file.string(), false);
+    DocPostingLinks().StepProbe = nullptr;
+    EXPECT_TRUE(moved);
+    EXPECT_NE(std::find(import.Protocol.begin(), import.Protocol.end(),
+                        "***** Документ не может быть импортирован: Несоответсвие даты актуальности"),
+              import.Protocol.end())
+        << text(import.Protocol);
+    EXPECT_EQ(value("SELECT DateActual FROM Setting").asDateTime().datePart(), date(2024, 4, 1));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Main WHERE IdOwnerDoc = 7 AND IdInOwner = 31"), 0);
+}
+
+// The same for the expedition: the date moved elsewhere past the order's
+// date, not the new documents', while it made them; the order is refused
+// and nothing of it is made.
+TEST_F(ShopSeasonClosingRaceTest, AnExpeditionOfAnOrderBeforeADateOfActualityMovedElsewhereMeanwhileIsRefused) {
+    month();
+    exec("INSERT INTO CommonSpr (Id, Id_Type, Code, Name, Status) VALUES (202, 200, '02', 'Экспедиция', 0)");
+    exec("INSERT INTO Main (Id, DateDoc, NDoc, IdType1, IdSpr1, IdType2, IdSpr2, IdMoves, TypeMove, Status, IsInvoice, "
+         "KolInvoice, KolNoActual, Summa) VALUES (8, '10.03.2024', '8', 21, 0, 20, 201, 18, '-', 1, 1, 2, 0, 20)");
+    row(801, 8, 1, 2, 20);
+    PostingWorkstation other(*conn);
+    const bool redKol = shop->RedKolAllowed;
+    shop->RedKolAllowed = true;
+    bool moved = false;
+    DocPostingLinks().StepProbe = [&](std::string_view Step) {
+        if (Step != "period closed meanwhile" || moved) return;
+        moved = true;
+        moveDateActualElsewhere(other, date(2024, 3, 15));
+    };
+    TShopExpedition expedition(*shop);
+    std::vector<std::string> errors;
+    expedition.MakeDocByInvoice("8,", errors, 16, 16, 202, date(2024, 3, 20));
+    DocPostingLinks().StepProbe = nullptr;
+    shop->RedKolAllowed = redKol;
+    const int64_t made = count("SELECT COUNT(*) FROM Main WHERE Id <> 8 AND DateDoc = '20.03.2024'");
+    exec("DELETE FROM CommonSpr WHERE Id = 202");
+    EXPECT_TRUE(moved);
+    EXPECT_EQ(errors, std::vector<std::string>{"Док-т № 8 от 10.03.2024 : Дата документа меньше даты актуальности"});
+    EXPECT_EQ(value("SELECT DateActual FROM Setting").asDateTime().datePart(), date(2024, 3, 15));
+    EXPECT_EQ(made, 0);
 }
 
 // A new receipt of the closed days that another workstation posted in a

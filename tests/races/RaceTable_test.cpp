@@ -150,7 +150,16 @@
 //   AnAccountClosedOrRightsChangedElsewhereWhileItsWindowWasOpenStaySo;
 // - a unique field of a reference card saved while another workstation
 //   saves the same value: references/AnyTableRecords_test.cpp,
-//   AUniqueValueSavedOnAnotherWorkstationAfterTheCheckIsNotSavedAgain.
+//   AUniqueValueSavedOnAnotherWorkstationAfterTheCheckIsNotSavedAgain;
+// - a tax recalculation against the date of actuality moved elsewhere:
+//   closing/ShopSeasonClosingWrite_test.cpp,
+//   ATaxRecalculationBeforeADateOfActualityMovedElsewhereMeanwhileIsRefused;
+// - an imported document against the date of actuality moved elsewhere:
+//   closing/ShopSeasonClosingWrite_test.cpp,
+//   AnImportedDocumentBeforeADateOfActualityMovedElsewhereMeanwhileIsRefused;
+// - an expedition of an order against the date of actuality moved
+//   elsewhere: closing/ShopSeasonClosingWrite_test.cpp,
+//   AnExpeditionOfAnOrderBeforeADateOfActualityMovedElsewhereMeanwhileIsRefused.
 // The pay periods' rows here race the commands at random; the moments they
 // rarely hit (a closing run whole between a payroll's look at the period
 // and its claim) are met on purpose in

@@ -195,6 +195,8 @@ const char* operationName(DocumentOperation Operation) {
     case DocumentOperation::Unpost: return "unpost";
     case DocumentOperation::Save: return "save";
     case DocumentOperation::Delete: return "delete";
+    case DocumentOperation::Recalc: return "recalc";
+    case DocumentOperation::Import: return "import";
     }
     return "";
 }

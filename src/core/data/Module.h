@@ -330,8 +330,11 @@ struct ServiceHook {
 // everything that hangs on it) stands at 50, so a lower number runs before
 // it and a higher one (50 too) after. A step that fails throws (its text is
 // what the user reads) and the whole operation rolls back. Deleting runs its
-// steps once the document's refusals have let it go.
-enum class DocumentOperation { Post, Unpost, Save, Delete };
+// steps once the document's refusals have let it go. Recalculating a draft's
+// taxes (when it checks the dates of actuality) and writing a header an
+// exchange file brings run only the steps after their own work, before
+// they read those dates again.
+enum class DocumentOperation { Post, Unpost, Save, Delete, Recalc, Import };
 
 struct DocumentStepContext {
     TShop& Shop;
