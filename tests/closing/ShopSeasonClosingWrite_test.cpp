@@ -507,6 +507,17 @@ TEST_F(ShopSeasonClosingRaceTest, APostingUnderWayWhenTheClosingStartsLandsBefor
     }
 }
 
+// The date of actuality moved on another workstation through its window,
+// while a write here is between its check of the date and its commit.
+void moveDateActualElsewhere(PostingWorkstation& Other, TDateTime Date) {
+    qx::ui::Watch<TfrmSetDateActual> f(qx::ui::app().createForm<TfrmSetDateActual>(""));
+    f->Shop = &Other.second.shop;
+    f->show();
+    f->dtpDateActual->SetTextDate(Date);
+    EXPECT_TRUE(f->SaveDates());
+    f->free();
+}
+
 // The date of actuality moved on another workstation, through its window,
 // after a posting here had checked it and before it wrote: the posting is
 // refused and the receipt of the days now closed to changes stays a draft.
@@ -517,12 +528,7 @@ TEST_F(ShopSeasonClosingRaceTest, APostingBeforeADateOfActualityMovedElsewhereMe
     DocPostingLinks().StepProbe = [&](std::string_view Step) {
         if (Step != "stock" || moved) return;
         moved = true;
-        qx::ui::Watch<TfrmSetDateActual> f(qx::ui::app().createForm<TfrmSetDateActual>(""));
-        f->Shop = &other.second.shop;
-        f->show();
-        f->dtpDateActual->SetTextDate(date(2024, 4, 1));
-        EXPECT_TRUE(f->SaveDates());
-        f->free();
+        moveDateActualElsewhere(other, date(2024, 4, 1));
     };
     Moves move;
     shop->ReadMoves(15, move);
@@ -546,12 +552,7 @@ TEST_F(ShopSeasonClosingRaceTest, ADeletionBeforeADateOfActualityMovedElsewhereM
     DocPostingLinks().StepProbe = [&](std::string_view Step) {
         if (Step != "header" || moved) return;
         moved = true;
-        qx::ui::Watch<TfrmSetDateActual> f(qx::ui::app().createForm<TfrmSetDateActual>(""));
-        f->Shop = &other.second.shop;
-        f->show();
-        f->dtpDateActual->SetTextDate(date(2024, 4, 1));
-        EXPECT_TRUE(f->SaveDates());
-        f->free();
+        moveDateActualElsewhere(other, date(2024, 4, 1));
     };
     std::string error;
     EXPECT_FALSE(ShopDocOf(*shop).DeleteDoc(3, 0, "", error, false));
@@ -561,18 +562,6 @@ TEST_F(ShopSeasonClosingRaceTest, ADeletionBeforeADateOfActualityMovedElsewhereM
     EXPECT_EQ(value("SELECT DateActual FROM Setting").asDateTime().datePart(), date(2024, 4, 1));
     EXPECT_EQ(count("SELECT COUNT(*) FROM Main WHERE Id = 3"), 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM Doc WHERE IdDoc = 3"), 1);
-}
-
-// The date of actuality moved on another workstation through its window
-// while this one moves it on, as the posting and the deletion meet it once
-// their steps hold a slot of the closing's gate.
-void moveDateActualElsewhere(PostingWorkstation& Other, TDateTime Date) {
-    qx::ui::Watch<TfrmSetDateActual> f(qx::ui::app().createForm<TfrmSetDateActual>(""));
-    f->Shop = &Other.second.shop;
-    f->show();
-    f->dtpDateActual->SetTextDate(Date);
-    EXPECT_TRUE(f->SaveDates());
-    f->free();
 }
 
 // The same for a recalculation of the taxes that checks the dates: the date

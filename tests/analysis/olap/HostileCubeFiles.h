@@ -32,15 +32,22 @@ inline std::string cubeClaimingFourGiB() { return cubeFileOf("the first bytes of
 
 // A cube of `facts` facts with neither columns nor dimensions: no byte of
 // the file stands for any of them.
-inline std::string cubeOfEmptyFacts(std::uint64_t facts) {
+// What a cube's payload starts with: no description, map entries or key
+// fields, then its data of `facts` facts, no columns and `dimensions`.
+inline std::string cubeDataHead(std::uint64_t facts, std::uint64_t dimensions) {
     std::string p;
-    putU64(p, 0);      // the description
-    putU64(p, 0);      // the map's entries
-    putU64(p, 0);      // the key fields
-    p.push_back(1);    // with data
-    putU64(p, facts);  // the facts
-    putU64(p, 0);      // columns
-    putU64(p, 0);      // dimensions
+    putU64(p, 0);           // the description
+    putU64(p, 0);           // the map's entries
+    putU64(p, 0);           // the key fields
+    p.push_back(1);         // with data
+    putU64(p, facts);       // the facts
+    putU64(p, 0);           // columns
+    putU64(p, dimensions);  // dimensions
+    return p;
+}
+
+inline std::string cubeOfEmptyFacts(std::uint64_t facts) {
+    std::string p = cubeDataHead(facts, 0);
     putU64(p, 0);      // totals
     putU64(p, 0);      // key fields of the data
     return cubeFileOf(p, p.size());
@@ -49,14 +56,7 @@ inline std::string cubeOfEmptyFacts(std::uint64_t facts) {
 // A cube of one dimension whose one member has `attributes` attributes, all
 // null: a byte of the file apiece, a value of the member apiece.
 inline std::string cubeOfMemberAttributes(std::uint64_t attributes) {
-    std::string p;
-    putU64(p, 0);    // the description
-    putU64(p, 0);    // the map's entries
-    putU64(p, 0);    // the key fields
-    p.push_back(1);  // with data
-    putU64(p, 0);    // the facts
-    putU64(p, 0);    // columns
-    putU64(p, 1);    // dimensions
+    std::string p = cubeDataHead(0, 1);
     for (int i = 0; i < 2; ++i) putU64(p, 0);  // its field and display names
     p.append(6, '\0');                         // its type, kind of sum, group, sort, totals, kind
     for (int i = 0; i < 4; ++i) putU64(p, 0);  // its id, parent and name fields, attribute fields
