@@ -276,14 +276,6 @@ namespace {
 // The record-lock table name under which a goods code being saved is claimed.
 constexpr const char* kCodeClaims = "LABEL_CODE";
 
-// The code's number among the claims: the same on every workstation (FNV-1a
-// of its bytes, as typed). Two codes of one number only take turns.
-int codeClaimKey(const std::string& Code) {
-    std::uint32_t h = 2166136261u;
-    for (unsigned char c : Code) h = (h ^ c) * 16777619u;
-    return static_cast<int>(h & 0x7fffffffu);
-}
-
 } // namespace
 
 int TLabelKartSave::codeOtherCount(const TLabelKartState& State) {
@@ -506,7 +498,7 @@ bool TLabelKartSave::Save(TLabelKartState& State, std::string& Message) {
         // the other's save out until this one has committed, and the count
         // made under it sees every code committed before it. The code's
         // index cannot refuse a second one: older databases hold duplicates.
-        const int codeClaim = codeClaimKey(State.Code);
+        const int codeClaim = TShop::ClaimKeyOf(State.Code);
         std::string claimError;
         if (!shop_.ClaimRecord(kCodeClaims, codeClaim, claimError)) {
             Message = claimError.empty() ? "Код товара " + State.Code +

@@ -23,7 +23,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <stdexcept>
 
 using namespace qx::ui;
@@ -32,15 +31,11 @@ namespace {
 
 constexpr const char* kUniqueClaims = "ANYTABLE_UNIQUE";
 
-// A unique field's value among the claims: the same number on every
-// workstation (FNV-1a of the table, the field and the value's text). Two
-// values of one number only take turns.
+// A unique field's value among the claims: the table, the field and the
+// value's text.
 int uniqueClaimKey(std::string_view Table, std::string_view Field, const qx::db::Value& Value) {
-    const std::string text = UpperCaseRus(Trim(Table)) + "." + UpperCaseRus(Trim(Field)) + "=" +
-                             (Value.isNull() ? std::string() : Value.asString());
-    std::uint32_t h = 2166136261u;
-    for (unsigned char c : text) h = (h ^ c) * 16777619u;
-    return static_cast<int>(h & 0x7fffffffu);
+    return TShop::ClaimKeyOf(UpperCaseRus(Trim(Table)) + "." + UpperCaseRus(Trim(Field)) + "=" +
+                             (Value.isNull() ? std::string() : Value.asString()));
 }
 
 } // namespace

@@ -353,6 +353,10 @@ public:
     // failure (Error its text). HoldsLock tells a claim held here.
     bool ClaimRecord(std::string_view TableName, int IdRecord, std::string& Error);
     void ReleaseClaim(std::string_view TableName, int IdRecord);
+    // The number a value (a code being saved) is claimed under: the same on
+    // every workstation (FNV-1a of its bytes); two values of one number
+    // only take turns.
+    static int ClaimKeyOf(std::string_view Value);
     // Whether this object holds the lock of the record.
     bool HoldsLock(std::string_view TableName, int IdRecord) const;
     // The text of a lock's message: "Документ открыт" for MAIN and DOCPRICE,

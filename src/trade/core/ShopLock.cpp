@@ -189,6 +189,12 @@ bool TShop::ClaimRecord(std::string_view TableName, int IdRecord, std::string& E
     }
 }
 
+int TShop::ClaimKeyOf(std::string_view Value) {
+    std::uint32_t h = 2166136261u;
+    for (unsigned char c : Value) h = (h ^ c) * 16777619u;
+    return static_cast<int>(h & 0x7fffffffu);
+}
+
 void TShop::ReleaseClaim(std::string_view TableName, int IdRecord) {
     try {
         releaseHeld(UpperCaseRus(TableName), IdRecord);
