@@ -509,7 +509,7 @@ void TfrmRevision::itemGroupsClick() {
         qRevision.edit();
         qRevision["LABELGRUPS"].setAsString(chosen);
         if (Trim(qRevision["PRIM"].asString()).empty()) qRevision["PRIM"].setAsString(" ");
-        qRevision.post();
+        if (!PostRevisionHeader(ConnectionByName(Shop->DatabaseName()), qRevision, false)) RefreshList();
     } catch (const std::exception& e) {
         if (qRevision.editing()) qRevision.cancel();
         ShowError("Произошла ошибка при вводе списка групп по ревизии: " + std::string(e.what()));

@@ -19,6 +19,7 @@
 #include "platform/ui/ListControls.h"
 #include "trade/core/Opers.h"
 #include "trade/core/Shop.h"
+#include "warehouse/RevisionLabel.h"
 #include "ui/base/EditCtrl.h"
 #include "warehouse/ShopRevision.h"
 
@@ -286,6 +287,9 @@ bool TfrmRevisionHeaderKart::BtnOkClick() {
         db::Field& f = r.field(i);
         if (f.isNull() && db::isNumericType(f.type())) f.setAsInteger(0);
     }
-    r.post();
+    if (!PostRevisionHeader(ConnectionByName(Shop->DatabaseName()), r, IsNew)) {
+        setModalResult(mr::Cancel);
+        return false;
+    }
     return true;
 }

@@ -94,6 +94,18 @@ bool LockRevisionDraft(TqxSqlConnection& Connection, int IdRev) {
     return lock.ExecSQL() == 1;
 }
 
+bool PostRevisionHeader(TqxSqlConnection& Connection, db::DataSet& Row, bool IsNew) {
+    OwnGlobalTransaction tx(Connection);
+    if (!IsNew && !LockRevisionDraft(Connection, db::intOf(Row, "ID"))) {
+        Row.cancel();
+        ShowWarning(kRevisionClosedElsewhere);
+        return false;
+    }
+    Row.post();
+    tx.commit();
+    return true;
+}
+
 TRevisionTypedKol RevisionKolRealTyped(double K, bool LargeUnits, double LargeKoef) {
     if (LargeUnits && LargeKoef > 0) {
         const double packs = std::trunc(K / LargeKoef);

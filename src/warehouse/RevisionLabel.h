@@ -52,6 +52,12 @@ inline constexpr const char* kRevisionClosedElsewhere = "Ревизия закр
 // Locks the revision row as a draft inside the caller's transaction; false
 // when it is no draft (any more).
 bool LockRevisionDraft(TqxSqlConnection& Connection, int IdRev);
+// Posts a revision's header row, its change applied as it posts, in one
+// transaction with the revision held as a draft: one that another
+// workstation closed since the row was read keeps what it was closed with
+// (its documents were made from it), and the row's change is given up
+// (false, kRevisionClosedElsewhere shown). A new revision is posted as it is.
+bool PostRevisionHeader(TqxSqlConnection& Connection, qx::db::DataSet& Row, bool IsNew);
 
 // What a typed quantity makes of the row: the counted total, the pieces
 // and the packs.

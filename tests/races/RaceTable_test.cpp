@@ -159,7 +159,10 @@
 //   AnImportedDocumentBeforeADateOfActualityMovedElsewhereMeanwhileIsRefused;
 // - an expedition of an order against the date of actuality moved
 //   elsewhere: closing/ShopSeasonClosingWrite_test.cpp,
-//   AnExpeditionOfAnOrderBeforeADateOfActualityMovedElsewhereMeanwhileIsRefused.
+//   AnExpeditionOfAnOrderBeforeADateOfActualityMovedElsewhereMeanwhileIsRefused;
+// - a revision's header card or groups saved while another workstation
+//   closes the revision: warehouse/Revision_test.cpp,
+//   AHeaderEditedWhileTheRevisionIsClosedElsewhereIsNotWritten.
 // The pay periods' rows here race the commands at random; the moments they
 // rarely hit (a closing run whole between a payroll's look at the period
 // and its claim) are met on purpose in

@@ -24,6 +24,8 @@
 #include "warehouse/RevisionHeaderKart.h"
 #include "warehouse/RevisionWrongCena.h"
 
+#include "warehouse/RevisionLabel.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -439,6 +441,46 @@ TEST_F(RevisionRegisterTest, AnUnsetRevisionNamesTheSettingsItLacks) {
 
 // "Назначить группы ревизиям" of a selective revision lists the categories
 // its section allows, and the ones ticked become the revision's groups.
+// A revision closed on another workstation while its header card or its
+// groups were being edited here keeps the header it was closed with: its
+// documents were made from its kinds and its groups.
+TEST_F(RevisionRegisterTest, AHeaderEditedWhileTheRevisionIsClosedElsewhereIsNotWritten) {
+    InstallRightsWindows();
+    exec("INSERT INTO LabelCategory (Id, Name, Status) VALUES (501, 'Напитки', 0)");
+    exec("UPDATE CommonSpr SET LabelCategories = ',501,' WHERE Id = 10");
+    revision(41, 10, "15.01.2024", 0, 1);
+    exec("UPDATE Revision SET NDoc = 'Р-1', LabelGrups = NULL WHERE Id = 41");
+    TfrmRevision* w = open();
+    ASSERT_EQ(w->CurrentId(), 41);
+    app().responder().whenShown("frmRevisionHeaderKart").action([&](Form& f) {
+        auto& card = dynamic_cast<TfrmRevisionHeaderKart&>(f);
+        card.edtNDoc->setText("Р-2");
+        exec("UPDATE Revision SET Status = 1 WHERE Id = 41");
+        boxes.clear();
+        card.BtnOk1->click();
+    });
+    w->itemEditHeaderClick();
+    EXPECT_EQ(boxes, std::vector<std::string>{std::string(kRevisionClosedElsewhere)});
+    EXPECT_EQ(Trim(value("SELECT NDoc FROM Revision WHERE Id = 41").asString()), "Р-1");
+    exec("UPDATE Revision SET Status = 0 WHERE Id = 41");
+    w->RefreshList();
+    ASSERT_TRUE(w->qRevision.locate("ID", qx::db::Value(41)));
+    app().responder().whenShown("TfrmSetUser").action([&](Form& f) {
+        auto& list = dynamic_cast<TfrmSetUser&>(f);
+        TcsDbTreeView* t = list.csDbTreeView1;
+        for (int i = 0; i < t->ItemCount(); ++i) t->SetItemChecked(i, true);
+        exec("UPDATE Revision SET Status = 1 WHERE Id = 41");
+        boxes.clear();
+        list.BtnOk1->click();
+    });
+    w->itemGroups->click();
+    EXPECT_EQ(boxes, std::vector<std::string>{std::string(kRevisionClosedElsewhere)});
+    EXPECT_TRUE(value("SELECT LabelGrups FROM Revision WHERE Id = 41").isNull());
+    exec("UPDATE CommonSpr SET LabelCategories = NULL WHERE Id = 10");
+    exec("DELETE FROM Revision WHERE Id = 41");
+    exec("DELETE FROM LabelCategory WHERE Id = 501");
+}
+
 TEST_F(RevisionRegisterTest, TheGroupsOfASelectiveRevisionArePickedFromTheSectionsCategories) {
     InstallRightsWindows();
     exec("INSERT INTO LabelCategory (Id, Name, Status) VALUES (501, 'Напитки', 0)");
