@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <set>
 #include <fstream>
 #include <sstream>
 
@@ -210,10 +211,14 @@ void LoadDataPacket(db::ClientDataSet& DataSet, std::string_view Text, const qx:
     pugi::xml_node fields = packet.child("METADATA").child("FIELDS");
     if (!packet || !fields) throw db::DataSetError("Файл не является пакетом данных");
     std::vector<db::FieldDef> defs;
+    // A row names its values by their fields: two fields of one name would
+    // read one value twice.
+    std::set<std::string> names;
     for (pugi::xml_node x : fields.children("FIELD")) {
         limit([&] { budget.cells(); });
         db::FieldDef d;
         d.name = x.attribute("attrname").as_string();
+        if (!names.insert(d.name).second) throw db::DataSetError("Файл не является пакетом данных");
         const std::string type = x.attribute("fieldtype").as_string();
         const std::string subtype = x.attribute("SUBTYPE").as_string();
         d.type = db::FieldType::String;

@@ -248,6 +248,13 @@ TEST(DataPacketLimits, APacketOfMoreValuesThanTheBudgetIsRefusedAndTheDatasetKep
     LoadDataPacket(data, rows + "</ROWDATA></DATAPACKET>", limits);
     EXPECT_EQ(data.fieldCount(), 300);
     EXPECT_EQ(data.recordCount(), 300);
+    // A row names its values by their fields: two fields of one name are
+    // no packet (the second would read the first's value).
+    EXPECT_THROW(LoadDataPacket(data, "<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"A\" fieldtype=\"i4\"/>"
+                                      "<FIELD attrname=\"A\" fieldtype=\"string\"/></FIELDS></METADATA>"
+                                      "<ROWDATA><ROW A=\"1\"/></ROWDATA></DATAPACKET>"),
+                 qx::db::DataSetError);
+    EXPECT_EQ(data.recordCount(), 300);
 }
 
 TEST_F(ScriptDataClasses, AMemoryTableTakesAQueryAndWritesIntoAnotherDataset) {
