@@ -104,8 +104,6 @@ public:
     Button* BtnOk1 = nullptr;
 };
 
-constexpr double kCellsEpsilon = 0.0000001;
-
 // The row's document read again under its header's lock in the writing
 // transaction: a document posted on another workstation after the window
 // checked it takes no place. A row of no saved document has none.
@@ -264,9 +262,9 @@ bool TEditCells::SetPlace(int IdCell, double Kol, std::string& ErrorText) const 
                  " IdCell= :IdCell",
                  place);
             const double had = PlaceKol(IdCell);
-            if (kol > had + kCellsEpsilon) {
+            if (kol > had + TShopKartByCell::QuantityEpsilon) {
                 const double free = freeForRow(conn, IdCell);
-                if (kol > free + kCellsEpsilon)
+                if (kol > free + TShopKartByCell::QuantityEpsilon)
                     throw TStateRefused("Свободное количество на месте хранения (" + cellsNumber(std::max(0.0, free)) +
                                         ") меньше указанного (" + cellsNumber(kol) + ")");
             }

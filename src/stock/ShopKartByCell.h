@@ -83,6 +83,8 @@ public:
     // free quantity a reservation commits against: what the document itself
     // takes there is the caller's to subtract.
     TSelectedRows ReservedCellStock(int IdSection, int IdLabel, int IdDoc);
+    // Quantities of places closer than this are one.
+    static constexpr double QuantityEpsilon = 0.0000001;
     static constexpr const char* OnlyForDraftsText = "Данный режим применим только к документам со статусом <Черновик>";
 
     // Called with the name of a step of a repair ("card held"); empty in the

@@ -52,8 +52,6 @@ double cellDocsNum(const TSelectedRows& R, size_t Row, const char* Name) {
 
 using CellPlace = std::tuple<int, int, int>;  // compartment, rack, cell
 
-constexpr double kCellEpsilon = 0.0000001;
-
 } // namespace
 
 bool TShopKartByCell::MakeCellRevisionDoc(int IdSection, int IdPartSection, int IdMoves, int RackBegin, int RackEnd,
@@ -284,8 +282,8 @@ bool TShopKartByCell::AssignCellsForDoc(int IdDoc, bool Reserve, std::string& Er
             const double kol = cellDocsNum(rows, r, "Kol");
             double placed = 0;
             // The document's own reservations of the goods item come first.
-            for (size_t i = 0; i < own.Rows.size() && kol - placed > kCellEpsilon; ++i) {
-                if (cellDocsInt(own, i, "IdLabel") != idLabel || reservationLeft[i] <= kCellEpsilon) continue;
+            for (size_t i = 0; i < own.Rows.size() && kol - placed > QuantityEpsilon; ++i) {
+                if (cellDocsInt(own, i, "IdLabel") != idLabel || reservationLeft[i] <= QuantityEpsilon) continue;
                 const double take = std::min(kol - placed, reservationLeft[i]);
                 write(idRow, idLabel,
                       {cellDocsInt(own, i, "IdPartSection"), cellDocsInt(own, i, "IdStellage"),
@@ -294,17 +292,17 @@ bool TShopKartByCell::AssignCellsForDoc(int IdDoc, bool Reserve, std::string& Er
                 reservationLeft[i] -= take;
                 placed += take;
             }
-            if (kol - placed <= kCellEpsilon) continue;
+            if (kol - placed <= QuantityEpsilon) continue;
             // Then the places of the section that hold the goods, less what
             // other drafts reserve there and what this one took already.
             const TSelectedRows cards = ReservedCellStock(section, idLabel, IdDoc);
-            for (size_t c = 0; c < cards.Rows.size() && kol - placed > kCellEpsilon; ++c) {
+            for (size_t c = 0; c < cards.Rows.size() && kol - placed > QuantityEpsilon; ++c) {
                 const CellPlace place{cellDocsInt(cards, c, "IdPartSection"), cellDocsInt(cards, c, "IdStellage"),
                                       cellDocsInt(cards, c, "IdCell")};
                 const double used = std::max(0.0, taken[{idLabel, place}]);
                 const double freeKol = cellDocsNum(cards, c, "KolTek") - cellDocsNum(cards, c, "Reserved") - used;
                 const double take = std::min(kol - placed, freeKol);
-                if (take <= kCellEpsilon) continue;
+                if (take <= QuantityEpsilon) continue;
                 write(idRow, idLabel, place, take);
                 placed += take;
             }
