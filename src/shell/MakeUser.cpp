@@ -465,7 +465,7 @@ void TfrmMakeUser::EditAccount() {
     card->pnlBase->setVisible(false);
     if (card->showModal() != mr::Ok) return;
     TAccountCardValues values = cardValues(*card);
-    values.ClosedAsRead = row.Status == -1;
+    values.AsRead = row;
     try {
         WriteAccountCard(conn_, id, values);
     } catch (const std::exception& e) {

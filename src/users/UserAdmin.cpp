@@ -1,6 +1,7 @@
 #include "users/UserAdmin.h"
 
 #include "core/data/GenId.h"
+#include "core/data/IdList.h"
 #include "core/data/LockedState.h"
 #include "core/data/ReadQuery.h"
 #include "core/data/StrProc.h"
@@ -151,18 +152,33 @@ int WriteAccountCard(TqxSqlConnection& Connection, int Id, const TAccountCardVal
     }
 
     OwnTransaction t(Connection);
-    // The status only as the card changed it, and only from the one it
-    // showed: an account closed or opened on another workstation while the
-    // card was open keeps that, whatever else the card saves.
-    const bool writeStatus = !Values.ClosedAsRead || *Values.ClosedAsRead != Values.Closed;
-    if (Values.ClosedAsRead && writeStatus)
+    // The status, the groups and the branches only as the card changed
+    // them, and only over what it showed: an account closed, or moved into
+    // or out of a group, on another workstation while the card was open
+    // keeps that, whatever else the card saves.
+    const auto sameIds = [](const std::string& A, const std::string& B) { return IdList::Parse(A) == IdList::Parse(B); };
+    const TAccountRow* read = Values.AsRead ? &*Values.AsRead : nullptr;
+    const bool writeStatus = !read || (read->Status == -1) != Values.Closed;
+    const bool writeGroup = !read || read->IdUserGroup != Values.IdUserGroup;
+    const bool writeFilials = !read || !sameIds(read->ListIdFilial, Values.ListIdFilial);
+    const bool writeGroups = Values.IsGroup || !read || !sameIds(read->ListIdUserGroup, Values.ListIdUserGroup);
+    if (read && (writeStatus || writeGroup || writeFilials || writeGroups))
         RequireLockedState(t.tx(), {.Table = "Users",
                                     .KeyColumn = "Id",
                                     .Key = qx::db::Value(Id),
-                                    .Columns = "Status",
-                                    .Allows = [&](const TSelectedRows& R) {
-                                        return !R.Empty() && (R.First("STATUS").asIntOr(0) == -1) == *Values.ClosedAsRead;
-                                    },
+                                    .Columns = "Status, IdUserGroup, ListIdFilial, ListIdUserGroup",
+                                    .Allows =
+                                        [&](const TSelectedRows& R) {
+                                            if (R.Empty()) return false;
+                                            const auto text = [&](const char* Name) {
+                                                const qx::db::Value& v = R.First(Name);
+                                                return v.isNull() ? std::string() : v.asString();
+                                            };
+                                            return (!writeStatus || (R.First("STATUS").asIntOr(0) == -1) == (read->Status == -1)) &&
+                                                   (!writeGroup || R.First("IDUSERGROUP").asIntOr(0) == read->IdUserGroup) &&
+                                                   (!writeFilials || sameIds(text("LISTIDFILIAL"), read->ListIdFilial)) &&
+                                                   (!writeGroups || sameIds(text("LISTIDUSERGROUP"), read->ListIdUserGroup));
+                                        },
                                     .Refusal = kAccountChangedElsewhere,
                                     .Busy = {}});
     if (qx::db::selectValue(t.att(), t.tx(), "select count(*) from Users where Id = :Id", {{"Id", Id}}).asInt64() ==
@@ -171,13 +187,15 @@ int WriteAccountCard(TqxSqlConnection& Connection, int Id, const TAccountCardVal
         ins.set("Id", Id);
         ins.execute(t.tx());
     }
-    std::string sql = "update Users set UserName = :UserName, IdUserProfile = :IdUserProfile, IsGroup = :IsGroup, "
-                      "ListIdFilial = :ListIdFilial, IdUserGroup = :IdUserGroup";
+    std::string sql = "update Users set UserName = :UserName, IdUserProfile = :IdUserProfile, IsGroup = :IsGroup";
     if (writeStatus) sql += ", Status = :Status";
+    if (writeGroup) sql += ", IdUserGroup = :IdUserGroup";
+    if (writeFilials) sql += ", ListIdFilial = :ListIdFilial";
     if (Values.IsGroup) {
         sql += ", UserCode = null, UserPass = null, PassHash = null, ListIdUserGroup = null";
     } else {
-        sql += ", UserCode = :UserCode, ListIdUserGroup = :ListIdUserGroup";
+        sql += ", UserCode = :UserCode";
+        if (writeGroups) sql += ", ListIdUserGroup = :ListIdUserGroup";
         if (newPassword) sql += ", PassHash = :PassHash, UserPass = null, PassMustChange = 0";
     }
     if (Values.ParamsChanged) sql += ", Params = :Params";
@@ -187,11 +205,11 @@ int WriteAccountCard(TqxSqlConnection& Connection, int Id, const TAccountCardVal
     up.set("IdUserProfile", Values.ProfileVisible && Values.IdUserProfile > 0 ? Values.IdUserProfile : 0);
     up.set("IsGroup", Values.IsGroup ? 1 : 0);
     if (writeStatus) up.set("Status", Values.Closed ? -1 : 0);
-    up.set("ListIdFilial", nullable(Values.ListIdFilial));
-    up.set("IdUserGroup", Values.IdUserGroup);
+    if (writeFilials) up.set("ListIdFilial", nullable(Values.ListIdFilial));
+    if (writeGroup) up.set("IdUserGroup", Values.IdUserGroup);
     if (!Values.IsGroup) {
         up.set("UserCode", nullable(Values.Code));
-        up.set("ListIdUserGroup", nullable(Values.ListIdUserGroup));
+        if (writeGroups) up.set("ListIdUserGroup", nullable(Values.ListIdUserGroup));
         if (newPassword) up.set("PassHash", hash);
     }
     if (Values.ParamsChanged) up.set("Params", nullable(params));

@@ -46,14 +46,25 @@ TUsersListStatement UsersListStatement(TqxSqlConnection& Connection, const TUser
 // One account
 
 // What the account card hands back on OK.
+// One row of Users as the card shows it.
+struct TAccountRow {
+    int Id = 0;
+    std::string UserName, UserCode;
+    bool IsGroup = false;
+    int Status = 0;
+    int IdUserGroup = 0, IdUserProfile = 0;
+    std::string ListIdUserGroup, ListIdFilial, MenuSheets, Configurations, UserGUID;
+    std::map<std::string, std::string> Params;
+};
+
 struct TAccountCardValues {
     std::string Name;
     bool IsGroup = false;
     bool Closed = false;
-    // Whether the account was closed when the card read it (an edit): the
-    // status is written only where the card changed it, and then only over
-    // the one it read. None: Closed is written as it is.
-    std::optional<bool> ClosedAsRead;
+    // The account as the card read it (an edit): its status, its groups
+    // and its branches are written only where the card changed them, and
+    // then only over what it read. None: all are written as they are.
+    std::optional<TAccountRow> AsRead;
     std::string Code;
     bool PasswordConfirmed = false;
     std::string NewPassword;
@@ -63,17 +74,6 @@ struct TAccountCardValues {
     int IdUserProfile = 0;
     bool ProfileVisible = true;
     bool ParamsChanged = false;
-    std::map<std::string, std::string> Params;
-};
-
-// One row of Users as the card shows it.
-struct TAccountRow {
-    int Id = 0;
-    std::string UserName, UserCode;
-    bool IsGroup = false;
-    int Status = 0;
-    int IdUserGroup = 0, IdUserProfile = 0;
-    std::string ListIdUserGroup, ListIdFilial, MenuSheets, Configurations, UserGUID;
     std::map<std::string, std::string> Params;
 };
 

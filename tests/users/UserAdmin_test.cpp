@@ -214,18 +214,31 @@ TEST_F(UserAdminTest, AnAccountClosedOrRightsChangedElsewhereWhileItsWindowWasOp
     v.Name = "Борис Иванов";
     v.Code = row.UserCode;
     v.IdUserGroup = row.IdUserGroup;
-    v.ClosedAsRead = row.Status == -1;
-    v.Closed = *v.ClosedAsRead;
-    db->exec({"UPDATE Users SET Status = -1 WHERE Id = 21"});
+    v.ListIdUserGroup = row.ListIdUserGroup;
+    v.ListIdFilial = row.ListIdFilial;
+    v.AsRead = row;
+    v.Closed = row.Status == -1;
+    // Closed and put in a group elsewhere while the card was open: a save
+    // of the name keeps both.
+    db->exec({"UPDATE Users SET Status = -1, ListIdUserGroup = ',3,' WHERE Id = 21"});
     WriteAccountCard(*conn, 21, v);
     EXPECT_EQ(text("select UserName from Users where Id = 21"), "Борис Иванов");
     EXPECT_EQ(value("select Status from Users where Id = 21").asInt64(), -1);
+    EXPECT_EQ(text("select ListIdUserGroup from Users where Id = 21"), ",3,");
+    // The card changes the groups it read; the other changed them meanwhile.
+    ASSERT_TRUE(ReadAccount(*conn, 21, row));
+    v.AsRead = row;
+    v.ListIdUserGroup = ",3,4,";
+    db->exec({"UPDATE Users SET ListIdUserGroup = ',5,' WHERE Id = 21"});
+    EXPECT_THROW(WriteAccountCard(*conn, 21, v), TStateRefused);
+    EXPECT_EQ(text("select ListIdUserGroup from Users where Id = 21"), ",5,");
+    v.ListIdUserGroup = ",5,";
     // The card opens the account read closed; the other opened it meanwhile.
     ASSERT_TRUE(ReadAccount(*conn, 21, row));
     v.Name = "Борис";
-    v.ClosedAsRead = row.Status == -1;
+    v.AsRead = row;
     v.Closed = false;
-    ASSERT_TRUE(*v.ClosedAsRead);
+    ASSERT_EQ(row.Status, -1);
     db->exec({"UPDATE Users SET Status = 0 WHERE Id = 21"});
     try {
         WriteAccountCard(*conn, 21, v);
