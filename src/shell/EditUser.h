@@ -155,6 +155,9 @@ private:
 // Installs the card as the own-login card of TUser ("Изменение
 // регистрационной информации"). The running program calls it once at start.
 void InstallOwnLoginCard();
+// Login codes being saved are claimed through the business object, so that
+// two workstations saving one code take turns.
+void InstallUserCodeClaim();
 // The own-login card itself: true on OK with a confirmed new password, the
 // change filled in.
 bool RunOwnLoginCard(TUser& User, OwnLoginChange& Change);

@@ -176,6 +176,7 @@ void QuaxelRegisterModule_shell() {
              if (!ok) throw std::runtime_error("проверка не выполнена");
          }},
     };
+    m.ServiceHooks = {{.Name = "the claim of a login code being saved", .Install = InstallUserCodeClaim}};
     m.WindowHooks = {
         {.Name = "RightsWindows", .Install = InstallRightsWindows},
         {.Name = "SmartCardAdministration", .Install = InstallSmartCardAdministration},

@@ -1,4 +1,5 @@
 #include "users/User.h"
+#include "users/UserAdmin.h"
 #include "platform/os/NameValue.h"
 
 #include "core/data/AppExceptionHandler.h"
@@ -7,10 +8,12 @@
 #include "core/data/CommonUtil.h"
 #include "core/data/GenId.h"
 #include "core/data/GridProfile.h"
+#include "core/data/LockedState.h"
 #include "core/data/ModifySettingU.h"
 #include "core/data/ReadQuery.h"
 #include "core/data/Rc4.h"
 #include "core/data/SettingSecret.h"
+#include "core/data/ShopTransaction.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
 #include "core/data/csSelectBase.h"
@@ -681,24 +684,35 @@ bool TUser::ChangeOwnLogin(std::string_view CurrentPassword, std::string_view Ne
         ErrorText = "Код и пароль не могут быть пустыми";
         return false;
     }
-    TcsViewQuery dup;
-    dup.SetSQLConnection(&conn);
-    dup.SetSQL("Select count(*) from " + table + " where " + codeField + " = :Code and " + idField + " <> :Id");
-    dup.ParamByName("Code") = qx::db::Value(code);
-    dup.ParamByName("Id") = qx::db::Value(UserId);
-    if (OpenRows(dup).Rows.at(0).at(0).asInt64() > 0) {
-        ErrorText = "Пользователь с таким кодом уже существует";
+    // The code counted under its claim in the transaction that writes it,
+    // as an administrator's save of an account does.
+    const std::string hash = HashUserPassword(NewPassword);
+    try {
+        const std::shared_ptr<void> claim = ClaimUserCode(code);
+        OwnGlobalTransaction tx(conn);
+        TcsViewQuery dup;
+        dup.SetSQLConnection(&conn);
+        dup.SetSQL("Select count(*) from " + table + " where " + codeField + " = :Code and " + idField + " <> :Id");
+        dup.ParamByName("Code") = qx::db::Value(code);
+        dup.ParamByName("Id") = qx::db::Value(UserId);
+        if (OpenRows(dup).Rows.at(0).at(0).asInt64() > 0) {
+            ErrorText = "Пользователь с таким кодом уже существует";
+            return false;
+        }
+        TcsExecSQLQuery up;
+        up.SetSQLConnection(&conn);
+        up.SetSQL("Update " + table + " set " + codeField + " = :usercode, PassHash = :passhash, " +
+                  CheckedFieldName(conn, TableName, UserPasswField) + " = null, PassMustChange = 0 where " + idField +
+                  " = :id");
+        up.ParamByName("usercode") = qx::db::Value(code);
+        up.ParamByName("passhash") = qx::db::Value(hash);
+        up.ParamByName("id") = qx::db::Value(UserId);
+        up.ExecSQL();
+        tx.commit();
+    } catch (const TStateRefused& e) {
+        ErrorText = e.what();
         return false;
     }
-    TcsExecSQLQuery up;
-    up.SetSQLConnection(&conn);
-    up.SetSQL("Update " + table + " set " + codeField + " = :usercode, PassHash = :passhash, " +
-              CheckedFieldName(conn, TableName, UserPasswField) + " = null, PassMustChange = 0 where " + idField +
-              " = :id");
-    up.ParamByName("usercode") = qx::db::Value(code);
-    up.ParamByName("passhash") = qx::db::Value(HashUserPassword(NewPassword));
-    up.ParamByName("id") = qx::db::Value(UserId);
-    up.ExecSQL();
     UserCode = code;
     return true;
 }

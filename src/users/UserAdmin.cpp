@@ -140,6 +140,34 @@ bool ReadAccount(TqxSqlConnection& Connection, int Id, TAccountRow& Row) {
     return true;
 }
 
+namespace {
+
+TUserCodeClaim& userCodeClaim() {
+    static TUserCodeClaim claim;
+    return claim;
+}
+
+} // namespace
+
+TUserCodeClaim SetUserCodeClaim(TUserCodeClaim Claim) { return std::exchange(userCodeClaim(), std::move(Claim)); }
+
+std::shared_ptr<void> ClaimUserCode(const std::string& Code) {
+    if (!userCodeClaim() || Code.empty()) return std::make_shared<int>(0);
+    std::string error;
+    std::shared_ptr<void> held = userCodeClaim()(Code, error);
+    if (!held)
+        throw TStateRefused(error.empty() ? "Код пользователя " + Code +
+                                                " сохраняется на другой рабочей станции. Повторите попытку позже"
+                                          : error);
+    return held;
+}
+
+bool UserCodeTakenIn(qx::db::Transaction& Tx, const std::string& Code, int AccountId) {
+    return qx::db::selectValue(Tx.attachment(), Tx, "select count(*) from Users where UserCode = :Code and Id <> :Id",
+                               {{"Code", Code}, {"Id", AccountId}})
+               .asInt64() > 0;
+}
+
 int WriteAccountCard(TqxSqlConnection& Connection, int Id, const TAccountCardValues& Values) {
     // The slow hash and the new id come before the transaction opens.
     const bool newPassword = !Values.IsGroup && Values.PasswordConfirmed;
@@ -151,7 +179,12 @@ int WriteAccountCard(TqxSqlConnection& Connection, int Id, const TAccountCardVal
         Id = gen.NextId("USERS");
     }
 
+    // The code counted again under its claim, in the transaction that
+    // writes it: another workstation's save of it is in before, or waits.
+    const std::shared_ptr<void> codeClaim = Values.IsGroup ? nullptr : ClaimUserCode(Values.Code);
     OwnTransaction t(Connection);
+    if (!Values.IsGroup && !Values.Code.empty() && UserCodeTakenIn(t.tx(), Values.Code, Id))
+        throw TStateRefused("Код " + Values.Code + " уже используется");
     // The status, the groups and the branches only as the card changed
     // them, and only over what it showed: an account closed, or moved into
     // or out of a group, on another workstation while the card was open

@@ -14,6 +14,7 @@
 #include "users/User.h"
 
 #include <functional>
+#include <memory>
 #include <map>
 #include <optional>
 #include <string>
@@ -21,6 +22,9 @@
 #include <vector>
 
 class TqxSqlConnection;
+namespace qx::db {
+class Transaction;
+}
 
 // ---------------------------------------------------------------------------
 // The list
@@ -86,6 +90,19 @@ bool ReadAccount(TqxSqlConnection& Connection, int Id, TAccountRow& Row);
 // A status changed on another workstation since the card read it refuses
 // the card's change of it (TStateRefused with the user's text).
 int WriteAccountCard(TqxSqlConnection& Connection, int Id, const TAccountCardValues& Values);
+
+// Two workstations saving one login code take turns: the save claims the
+// code (the business object's claim, installed at start), and counts it
+// again in its transaction under the claim. The claim returns what holds it
+// until the save is done, or nothing with Error when another workstation
+// is saving the code. Without one installed the count alone is made.
+using TUserCodeClaim = std::function<std::shared_ptr<void>(const std::string& Code, std::string& Error)>;
+TUserCodeClaim SetUserCodeClaim(TUserCodeClaim Claim);
+// The claim of a code for a save (a holder that holds nothing without an
+// installed claim); raises TStateRefused when another workstation holds it.
+std::shared_ptr<void> ClaimUserCode(const std::string& Code);
+// Whether an account other than AccountId has the code, read in Tx.
+bool UserCodeTakenIn(qx::db::Transaction& Tx, const std::string& Code, int AccountId);
 
 // Closes an open account and reopens a closed one; ids below 1 are left
 // alone (false).

@@ -162,7 +162,9 @@
 //   AnExpeditionOfAnOrderBeforeADateOfActualityMovedElsewhereMeanwhileIsRefused;
 // - a revision's header card or groups saved while another workstation
 //   closes the revision: warehouse/Revision_test.cpp,
-//   AHeaderEditedWhileTheRevisionIsClosedElsewhereIsNotWritten.
+//   AHeaderEditedWhileTheRevisionIsClosedElsewhereIsNotWritten;
+// - one login code saved on two workstations at once: users/UserAdmin_test.cpp,
+//   OneLoginCodeSavedOnTwoWorkstationsAtOnceGoesToOneAccount.
 // The pay periods' rows here race the commands at random; the moments they
 // rarely hit (a closing run whole between a payroll's look at the period
 // and its claim) are met on purpose in

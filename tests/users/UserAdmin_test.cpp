@@ -258,6 +258,42 @@ TEST_F(UserAdminTest, AnAccountClosedOrRightsChangedElsewhereWhileItsWindowWasOp
     EXPECT_EQ(text("select UserRight from Users where Id = 22"), "104=,5,6,\r\n1=,104,\r\n304=,1,\r\n3=,304,\r\n");
 }
 
+// One login code saved on two workstations at once: while the other holds
+// the code's claim this save is told to try again; once the other's save
+// is in, the count under the claim finds the code taken. One account has it.
+TEST_F(UserAdminTest, OneLoginCodeSavedOnTwoWorkstationsAtOnceGoesToOneAccount) {
+    TAccountRow row;
+    ASSERT_TRUE(ReadAccount(*conn, 21, row));
+    TAccountCardValues v;
+    v.Name = row.UserName;
+    v.Code = "ОДИН";
+    v.IdUserGroup = row.IdUserGroup;
+    v.AsRead = row;
+    v.Closed = row.Status == -1;
+    bool otherHolds = true;
+    const TUserCodeClaim previous = SetUserCodeClaim([&](const std::string& Code, std::string&) -> std::shared_ptr<void> {
+        if (otherHolds) return nullptr;
+        // The other workstation's save of the code went in just before.
+        db->exec({"UPDATE Users SET UserCode = '" + Code + "' WHERE Id = 22"});
+        return std::make_shared<int>(0);
+    });
+    try {
+        WriteAccountCard(*conn, 21, v);
+        ADD_FAILURE() << "saved while the other held the code";
+    } catch (const TStateRefused& e) {
+        EXPECT_EQ(std::string(e.what()), "Код пользователя ОДИН сохраняется на другой рабочей станции. Повторите попытку позже");
+    }
+    otherHolds = false;
+    try {
+        WriteAccountCard(*conn, 21, v);
+        ADD_FAILURE() << "saved a code the other had saved";
+    } catch (const TStateRefused& e) {
+        EXPECT_EQ(std::string(e.what()), "Код ОДИН уже используется");
+    }
+    SetUserCodeClaim(previous);
+    EXPECT_EQ(value("select count(*) from Users where UserCode = 'ОДИН'").asInt64(), 1);
+}
+
 TEST_F(UserAdminTest, EditingAnotherAccountLeavesTheEditorsOwnRights) {
     TUser admin;
     admin.DataBaseName = MainConnectionName;
