@@ -435,7 +435,14 @@ void TfrmMakeUser::InsertAccount() {
     // A new account starts with the branches of the current one.
     card->pfcListIdFilial->SetIdList(row.ListIdFilial);
     if (card->showModal() != mr::Ok) return;
-    const int id = WriteAccountCard(conn_, 0, cardValues(*card));
+    int id = 0;
+    try {
+        id = WriteAccountCard(conn_, 0, cardValues(*card));
+    } catch (const std::exception& e) {
+        // Its code taken or being saved on another workstation meanwhile.
+        ShowError(e.what());
+        return;
+    }
     statement_.clear();
     loadGroups();
     RebuildList();
