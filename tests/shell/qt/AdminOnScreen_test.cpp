@@ -208,4 +208,31 @@ TEST_F(AdminOnScreen, TheCardShowsTheGroupAndTakesAProfileTypedByItsCode) {
     f->free();
 }
 
+// While the card is open, another workstation closes the account and puts
+// it in a group; the name retyped key by key here is saved, and the account
+// stays closed and in that group.
+TEST_F(AdminOnScreen, ANameSavedFromTheCardKeepsWhatAnotherWorkstationChangedMeanwhile) {
+    TfrmMakeUser* f = makeForm<TfrmMakeUser>(nullptr, admin).release();
+    f->show();
+    ASSERT_TRUE(f->qUsers.locate("ID", qx::db::Value(21)));
+    bool seen = false;
+    app().post([&] {
+        TfrmEditUser* card = nullptr;
+        for (Form* x : app().openForms())
+            if (auto* c = dynamic_cast<TfrmEditUser*>(x)) card = c;
+        ASSERT_TRUE(card);
+        ASSERT_TRUE(CommonQuery(MainConnectionName, "UPDATE Users SET Status = -1, ListIdUserGroup = ',10,' WHERE Id = 21"));
+        card->edtName->setFocus();
+        qx::ui::test::retypeOnScreen(*presenter, *card, QString::fromUtf8("Борис Петров"));
+        seen = true;
+        card->BtnOk1->click();
+    });
+    f->EditAccount();
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(SelectOneValue(MainConnectionName, "select UserName from Users where Id = 21").asString(), "Борис Петров");
+    EXPECT_EQ(SelectOneValue(MainConnectionName, "select Status from Users where Id = 21").asInt64(), -1);
+    EXPECT_EQ(SelectOneValue(MainConnectionName, "select ListIdUserGroup from Users where Id = 21").asString(), ",10,");
+    f->free();
+}
+
 } // namespace

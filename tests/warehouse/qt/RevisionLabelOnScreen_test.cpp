@@ -1,10 +1,16 @@
 // The counting sheet on screen through the Qt presenter (offscreen
 // platform): a search typed key by key into the search edit narrows the
-// rows and the caption says what it searches.
+// rows and the caption says what it searches; a count typed into the grid
+// while another workstation scans into the row keeps the scans.
 
 #include "warehouse/RevisionLabel.h"
 
+#include "core/data/SelectRows.h"
+#include "core/data/csViewQuery.h"
+#include "documents/DocumentsFixture.h"
+#include "documents/ReestrNavigator.h"
 #include "goods/AskSection.h"
+#include "ui/grids/qxDbGrid.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/EditControls.h"
 #include "platform/ui/qt/QtPresenter.h"
@@ -70,6 +76,55 @@ TEST_F(RevisionLabelOnScreen, ASearchTypedKeyByKeyNarrowsTheRows) {
     app().processMessages();
     EXPECT_EQ(sheet->edtSearch->text(), "");
     EXPECT_EQ(sheet->qRevision_R.recordCount(), 3);
+}
+
+// The counter types 7 over the 2 the sheet shows while a scanner on another
+// workstation adds 3 to the row: the row holds 10, the 3 scanned and the 5
+// typed on top of what the sheet showed, and the grid shows the 10.
+TEST_F(RevisionLabelOnScreen, ACountTypedInTheGridWhileAnotherWorkstationScansKeepsTheScans) {
+    revision(1, 10, "15.01.2024", 0, 0);
+    row(1, 1, 3, 2, 10);
+    TAskSectionChoice c;
+    c.IdTypeOper = 1;
+    c.IdSection = 10;
+    TfrmRevision* w = OpenRevisionRegister(*shop, 306, 0, c);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->qRevision.locate("ID", qx::db::Value(1)));
+    TfrmRevisionLabel* sheet = OpenRevisionSheet(*w, false);
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_NE(presenter->widgetOf(*sheet), nullptr);
+    sheet->nav->Buttons(nbEdit1)->click();
+    ASSERT_TRUE(sheet->CellEditMode);
+    ASSERT_TRUE(sheet->qRevision_R.locate("ID", qx::db::Value(1)));
+    sheet->grd->setFocus();
+    sheet->grd->setFocusedColumn(sheet->grd->ColumnByField("KOLREAL")->index());
+    test::strokeOnScreen(*presenter, *sheet, {test::stroke(Qt::Key_F2, vk::F2)});
+    {
+        // As the scanner counts: under the revision's lock, added to the row.
+        SecondWorkstation other(*conn);
+        other.connection.StartGlobalTransaction();
+        TcsViewQuery q;
+        q.SetSQLConnection(&other.connection);
+        q.SetSQL("UPDATE Revision SET Status = Status WHERE Id = 1 AND Status = 0");
+        q.ExecSQL();
+        q.SetSQL("UPDATE Revision_R SET InputKol = InputKol + 3, KolReal = KolReal + 3, "
+                 "SummaReal = (KolReal + 3) * CenaReal WHERE Id = 1");
+        q.ExecSQL();
+        other.connection.CommitGlobalTransaction();
+    }
+    // A key typed by hand: the keyboard scanner's verdict comes a moment
+    // later, then Enter takes the count.
+    test::strokeOnScreen(*presenter, *sheet, test::typed("7"));
+    QTest::qWait(300);
+    app().processMessages();
+    test::strokeOnScreen(*presenter, *sheet, {test::stroke(Qt::Key_Return, vk::Return)});
+    app().processMessages();
+    const TSelectedRows r = SelectRows(MainConnectionName, "SELECT InputKol, KolReal, SummaReal FROM Revision_R WHERE Id = 1");
+    ASSERT_EQ(r.Rows.size(), 1u);
+    EXPECT_DOUBLE_EQ(r.Rows[0][1].asDouble(), 10);
+    EXPECT_DOUBLE_EQ(r.Rows[0][2].asDouble(), 100);
+    ASSERT_TRUE(sheet->qRevision_R.locate("ID", qx::db::Value(1)));
+    EXPECT_DOUBLE_EQ(sheet->qRevision_R.fieldByName("KOLREAL").asFloat(), 10);
 }
 
 } // namespace
