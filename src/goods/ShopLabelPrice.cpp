@@ -162,10 +162,8 @@ Currency TShopLabel::LockedPrice(int IdShop, int IdLabel, std::string_view Field
     const std::string field = UpperCaseRus(Trim(FieldName));
     if (!qx::db::isPlainIdentifier(field)) throw std::invalid_argument("Недопустимое имя поля цены: " + field);
     TqxSqlConnection& conn = ConnectionByName(DatabaseName);
-    if (!conn.IsGlobalTransaction || !conn.InTransaction(conn.GlobalTransDesc.TransactionID))
-        throw std::logic_error("Цена " + field + " читается вне транзакции, которая пишет");
     const bool column = hasLabelCenaColumn(field, false);
-    const TSelectedRows row = LockStateRow(conn.Transaction(conn.GlobalTransDesc.TransactionID),
+    const TSelectedRows row = LockStateRow(conn,
                                            {.Table = "LabelCena",
                                             .KeyColumn = "IdLabel",
                                             .Key = qx::db::Value(IdLabel),

@@ -489,7 +489,7 @@ bool TfrmDocRegistrate::Register() {
         // so that two stations never register one stage twice, nor one
         // write a state back over the next stage's.
         const auto held = [&](const char* Table, int64_t Id, const char* Columns) {
-            return LockStateRow(conn.Transaction(conn.GlobalTransDesc.TransactionID),
+            return LockStateRow(conn,
                                 {.Table = Table, .KeyColumn = "Id", .Key = Value(Id), .Columns = Columns,
                                  .Allows = {}, .Refusal = {}, .Busy = {}});
         };

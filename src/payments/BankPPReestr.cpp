@@ -671,7 +671,7 @@ bool TfrmBankPPReestr::PostOrder() {
         // order would leave the bank one sum and the books another.
         TqxSqlConnection& conn = Shop->Connection();
         OwnGlobalTransaction tx(conn);
-        const TSelectedRows stored = LockStateRow(conn.Transaction(conn.GlobalTransDesc.TransactionID),
+        const TSelectedRows stored = LockStateRow(conn,
                                                   {.Table = "PlatBank",
                                                    .KeyColumn = "Id",
                                                    .Key = db::Value(id),

@@ -516,7 +516,7 @@ bool TfrmChangeCena_R::Save() {
         // Written only over a draft, under the row lock its posting takes:
         // an act posted (its prices in force) or deleted on another
         // workstation while this window was open is not made a draft again.
-        const TSelectedRows stored = LockStateRow(conn.Transaction(conn.GlobalTransDesc.TransactionID),
+        const TSelectedRows stored = LockStateRow(conn,
                                                   {.Table = "ChangeCena_H",
                                                    .KeyColumn = "Id",
                                                    .Key = qx::db::Value(IdAct),

@@ -63,8 +63,20 @@ TSelectedRows RequireLockedState(qx::db::Transaction& Tx, const TLockedState& St
     return rows;
 }
 
-TSelectedRows RequireLockedState(TqxSqlConnection& Conn, const TLockedState& State) {
+namespace {
+
+qx::db::Transaction& writingTransaction(TqxSqlConnection& Conn, const TLockedState& State) {
     if (!Conn.IsGlobalTransaction || !Conn.InTransaction(Conn.GlobalTransDesc.TransactionID))
         throw std::logic_error("Состояние " + State.Table + " читается вне транзакции, которая пишет");
-    return RequireLockedState(Conn.Transaction(Conn.GlobalTransDesc.TransactionID), State);
+    return Conn.Transaction(Conn.GlobalTransDesc.TransactionID);
+}
+
+} // namespace
+
+TSelectedRows RequireLockedState(TqxSqlConnection& Conn, const TLockedState& State) {
+    return RequireLockedState(writingTransaction(Conn, State), State);
+}
+
+TSelectedRows LockStateRow(TqxSqlConnection& Conn, const TLockedState& State, const std::vector<TStateKey>& MoreKeys) {
+    return LockStateRow(writingTransaction(Conn, State), State, MoreKeys);
 }

@@ -89,3 +89,5 @@ TSelectedRows RequireLockedState(qx::db::Transaction& Tx, const TLockedState& St
 // (OwnGlobalTransaction's, or a claim's). Raises std::logic_error when none
 // is open: a state read outside the writing transaction proves nothing.
 TSelectedRows RequireLockedState(TqxSqlConnection& Conn, const TLockedState& State);
+// LockStateRow in the connection's global transaction, as above.
+TSelectedRows LockStateRow(TqxSqlConnection& Conn, const TLockedState& State, const std::vector<TStateKey>& MoreKeys = {});

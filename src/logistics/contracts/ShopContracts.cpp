@@ -81,7 +81,7 @@ int isAppCenaInput(int Kind) {
 // A row of the contracts' tables read and locked in the connection's
 // transaction (no rows when there is none).
 TSelectedRows holdRow(TqxSqlConnection& Conn, const char* Table, int Id, const char* Columns) {
-    return LockStateRow(Conn.Transaction(Conn.GlobalTransDesc.TransactionID), {.Table = Table,
+    return LockStateRow(Conn, {.Table = Table,
                                                                                .KeyColumn = "Id",
                                                                                .Key = idValue(Id),
                                                                                .Columns = Columns,
