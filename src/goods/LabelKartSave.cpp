@@ -498,19 +498,14 @@ bool TLabelKartSave::Save(TLabelKartState& State, std::string& Message) {
         // the other's save out until this one has committed, and the count
         // made under it sees every code committed before it. The code's
         // index cannot refuse a second one: older databases hold duplicates.
-        const int codeClaim = TShop::ClaimKeyOf(State.Code);
         std::string claimError;
-        if (!shop_.ClaimRecord(kCodeClaims, codeClaim, claimError)) {
+        const std::shared_ptr<void> codeClaim = shop_.ClaimValue(kCodeClaims, State.Code, claimError);
+        if (!codeClaim) {
             Message = claimError.empty() ? "Код товара " + State.Code +
                                                " сохраняется на другой рабочей станции. Повторите попытку позже"
                                          : claimError;
             return false;
         }
-        struct Release {
-            TShop& shop;
-            int key;
-            ~Release() { shop.ReleaseClaim(kCodeClaims, key); }
-        } release{shop_, codeClaim};
         OwnGlobalTransaction tx(ConnectionByName(MainConnectionName));
         if (codeOtherCount(State) > 0) {
             Message = "Код товара должен быть уникальным";

@@ -23,6 +23,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <memory>
 #include <stdexcept>
 
 using namespace qx::ui;
@@ -33,9 +35,9 @@ constexpr const char* kUniqueClaims = "ANYTABLE_UNIQUE";
 
 // A unique field's value among the claims: the table, the field and the
 // value's text.
-int uniqueClaimKey(std::string_view Table, std::string_view Field, const qx::db::Value& Value) {
-    return TShop::ClaimKeyOf(UpperCaseRus(Trim(Table)) + "." + UpperCaseRus(Trim(Field)) + "=" +
-                             (Value.isNull() ? std::string() : Value.asString()));
+std::string uniqueClaimValue(std::string_view Table, std::string_view Field, const qx::db::Value& Value) {
+    return UpperCaseRus(Trim(Table)) + "." + UpperCaseRus(Trim(Field)) + "=" +
+           (Value.isNull() ? std::string() : Value.asString());
 }
 
 } // namespace
@@ -244,22 +246,17 @@ bool TfrmAnyTableSprKart::BtnOkClick() {
     // value's claim keeps the other's save out until this one has
     // committed, and the count made under it sees every value committed
     // before it. Held to the end of the save.
-    struct Claims {
-        TShop& Shop;
-        std::vector<int> Keys;
-        ~Claims() {
-            for (int key : Keys) Shop.ReleaseClaim(kUniqueClaims, key);
-        }
-    } claims{*MainShop, {}};
+    std::map<std::string, std::shared_ptr<void>> claims;
     for (const TcsControlsFromBase::TUniqueValue& u : Controls->CheckedUniqueValues) {
-        const int key = uniqueClaimKey(TableName, u.Field.FieldName, u.Value);
+        const std::string value = uniqueClaimValue(TableName, u.Field.FieldName, u.Value);
+        if (claims.count(value)) continue;
         std::string error;
-        if (std::find(claims.Keys.begin(), claims.Keys.end(), key) != claims.Keys.end()) continue;
-        if (!MainShop->ClaimRecord(kUniqueClaims, key, error)) {
+        std::shared_ptr<void> held = MainShop->ClaimValue(kUniqueClaims, value, error);
+        if (!held) {
             ShowWarning(error.empty() ? TcsControlsFromBase::UniqueRefusal(u.Field) : error);
             return false;
         }
-        claims.Keys.push_back(key);
+        claims[value] = std::move(held);
     }
     try {
         // The record, its addition values and its detail rows are one write.

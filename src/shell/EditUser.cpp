@@ -463,14 +463,7 @@ void InstallOwnLoginCard() { SetOwnLoginCard(&RunOwnLoginCard); }
 
 void InstallUserCodeClaim() {
     SetUserCodeClaim([](const std::string& Code, std::string& Error) -> std::shared_ptr<void> {
-        constexpr const char* claims = "USER_CODE";
-        TShop* shop = MainShop;
-        if (!shop) return std::make_shared<int>(0);
-        const int key = TShop::ClaimKeyOf(Code);
-        if (!shop->ClaimRecord(claims, key, Error)) return nullptr;
-        return std::shared_ptr<void>(new int(0), [shop, key](void* Held) {
-            delete static_cast<int*>(Held);
-            shop->ReleaseClaim(claims, key);
-        });
+        if (!MainShop) return std::make_shared<int>(0);
+        return MainShop->ClaimValue("USER_CODE", Code, Error);
     });
 }

@@ -353,10 +353,12 @@ public:
     // failure (Error its text). HoldsLock tells a claim held here.
     bool ClaimRecord(std::string_view TableName, int IdRecord, std::string& Error);
     void ReleaseClaim(std::string_view TableName, int IdRecord);
-    // The number a value (a code being saved) is claimed under: the same on
-    // every workstation (FNV-1a of its bytes); two values of one number
-    // only take turns.
-    static int ClaimKeyOf(std::string_view Value);
+    // Claims a value for a save (a code being saved): ClaimRecord under
+    // TableName of a number that is the same on every workstation (FNV-1a
+    // of its bytes; two values of one number only take turns), held until
+    // the last copy of what it returns goes. None when another workstation
+    // holds it (Error empty) or on a failure (Error its text).
+    std::shared_ptr<void> ClaimValue(std::string_view TableName, std::string_view Value, std::string& Error);
     // Whether this object holds the lock of the record.
     bool HoldsLock(std::string_view TableName, int IdRecord) const;
     // The text of a lock's message: "Документ открыт" for MAIN and DOCPRICE,

@@ -189,10 +189,16 @@ bool TShop::ClaimRecord(std::string_view TableName, int IdRecord, std::string& E
     }
 }
 
-int TShop::ClaimKeyOf(std::string_view Value) {
+std::shared_ptr<void> TShop::ClaimValue(std::string_view TableName, std::string_view Value, std::string& Error) {
     std::uint32_t h = 2166136261u;
     for (unsigned char c : Value) h = (h ^ c) * 16777619u;
-    return static_cast<int>(h & 0x7fffffffu);
+    const int key = static_cast<int>(h & 0x7fffffffu);
+    if (!ClaimRecord(TableName, key, Error)) return nullptr;
+    return std::shared_ptr<void>(new int(key), [this, table = std::string(TableName)](void* Held) {
+        const int claimed = *static_cast<int*>(Held);
+        delete static_cast<int*>(Held);
+        ReleaseClaim(table, claimed);
+    });
 }
 
 void TShop::ReleaseClaim(std::string_view TableName, int IdRecord) {
