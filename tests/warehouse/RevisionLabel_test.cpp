@@ -54,12 +54,6 @@ protected:
         }
         return out;
     }
-    TfrmRevision* openRegister() {
-        TAskSectionChoice c;
-        c.IdTypeOper = 1;
-        c.IdSection = 10;
-        return OpenRevisionRegister(*shop, 306, 0, c);
-    }
 };
 
 TEST_F(RevisionLabelTest, TheListTakesTheBookStockInPacksAndPiecesOnceOnly) {
@@ -509,19 +503,7 @@ TEST_F(RevisionLabelTest, ACountTypedWhileAnotherWorkstationScansKeepsTheScans) 
         TfrmRevisionLabel* sheet = OpenRevisionSheet(*w, false);
         ASSERT_TRUE(sheet);
         ASSERT_TRUE(sheet->qRevision_R.locate("ID", qx::db::Value(1)));
-        SecondWorkstation other(*conn);
-        auto scanThere = [&] {
-            // As the scanner counts: under the revision's lock, added to the row.
-            other.connection.StartGlobalTransaction();
-            TcsViewQuery q;
-            q.SetSQLConnection(&other.connection);
-            q.SetSQL("UPDATE Revision SET Status = Status WHERE Id = 1 AND Status = 0");
-            q.ExecSQL();
-            q.SetSQL("UPDATE Revision_R SET InputKol = InputKol + 3, KolReal = KolReal + 3, "
-                     "SummaReal = (KolReal + 3) * CenaReal WHERE Id = 1");
-            q.ExecSQL();
-            other.connection.CommitGlobalTransaction();
-        };
+        auto scanThere = [&] { scanOnAnotherWorkstation(1, 3); };
         boxes.clear();
         if (inGrid) {
             sheet->nav->Buttons(nbEdit1)->click();

@@ -4,8 +4,13 @@
 // section, two of its sections and a few goods items; each test starts
 // without revisions, commissions or documents.
 
+#include "core/data/csViewQuery.h"
+#include "documents/DocumentsFixture.h"
+#include "goods/AskSection.h"
 #include "goods/GoodsFixture.h"
 #include "platform/ui/Application.h"
+#include "warehouse/Revision.h"
+#include "warehouse/RevisionLabel.h"
 #include "warehouse/ShopRevision.h"
 
 class WarehouseFixture : public GoodsFixture {
@@ -61,6 +66,35 @@ protected:
               {"K", qx::db::Value(kol)},
               {"C", qx::db::Value(cena)},
               {"S", qx::db::Value(kol * cena)}});
+    }
+    // The register of section 10's revisions, and revision 1's counting
+    // sheet opened from it.
+    TfrmRevision* openRegister() {
+        TAskSectionChoice c;
+        c.IdTypeOper = 1;
+        c.IdSection = 10;
+        return OpenRevisionRegister(*shop, 306, 0, c);
+    }
+    TfrmRevisionLabel* openSheetOfRevision1() {
+        TfrmRevision* w = openRegister();
+        if (!w || !w->qRevision.locate("ID", qx::db::Value(1))) return nullptr;
+        return OpenRevisionSheet(*w, false);
+    }
+    // Another workstation's scanner counting Kol into revision 1's row Id:
+    // under the revision's lock, added to the row.
+    void scanOnAnotherWorkstation(int Id, double Kol) {
+        SecondWorkstation other(*conn);
+        other.connection.StartGlobalTransaction();
+        TcsViewQuery q;
+        q.SetSQLConnection(&other.connection);
+        q.SetSQL("UPDATE Revision SET Status = Status WHERE Id = 1 AND Status = 0");
+        q.ExecSQL();
+        q.SetSQL("UPDATE Revision_R SET InputKol = InputKol + :Kol, KolReal = KolReal + :Kol, "
+                 "SummaReal = (KolReal + :Kol) * CenaReal WHERE Id = :Id");
+        q.ParamByName("Kol") = Kol;
+        q.ParamByName("Id") = Id;
+        q.ExecSQL();
+        other.connection.CommitGlobalTransaction();
     }
     static int64_t count(const std::string& sql, const TSqlParamValues& params = {}) {
         return value(sql, params).asInt64();

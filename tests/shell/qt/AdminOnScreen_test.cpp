@@ -65,6 +65,13 @@ protected:
         ASSERT_FALSE(shot.isNull());
         ASSERT_TRUE(shot.save(QString::fromStdString((std::filesystem::path(QX_SCREENSHOT_DIR) / name).string()), "PNG"));
     }
+    // The account card open in the accounts window's modal loop.
+    static TfrmEditUser* shownCard() {
+        TfrmEditUser* card = nullptr;
+        for (Form* x : app().openForms())
+            if (auto* c = dynamic_cast<TfrmEditUser*>(x)) card = c;
+        return card;
+    }
     std::unique_ptr<qt::QtPresenter> presenter;
     TUser admin;
 };
@@ -180,9 +187,7 @@ TEST_F(AdminOnScreen, TheCardShowsTheGroupAndTakesAProfileTypedByItsCode) {
     ASSERT_TRUE(f->qUsers.locate("ID", qx::db::Value(21)));
     bool seen = false;
     app().post([&] {
-        TfrmEditUser* card = nullptr;
-        for (Form* x : app().openForms())
-            if (auto* c = dynamic_cast<TfrmEditUser*>(x)) card = c;
+        TfrmEditUser* card = shownCard();
         ASSERT_TRUE(card);
         auto* group = qobject_cast<QLineEdit*>(presenter->widgetOf(*card->csPanelCode1->CodeEdit()));
         ASSERT_TRUE(group);
@@ -217,9 +222,7 @@ TEST_F(AdminOnScreen, ANameSavedFromTheCardKeepsWhatAnotherWorkstationChangedMea
     ASSERT_TRUE(f->qUsers.locate("ID", qx::db::Value(21)));
     bool seen = false;
     app().post([&] {
-        TfrmEditUser* card = nullptr;
-        for (Form* x : app().openForms())
-            if (auto* c = dynamic_cast<TfrmEditUser*>(x)) card = c;
+        TfrmEditUser* card = shownCard();
         ASSERT_TRUE(card);
         ASSERT_TRUE(CommonQuery(MainConnectionName, "UPDATE Users SET Status = -1, ListIdUserGroup = ',10,' WHERE Id = 21"));
         card->edtName->setFocus();

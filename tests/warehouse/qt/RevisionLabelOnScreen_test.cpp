@@ -6,10 +6,7 @@
 #include "warehouse/RevisionLabel.h"
 
 #include "core/data/SelectRows.h"
-#include "core/data/csViewQuery.h"
-#include "documents/DocumentsFixture.h"
 #include "documents/ReestrNavigator.h"
-#include "goods/AskSection.h"
 #include "ui/grids/qxDbGrid.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/EditControls.h"
@@ -49,13 +46,7 @@ TEST_F(RevisionLabelOnScreen, ASearchTypedKeyByKeyNarrowsTheRows) {
     row(1, 1, 1, 1, 1);
     row(2, 1, 2, 1, 1);
     row(3, 1, 3, 1, 1);
-    TAskSectionChoice c;
-    c.IdTypeOper = 1;
-    c.IdSection = 10;
-    TfrmRevision* w = OpenRevisionRegister(*shop, 306, 0, c);
-    ASSERT_NE(w, nullptr);
-    ASSERT_TRUE(w->qRevision.locate("ID", qx::db::Value(1)));
-    TfrmRevisionLabel* sheet = OpenRevisionSheet(*w, false);
+    TfrmRevisionLabel* sheet = openSheetOfRevision1();
     ASSERT_NE(sheet, nullptr);
     ASSERT_NE(presenter->widgetOf(*sheet), nullptr);
     EXPECT_EQ(sheet->qRevision_R.recordCount(), 3);
@@ -84,13 +75,7 @@ TEST_F(RevisionLabelOnScreen, ASearchTypedKeyByKeyNarrowsTheRows) {
 TEST_F(RevisionLabelOnScreen, ACountTypedInTheGridWhileAnotherWorkstationScansKeepsTheScans) {
     revision(1, 10, "15.01.2024", 0, 0);
     row(1, 1, 3, 2, 10);
-    TAskSectionChoice c;
-    c.IdTypeOper = 1;
-    c.IdSection = 10;
-    TfrmRevision* w = OpenRevisionRegister(*shop, 306, 0, c);
-    ASSERT_NE(w, nullptr);
-    ASSERT_TRUE(w->qRevision.locate("ID", qx::db::Value(1)));
-    TfrmRevisionLabel* sheet = OpenRevisionSheet(*w, false);
+    TfrmRevisionLabel* sheet = openSheetOfRevision1();
     ASSERT_NE(sheet, nullptr);
     ASSERT_NE(presenter->widgetOf(*sheet), nullptr);
     sheet->nav->Buttons(nbEdit1)->click();
@@ -99,19 +84,7 @@ TEST_F(RevisionLabelOnScreen, ACountTypedInTheGridWhileAnotherWorkstationScansKe
     sheet->grd->setFocus();
     sheet->grd->setFocusedColumn(sheet->grd->ColumnByField("KOLREAL")->index());
     test::strokeOnScreen(*presenter, *sheet, {test::stroke(Qt::Key_F2, vk::F2)});
-    {
-        // As the scanner counts: under the revision's lock, added to the row.
-        SecondWorkstation other(*conn);
-        other.connection.StartGlobalTransaction();
-        TcsViewQuery q;
-        q.SetSQLConnection(&other.connection);
-        q.SetSQL("UPDATE Revision SET Status = Status WHERE Id = 1 AND Status = 0");
-        q.ExecSQL();
-        q.SetSQL("UPDATE Revision_R SET InputKol = InputKol + 3, KolReal = KolReal + 3, "
-                 "SummaReal = (KolReal + 3) * CenaReal WHERE Id = 1");
-        q.ExecSQL();
-        other.connection.CommitGlobalTransaction();
-    }
+    scanOnAnotherWorkstation(1, 3);
     // A key typed by hand: the keyboard scanner's verdict comes a moment
     // later, then Enter takes the count.
     test::strokeOnScreen(*presenter, *sheet, test::typed("7"));
