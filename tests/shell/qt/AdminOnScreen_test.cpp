@@ -65,6 +65,15 @@ protected:
         ASSERT_FALSE(shot.isNull());
         ASSERT_TRUE(shot.save(QString::fromStdString((std::filesystem::path(QX_SCREENSHOT_DIR) / name).string()), "PNG"));
     }
+    // The accounts window on screen, at the account Id (none when it is
+    // not listed).
+    TfrmMakeUser* accountsAt(int Id) {
+        TfrmMakeUser* f = makeForm<TfrmMakeUser>(nullptr, admin).release();
+        f->show();
+        if (f->qUsers.locate("ID", qx::db::Value(Id))) return f;
+        f->free();
+        return nullptr;
+    }
     // The account card open in the accounts window's modal loop.
     static TfrmEditUser* shownCard() {
         TfrmEditUser* card = nullptr;
@@ -182,9 +191,8 @@ TEST_F(AdminOnScreen, AccountsAreMarkedCountedSearchedByFragmentAndFiltersCleare
 
 TEST_F(AdminOnScreen, TheCardShowsTheGroupAndTakesAProfileTypedByItsCode) {
     ASSERT_TRUE(CommonQuery(MainConnectionName, "UPDATE Users SET IdUserGroup = 10 WHERE Id = 21"));
-    TfrmMakeUser* f = makeForm<TfrmMakeUser>(nullptr, admin).release();
-    f->show();
-    ASSERT_TRUE(f->qUsers.locate("ID", qx::db::Value(21)));
+    TfrmMakeUser* f = accountsAt(21);
+    ASSERT_TRUE(f);
     bool seen = false;
     app().post([&] {
         TfrmEditUser* card = shownCard();
@@ -217,9 +225,8 @@ TEST_F(AdminOnScreen, TheCardShowsTheGroupAndTakesAProfileTypedByItsCode) {
 // it in a group; the name retyped key by key here is saved, and the account
 // stays closed and in that group.
 TEST_F(AdminOnScreen, ANameSavedFromTheCardKeepsWhatAnotherWorkstationChangedMeanwhile) {
-    TfrmMakeUser* f = makeForm<TfrmMakeUser>(nullptr, admin).release();
-    f->show();
-    ASSERT_TRUE(f->qUsers.locate("ID", qx::db::Value(21)));
+    TfrmMakeUser* f = accountsAt(21);
+    ASSERT_TRUE(f);
     bool seen = false;
     app().post([&] {
         TfrmEditUser* card = shownCard();
