@@ -5,8 +5,10 @@
 #include "userfields/csControlsFromBase.h"
 
 #include "core/data/CommonSql.h"
+#include "core/data/LockedState.h"
 #include "core/data/MainConnectionName.h"
 #include "core/data/SelectRows.h"
+#include "core/data/ShopTransaction.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
 #include "platform/os/NameValue.h"
@@ -46,6 +48,18 @@ std::string layoutControlName(const TUserFieldDefinition& d, bool Filter) {
     }
 }
 
+// A row's stored lines (none when it is gone), read and locked in the
+// connection's writing transaction.
+TSelectedRows storedLines(TqxSqlConnection& Conn, const std::string& Table, int Id) {
+    return LockStateRow(Conn, {.Table = Table,
+                               .KeyColumn = "Id",
+                               .Key = qx::db::Value(Id),
+                               .Columns = "INTERFACEVALUES",
+                               .Allows = {},
+                               .Refusal = {},
+                               .Busy = {}});
+}
+
 void setNumber(std::vector<std::string>& Lines, std::string_view Name, int Value) {
     qx::os::setNameValue(Lines, Name, std::to_string(Value));
 }
@@ -70,92 +84,110 @@ void TcsControlsFromBase::SaveLayout(const std::vector<TUserFieldDefinition>& De
 
     const TUserFieldDefinition& first = Definitions.front();
     const std::string table = kindTable(first.TableName);
-    if (!table.empty()) {
-        TqxSqlConnection& conn = ConnectionByName(MainConnectionName);
-        bool hasColumn = false;
-        for (const TCatalogueField& f : CatalogueFields(conn, table))
-            if (UpperCaseRus(f.Name) == "INTERFACEVALUES") hasColumn = true;
-        if (hasColumn) {
-            const TSelectedRows rows = SelectRows(MainConnectionName,
-                                                  "SELECT INTERFACEVALUES FROM " + table + " WHERE Id = :Id",
-                                                  {{"Id", first.IdTypeSpr}});
-            if (!rows.Empty()) {
-                std::vector<std::string> lines =
-                    qx::os::splitLines(rows.Rows[0][0].isNull() ? std::string() : rows.Rows[0][0].asString());
-                const char* widthKey = FilterMode ? "FILTR_WIDTH" : "WIDTH";
-                const char* heightKey = FilterMode ? "FILTR_HEIGHT" : "HEIGHT";
-                if (qx::os::valueOfName(lines, widthKey) != std::to_string(Container->width()) ||
-                    qx::os::valueOfName(lines, heightKey) != std::to_string(Container->height())) {
-                    setNumber(lines, widthKey, Container->width());
-                    setNumber(lines, heightKey, Container->height());
-                    ExecStatement(MainConnectionName, "UPDATE " + table + " SET INTERFACEVALUES = :Lines WHERE Id = :Id",
-                                  {{"Lines", qx::os::joinLines(lines)}, {"Id", first.IdTypeSpr}});
+    TqxSqlConnection& conn = ConnectionByName(MainConnectionName);
+    // One transaction, each row's lines read again under its lock: the
+    // definitions were read when the card opened, and another workstation
+    // may have written the same rows since (the other layout's places, a
+    // reference set's secret mark). Only this layout's keys are set.
+    int withoutId = 0;
+    try {
+        OwnGlobalTransaction tx(conn);
+        if (!table.empty()) {
+            bool hasColumn = false;
+            for (const TCatalogueField& f : CatalogueFields(conn, table))
+                if (UpperCaseRus(f.Name) == "INTERFACEVALUES") hasColumn = true;
+            if (hasColumn) {
+                const TSelectedRows rows = storedLines(conn, table, first.IdTypeSpr);
+                if (!rows.Empty()) {
+                    std::vector<std::string> lines =
+                        qx::os::splitLines(rows.Rows[0][0].isNull() ? std::string() : rows.Rows[0][0].asString());
+                    const char* widthKey = FilterMode ? "FILTR_WIDTH" : "WIDTH";
+                    const char* heightKey = FilterMode ? "FILTR_HEIGHT" : "HEIGHT";
+                    if (qx::os::valueOfName(lines, widthKey) != std::to_string(Container->width()) ||
+                        qx::os::valueOfName(lines, heightKey) != std::to_string(Container->height())) {
+                        setNumber(lines, widthKey, Container->width());
+                        setNumber(lines, heightKey, Container->height());
+                        ExecStatement(MainConnectionName, "UPDATE " + table + " SET INTERFACEVALUES = :Lines WHERE Id = :Id",
+                                      {{"Lines", qx::os::joinLines(lines)}, {"Id", first.IdTypeSpr}});
+                    }
                 }
             }
         }
-    }
 
-    for (const TUserFieldDefinition& d : Definitions) {
-        if (d.Status < 0) continue;
-        const std::string name = layoutControlName(d, FilterMode);
-        if (name.empty()) continue;
-        auto* control = dynamic_cast<Control*>(Container->findComponent(name));
-        Control *first1 = nullptr, *second = nullptr;
-        if (FilterMode && (d.FieldType == 3 || d.FieldType == 4 || d.FieldType == 19 || d.FieldType == 24)) {
-            first1 = dynamic_cast<Control*>(Container->findComponent(name + "_1"));
-            second = dynamic_cast<Control*>(Container->findComponent(name + "_2"));
-            if (!control) control = first1;
-        }
-        if (!control) continue;
-        if (d.Id <= 0) {
-            ShowWarning(
-                "Внимание!!! В таблице DefineSprFields имеются записи, не удовлетворяющие условию  Id > 0. Сохранение значений конструктора не могут быть сохранены");
-            continue;
-        }
-        const auto o = order.find(UpperCaseRus(d.FieldName));
-        const int nomer = o == order.end() ? 999 : o->second;
-        std::vector<std::string> lines = qx::os::splitLines(d.InterfaceValues);
-        std::erase_if(lines, [](const std::string& l) { return Trim(l).empty(); });
-        auto* label = dynamic_cast<Control*>(Container->findComponent("L_" + d.FieldName));
-        if (!FilterMode) {
-            setNumber(lines, "WIDTH", control->width());
-            setNumber(lines, "TOP", control->top());
-            setNumber(lines, "LEFT", control->left());
-            if (label) {
-                setNumber(lines, "LABEL_TOP", label->top());
-                setNumber(lines, "LABEL_LEFT", label->left());
+        for (const TUserFieldDefinition& d : Definitions) {
+            if (d.Status < 0) continue;
+            const std::string name = layoutControlName(d, FilterMode);
+            if (name.empty()) continue;
+            auto* control = dynamic_cast<Control*>(Container->findComponent(name));
+            Control *first1 = nullptr, *second = nullptr;
+            if (FilterMode && (d.FieldType == 3 || d.FieldType == 4 || d.FieldType == 19 || d.FieldType == 24)) {
+                first1 = dynamic_cast<Control*>(Container->findComponent(name + "_1"));
+                second = dynamic_cast<Control*>(Container->findComponent(name + "_2"));
+                if (!control) control = first1;
             }
-        } else {
-            if (first1 && second) {
-                setNumber(lines, "FILTR_1_TOP", first1->top());
-                setNumber(lines, "FILTR_1_LEFT", first1->left());
-                setNumber(lines, "FILTR_1_WIDTH", first1->width());
-                setNumber(lines, "FILTR_2_TOP", second->top());
-                setNumber(lines, "FILTR_2_LEFT", second->left());
-                setNumber(lines, "FILTR_2_WIDTH", second->width());
+            if (!control) continue;
+            if (d.Id <= 0) {
+                ++withoutId;
+                continue;
+            }
+            const auto o = order.find(UpperCaseRus(d.FieldName));
+            const int nomer = o == order.end() ? 999 : o->second;
+            const TSelectedRows stored = storedLines(conn, "DefineSprFields", d.Id);
+            // Deleted on another workstation meanwhile: nothing to place.
+            if (stored.Empty()) continue;
+            std::vector<std::string> lines =
+                qx::os::splitLines(stored.Rows[0][0].isNull() ? std::string() : stored.Rows[0][0].asString());
+            std::erase_if(lines, [](const std::string& l) { return Trim(l).empty(); });
+            auto* label = dynamic_cast<Control*>(Container->findComponent("L_" + d.FieldName));
+            if (!FilterMode) {
+                setNumber(lines, "WIDTH", control->width());
+                setNumber(lines, "TOP", control->top());
+                setNumber(lines, "LEFT", control->left());
+                if (label) {
+                    setNumber(lines, "LABEL_TOP", label->top());
+                    setNumber(lines, "LABEL_LEFT", label->left());
+                }
             } else {
-                setNumber(lines, "FILTR_TOP", control->top());
-                setNumber(lines, "FILTR_LEFT", control->left());
-                setNumber(lines, "FILTR_WIDTH", control->width());
+                if (first1 && second) {
+                    setNumber(lines, "FILTR_1_TOP", first1->top());
+                    setNumber(lines, "FILTR_1_LEFT", first1->left());
+                    setNumber(lines, "FILTR_1_WIDTH", first1->width());
+                    setNumber(lines, "FILTR_2_TOP", second->top());
+                    setNumber(lines, "FILTR_2_LEFT", second->left());
+                    setNumber(lines, "FILTR_2_WIDTH", second->width());
+                } else {
+                    setNumber(lines, "FILTR_TOP", control->top());
+                    setNumber(lines, "FILTR_LEFT", control->left());
+                    setNumber(lines, "FILTR_WIDTH", control->width());
+                }
+                if (label) {
+                    setNumber(lines, "FILTR_LABEL_TOP", label->top());
+                    setNumber(lines, "FILTR_LABEL_LEFT", label->left());
+                }
+                // The filter's own tab order; the card's Nomer stays.
+                setNumber(lines, "FILTR_NOMER", nomer);
             }
-            if (label) {
-                setNumber(lines, "FILTR_LABEL_TOP", label->top());
-                setNumber(lines, "FILTR_LABEL_LEFT", label->left());
-            }
-            // The filter's own tab order; the card's Nomer stays.
-            setNumber(lines, "FILTR_NOMER", nomer);
+            std::stable_sort(lines.begin(), lines.end(), [](const std::string& a, const std::string& b) {
+                return UpperCaseRus(qx::os::nameOf(a)) < UpperCaseRus(qx::os::nameOf(b));
+            });
+            if (FilterMode)
+                ExecStatement(MainConnectionName, "UPDATE DefineSprFields SET InterfaceValues = :InterfaceValues WHERE Id = :Id",
+                              {{"InterfaceValues", qx::os::joinLines(lines)}, {"Id", d.Id}});
+            else
+                ExecStatement(MainConnectionName,
+                              "UPDATE DefineSprFields SET InterfaceValues = :InterfaceValues, Nomer = :Nomer\nWHERE Id = :Id",
+                              {{"InterfaceValues", qx::os::joinLines(lines)}, {"Nomer", nomer}, {"Id", d.Id}});
         }
-        std::stable_sort(lines.begin(), lines.end(), [](const std::string& a, const std::string& b) {
-            return UpperCaseRus(qx::os::nameOf(a)) < UpperCaseRus(qx::os::nameOf(b));
-        });
-        if (FilterMode)
-            ExecStatement(MainConnectionName, "UPDATE DefineSprFields SET InterfaceValues = :InterfaceValues WHERE Id = :Id",
-                          {{"InterfaceValues", qx::os::joinLines(lines)}, {"Id", d.Id}});
-        else
-            ExecStatement(MainConnectionName,
-                          "UPDATE DefineSprFields SET InterfaceValues = :InterfaceValues, Nomer = :Nomer\nWHERE Id = :Id",
-                          {{"InterfaceValues", qx::os::joinLines(lines)}, {"Nomer", nomer}, {"Id", d.Id}});
+        tx.commit();
+    } catch (const TStateRefused& e) {
+        // Held on another workstation past the wait: nothing was written.
+        ShowWarning(e.what());
+        return;
     }
+    // Told once the rows are written and let go, not while they are held.
+    for (int i = 0; i < withoutId; ++i)
+        ShowWarning(
+            "Внимание!!! В таблице DefineSprFields имеются записи, не удовлетворяющие условию  Id > 0. Сохранение значений конструктора не могут быть сохранены");
 }
 
 void TcsControlsFromBase::FinishDesign(bool Ok, const std::vector<TUserFieldDefinition>& Definitions,

@@ -12,6 +12,7 @@
 #include "userfields/csControlsFromBase.h"
 #include "userfields/csCardDesignForm.h"
 
+#include "platform/db/Firebird.h"
 #include "platform/image/Picture.h"
 
 #include <gtest/gtest.h>
@@ -247,6 +248,35 @@ TEST_F(CardDesignerTest, SavingTheFilterLayoutLeavesTheCardLayout) {
 }
 
 
+
+TEST_F(CardDesignerTest, SavingALayoutKeepsWhatAnotherWorkstationWroteIntoItsRowsMeanwhile) {
+    open(false);
+    // While the card is in design, another workstation marks the text field
+    // secret (a reference set does), moves it in the filter layout, and
+    // sizes the kind's filter.
+    {
+        qx::db::Attachment other = db->attachAnother();
+        qx::db::Transaction tx(other);
+        qx::db::Statement(other, "UPDATE DefineSprFields SET InterfaceValues = 'FILTR_TOP=7\r\nLEFT=210\r\nSECRET=20\r\nTOP=10' "
+                                 "WHERE Id = 71")
+            .execute(tx);
+        qx::db::Statement(other, "UPDATE DefineSprInAnyTable SET INTERFACEVALUES = "
+                                 "'FILTR_HEIGHT=444\r\nHEIGHT=300\r\nPAGECOUNT=1\r\nWIDTH=500' WHERE Id = 70")
+            .execute(tx);
+        tx.commit();
+    }
+    handle("E_TITLE")->setLeft(handle("E_TITLE")->left() + 8);
+    const std::string left = "LEFT=" + std::to_string(handle("E_TITLE")->left());
+    box->setWidth(640);
+    designer->EndDesign();
+    card->SaveLayout(defs, box);
+    const std::string title = stored(71, "InterfaceValues");
+    for (const std::string& line : {std::string("SECRET=20"), std::string("FILTR_TOP=7"), left})
+        EXPECT_NE(title.find(line), std::string::npos) << line << " in " << title;
+    const std::string kind = kindValues();
+    for (const char* line : {"FILTR_HEIGHT=444", "WIDTH=640"})
+        EXPECT_NE(kind.find(line), std::string::npos) << line << " in " << kind;
+}
 
 TEST_F(CardDesignerTest, TheDesignWindowOpensAKindsCardWithHandles) {
     auto* window = app().createForm<TfrmCardDesign>("frmCardDesign");
