@@ -2,6 +2,7 @@
 
 #include "core/data/CommonSql.h"
 #include "core/data/CommonUtil.h"
+#include "core/data/LockedState.h"
 #include "core/data/ReadQuery.h"
 #include "core/data/SelectRows.h"
 #include "core/data/ShopTransaction.h"
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
 #include <stdexcept>
 
 namespace {
@@ -133,24 +135,51 @@ void SetFieldsPage(TShop& Shop, const std::vector<int>& IdFields, int PageNumber
     tx.commit();
 }
 
-void ClearFieldPositions(TShop& Shop, const std::string& Kind, int IdTypeSpr, bool FilterForm) {
-    const TSelectedRows rows =
-        SelectRows(Shop.Connection().Name(),
-                   "SELECT Id, InterfaceValues FROM DefineSprFields WHERE TableName = :Kind AND IdTypeSpr = :IdTypeSpr",
-                   {{"Kind", qx::db::Value(Kind)}, {"IdTypeSpr", qx::db::Value(IdTypeSpr)}});
+namespace {
+
+// Takes the lines that Position names out of the stored lines of each
+// field, in one transaction, every row read again under its lock: a line
+// another workstation wrote since the list was read stays. The secret mark
+// is no position: without it the field's value would be shown and kept in
+// the clear.
+void clearPositions(TShop& Shop, const std::vector<int>& IdFields,
+                    const std::function<bool(const std::string& Line)>& Position) {
     TqxSqlConnection& conn = Shop.Connection();
     OwnGlobalTransaction tx(conn);
-    for (size_t r = 0; r < rows.Rows.size(); ++r) {
-        const std::vector<std::string> lines = TextToLines(textAt(rows, r, "INTERFACEVALUES"));
+    for (int id : IdFields) {
+        const TSelectedRows row = LockStateRow(conn, {.Table = "DefineSprFields",
+                                                      .KeyColumn = "Id",
+                                                      .Key = qx::db::Value(id),
+                                                      .Columns = "InterfaceValues",
+                                                      .Allows = {},
+                                                      .Refusal = {},
+                                                      .Busy = {}});
+        if (row.Empty()) continue;
+        const std::vector<std::string> lines = TextToLines(textAt(row, 0, "INTERFACEVALUES"));
         std::vector<std::string> kept;
         for (const std::string& l : lines)
-            if (UpperCaseRus(l).starts_with("FILTR_") != FilterForm) kept.push_back(l);
+            if (UpperCaseRus(Trim(qx::os::nameOf(l))) == "SECRET" || !Position(l)) kept.push_back(l);
         if (kept.size() == lines.size()) continue;
         fieldsExec(conn, "UPDATE DefineSprFields SET InterfaceValues = :Values WHERE Id = :Id",
                    {{"Values", kept.empty() ? qx::db::Value::null() : qx::db::Value(LinesToText(kept))},
-                    {"Id", qx::db::Value(intAt(rows, r, "ID"))}});
+                    {"Id", qx::db::Value(id)}});
     }
     tx.commit();
+}
+
+} // namespace
+
+void ClearFieldPositions(TShop& Shop, const std::string& Kind, int IdTypeSpr, bool FilterForm) {
+    const TSelectedRows rows =
+        SelectRows(Shop.Connection().Name(), "SELECT Id FROM DefineSprFields WHERE TableName = :Kind AND IdTypeSpr = :IdTypeSpr",
+                   {{"Kind", qx::db::Value(Kind)}, {"IdTypeSpr", qx::db::Value(IdTypeSpr)}});
+    std::vector<int> ids;
+    for (size_t r = 0; r < rows.Rows.size(); ++r) ids.push_back(intAt(rows, r, "ID"));
+    clearPositions(Shop, ids, [&](const std::string& l) { return UpperCaseRus(l).starts_with("FILTR_") == FilterForm; });
+}
+
+void ClearFieldPlaces(TShop& Shop, int IdField) {
+    clearPositions(Shop, {IdField}, [](const std::string&) { return true; });
 }
 
 std::string FieldTargetTable(const std::string& Kind, const std::string& DefinitionTableName, int TypeDoc,

@@ -27,8 +27,12 @@ bool MoveField(TShop& Shop, int IdField, bool Up);
 // Puts the fields on a page of the card.
 void SetFieldsPage(TShop& Shop, const std::vector<int>& IdFields, int PageNumber);
 // Removes the stored control positions of every field of a definition: the
-// lines of the filter form ("FILTR_...") or those of the input form.
+// lines of the filter form ("FILTR_...") or those of the input form. A
+// field's secret mark stays.
 void ClearFieldPositions(TShop& Shop, const std::string& Kind, int IdTypeSpr, bool FilterForm);
+// The same for one field, the positions of both forms. Raises what the
+// database does.
+void ClearFieldPlaces(TShop& Shop, int IdField);
 
 // The table a field's column lives in: its addition table when it has one;
 // else the user-defined table, MoveByCell for fields of cell moves (TypeDoc

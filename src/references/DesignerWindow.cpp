@@ -519,8 +519,11 @@ TfrmDefineSpr::TfrmDefineSpr(Component* owner) : TFormKart(owner) {
     ppp->add("Очистить описание координат", 0, [this](Component*) {
         const int id = CurrentFieldId();
         if (id <= 0) return;
-        if (!shop().ExecSQL("UPDATE DefineSprFields SET InterfaceValues = Null WHERE Id = :Id", {{"Id", qx::db::Value(id)}}))
+        try {
+            ClearFieldPlaces(shop(), id);
+        } catch (const std::exception&) {
             ShowError("Ошибка при очистке описания координат справочника");
+        }
     });
     MenuItem* pages = ppp->add("Переместить объекты на страницу");
     for (int n = 1; n <= 9; ++n)

@@ -67,6 +67,27 @@ TEST_F(DesignerFieldsTest, PagesAndStoredPositionsOfFields) {
     EXPECT_TRUE(value("SELECT InterfaceValues FROM DefineSprFields WHERE Id = 1").isNull());
 }
 
+TEST_F(DesignerFieldsTest, ClearedPositionsKeepAFieldsSecretMark) {
+    // Without the mark a password field would be shown and kept in the clear.
+    field(1, "ANYTABLE", 5, "PASS", 1);
+    field(2, "ANYTABLE", 5, "KEY", 2);
+    field(3, "ANYTABLE", 5, "NAME", 3);
+    const char* lines = "FILTR_TOP=3\r\nLEFT=1\r\nSECRET=20\r\nTOP=4";
+    exec("UPDATE DefineSprFields SET InterfaceValues = :V WHERE Id = 1", {{"V", qx::db::Value(std::string(lines))}});
+    // Both forms of the definition, one after the other.
+    ClearFieldPositions(*shop, "ANYTABLE", 5, false);
+    EXPECT_EQ(value("SELECT InterfaceValues FROM DefineSprFields WHERE Id = 1").asString(), "FILTR_TOP=3\r\nSECRET=20");
+    ClearFieldPositions(*shop, "ANYTABLE", 5, true);
+    EXPECT_EQ(value("SELECT InterfaceValues FROM DefineSprFields WHERE Id = 1").asString(), "SECRET=20");
+    // One field's item: both forms at once; a field with no mark keeps nothing.
+    exec("UPDATE DefineSprFields SET InterfaceValues = :V WHERE Id = 2", {{"V", qx::db::Value(std::string(lines))}});
+    exec("UPDATE DefineSprFields SET InterfaceValues = 'LEFT=1\r\nFILTR_LEFT=2' WHERE Id = 3", {});
+    ClearFieldPlaces(*shop, 2);
+    EXPECT_EQ(value("SELECT InterfaceValues FROM DefineSprFields WHERE Id = 2").asString(), "SECRET=20");
+    ClearFieldPlaces(*shop, 3);
+    EXPECT_TRUE(value("SELECT InterfaceValues FROM DefineSprFields WHERE Id = 3").isNull());
+}
+
 TEST_F(DesignerFieldsTest, TheColumnGoesToTheTableItsValuesLiveIn) {
     struct Case {
         const char* kind;
