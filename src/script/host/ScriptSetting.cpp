@@ -282,6 +282,7 @@ void TfrmScriptSetting::LoadTextUnit() {
         card = ScriptCard{};
         text.clear();
     }
+    Loaded = {card, text};
     edtId->setText(card.Id > 0 ? std::to_string(card.Id) : std::string());
     cmbLang->setItemIndex(card.Lang);
     edtName->setText(card.Name);
@@ -342,10 +343,14 @@ bool TfrmScriptSetting::BtnOkClick() {
     if (card.FileName.empty()) card.Script = memoText->text();
     std::string error;
     // A refused save says why and keeps the card as typed, still editing.
-    if (!WriteScriptCard(DatabaseName, card, error)) {
+    if (!WriteScriptCard(DatabaseName, card, error, Loaded.Card.Id == card.Id ? &Loaded : nullptr)) {
         ShowError(error);
         return false;
     }
+    // What is stored now, for a further save of the card still open.
+    card.IdTreeTask = Loaded.Card.IdTreeTask;
+    Loaded.Card = card;
+    if (card.Script) Loaded.Script = *card.Script;
     const int edited = EditedId;
     SetEditMode(false);
     forgetLoaded(card.Id);

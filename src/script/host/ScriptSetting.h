@@ -63,6 +63,9 @@ public:
     // The row on the card, and the row whose card is being edited.
     int CurrentId = 0;
     int EditedId = 0;
+    // The row the card was filled from, for the save to compare under its
+    // lock.
+    ScriptCardAsRead Loaded;
 
     void SetShowScript(bool Value);
     void SetEditMode(bool Value);

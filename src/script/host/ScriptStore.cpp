@@ -2,6 +2,7 @@
 
 #include "core/data/CommonSql.h"
 #include "core/data/GenId.h"
+#include "core/data/LockedState.h"
 #include "core/data/ReadQuery.h"
 #include "core/data/SelectRows.h"
 #include "core/data/ShopTransaction.h"
@@ -44,9 +45,10 @@ bool ScriptOptionOn(const std::string& Options, std::string_view Key) {
     return false;
 }
 
-bool ReadScriptCard(const std::string& DatabaseName, int Id, ScriptCard& Card, std::string& Script) {
-    const TSelectedRows r = SelectRows(DatabaseName, "select * from ListScripts where Id = :Id", {{"Id", qx::db::Value(Id)}});
-    if (r.Empty()) return false;
+namespace {
+
+// The card and text of the first row read.
+void cardOfRow(const TSelectedRows& r, int Id, ScriptCard& Card, std::string& Script) {
     Card = ScriptCard{};
     Card.Id = Id;
     Card.Name = r.Field(0, "Name").asString();
@@ -60,6 +62,20 @@ bool ReadScriptCard(const std::string& DatabaseName, int Id, ScriptCard& Card, s
     Card.IsMenu = intOf(r.Field(0, "IsMenu")) == 1;
     if (const qx::db::Value& t = r.Field(0, "IdTreeTask"); !t.isEmpty()) Card.IdTreeTask = static_cast<int>(t.asInt64());
     Script = r.Field(0, "Script").asString();
+}
+
+bool sameCard(const ScriptCard& A, const ScriptCard& B) {
+    return A.Name == B.Name && A.Description == B.Description && A.FileName == B.FileName && A.Lang == B.Lang &&
+           A.DebugMode == B.DebugMode && A.StoreInMemory == B.StoreInMemory && A.ExtendedCharset == B.ExtendedCharset &&
+           A.IsMenu == B.IsMenu;
+}
+
+} // namespace
+
+bool ReadScriptCard(const std::string& DatabaseName, int Id, ScriptCard& Card, std::string& Script) {
+    const TSelectedRows r = SelectRows(DatabaseName, "select * from ListScripts where Id = :Id", {{"Id", qx::db::Value(Id)}});
+    if (r.Empty()) return false;
+    cardOfRow(r, Id, Card, Script);
     return true;
 }
 
@@ -80,13 +96,32 @@ bool ScriptNameUnique(const std::string& DatabaseName, const std::string& Name, 
     return true;
 }
 
-bool WriteScriptCard(const std::string& DatabaseName, const ScriptCard& Card, std::string& Error) {
+bool WriteScriptCard(const std::string& DatabaseName, const ScriptCard& Card, std::string& Error,
+                     const ScriptCardAsRead* AsRead) {
     if (!ScriptNameUnique(DatabaseName, Card.Name, Card.Id)) {
         Error = DuplicateScriptNameText(Card.Name);
         return false;
     }
     try {
         OwnTransaction t(ConnectionByName(DatabaseName));
+        if (AsRead) {
+            const TSelectedRows held =
+                LockStateRow(t.tx(), {.Table = "ListScripts",
+                                      .KeyColumn = "Id",
+                                      .Key = qx::db::Value(Card.Id),
+                                      .Columns = "Name, Description, FileName, Lang, Options, IsMenu, IdTreeTask, Script",
+                                      .Allows = {},
+                                      .Refusal = {},
+                                      .Busy = {}});
+            if (held.Empty()) throw std::runtime_error("Нет описания скрипта с Id = " + std::to_string(Card.Id));
+            ScriptCard stored;
+            std::string storedText;
+            cardOfRow(held, Card.Id, stored, storedText);
+            if (!sameCard(stored, AsRead->Card) || storedText != AsRead->Script) {
+                Error = kScriptChangedElsewhere;
+                return false;
+            }
+        }
         qx::db::Statement update(t.att(),
                                  "update ListScripts set FileName = :FileName, Lang = :Lang, Description = :Description, "
                                  "Name = :Name, Options = :Options, IsMenu = :IsMenu where Id = :Id");

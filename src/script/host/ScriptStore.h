@@ -49,10 +49,24 @@ std::string DuplicateScriptNameText(const std::string& Name);
 // name (case ignored, Cyrillic too).
 bool ScriptNameUnique(const std::string& DatabaseName, const std::string& Name, int Id);
 
+// What a card was filled from: the row as ReadScriptCard read it.
+struct ScriptCardAsRead {
+    ScriptCard Card;
+    std::string Script;
+};
+// The refusal of a card whose row another workstation wrote after it was
+// read.
+inline constexpr const char* kScriptChangedElsewhere =
+    "Скрипт изменён на другой рабочей станции после его открытия. Откройте его снова";
+
 // Writes the card's fields (FileName emptied to null, Options as three
 // lines); a name another row has is refused with the warning's text, as is
-// a row that is gone.
-bool WriteScriptCard(const std::string& DatabaseName, const ScriptCard& Card, std::string& Error);
+// a row that is gone. With AsRead, the row is read again under its lock and
+// a row that no longer holds what the card was filled from is refused
+// (kScriptChangedElsewhere): another workstation's text or card saved
+// meanwhile is not written over.
+bool WriteScriptCard(const std::string& DatabaseName, const ScriptCard& Card, std::string& Error,
+                     const ScriptCardAsRead* AsRead = nullptr);
 // Stores the compiled form of the row's text.
 bool WriteScriptCode(const std::string& DatabaseName, int Id, const std::string& Code, std::string& Error);
 

@@ -7,6 +7,7 @@
 #include "script/host/ScriptSettingFixture.h"
 
 #include "script/host/ScriptExport.h"
+#include "platform/db/Firebird.h"
 #include "platform/os/NameValue.h"
 #include "platform/ui/FileDialog.h"
 #include "support/TempDir.h"
@@ -76,6 +77,39 @@ TEST_F(ScriptSetting, F4ChangedOptionsAndOkWriteTheCardWithThreeOptionLines) {
     EXPECT_FALSE(w.visible());
     EXPECT_EQ(&open(), &w);
     EXPECT_TRUE(w.visible());
+}
+
+TEST_F(ScriptSetting, ACardSavedAfterAnotherWorkstationSavedTheScriptIsRefusedAndTheirTextStays) {
+    row(2, 0, "Калькулятор", "calc", kSeven);
+    TfrmScriptSetting& w = open();
+    choose(2);
+    w.pressKey(vk::F4);
+    w.setActiveControl(w.edtDescription);
+    w.edtDescription->selectAll();
+    w.typeText("Калькулятор цен");
+    // Saved once, and the card stays open for more.
+    w.btnSave->click();
+    EXPECT_EQ(takeBoxes(), "");
+    ASSERT_TRUE(w.EditMode);
+    EXPECT_EQ(column(2, "Description"), "Калькулятор цен");
+    // Meanwhile the debugger on another workstation saves a fixed text.
+    const std::string fixed = "var Result: Integer; begin Result := 8; end.";
+    {
+        qx::db::Attachment other = db->attachAnother();
+        qx::db::Transaction tx(other);
+        qx::db::Statement save(other, "update ListScripts set Script = :Text, BinaryCode = null where Id = 2");
+        save.set("Text", fixed);
+        save.execute(tx);
+        tx.commit();
+    }
+    w.setActiveControl(w.edtDescription);
+    w.edtDescription->selectAll();
+    w.typeText("Калькулятор скидок");
+    w.BtnOk->click();
+    EXPECT_NE(takeBoxes().find(kScriptChangedElsewhere), std::string::npos);
+    EXPECT_TRUE(w.EditMode);
+    EXPECT_EQ(column(2, "Script"), fixed);
+    EXPECT_EQ(column(2, "Description"), "Калькулятор цен");
 }
 
 TEST_F(ScriptSetting, ANameAnotherScriptHasIsRefusedAndTheCardStaysInEditMode) {
