@@ -1,6 +1,8 @@
 #include "reports/PrintFormIds.h"
 
+#include "core/data/LockedState.h"
 #include "core/data/MainConnectionName.h"
+#include "core/data/qxSqlConnection.h"
 #include "core/data/SelectRows.h"
 
 #include <cctype>
@@ -60,8 +62,18 @@ void RewritePrintFormIdLists(int OldId, int NewId) {
             MainConnectionName, "SELECT ID, " + column + " FROM " + table + " WHERE " + column + " CONTAINING :Old",
             {{"Old", qx::db::Value(old)}});
         for (const auto& row : rows.Rows) {
-            if (row[1].isNull()) continue;
-            const std::string before = row[1].asString();
+            // Read again under the row's lock in the caller's transaction:
+            // another workstation may have changed the list since (a right
+            // granted or taken), and the whole list is written back.
+            const TSelectedRows held = LockStateRow(ConnectionByName(MainConnectionName), {.Table = table,
+                                                                                           .KeyColumn = "ID",
+                                                                                           .Key = row[0],
+                                                                                           .Columns = column,
+                                                                                           .Allows = {},
+                                                                                           .Refusal = {},
+                                                                                           .Busy = {}});
+            if (held.Empty() || held.Rows[0][0].isNull()) continue;
+            const std::string before = held.Rows[0][0].asString();
             const std::string after = ReplaceIdInList(before, OldId, NewId);
             if (after == before) continue;
             ExecStatement(MainConnectionName, "UPDATE " + table + " SET " + column + " = :L WHERE ID = :Id",

@@ -22,6 +22,7 @@ const std::vector<PrintFormListColumn>& PrintFormListColumns();
 std::string ReplaceIdInList(std::string_view List, int OldId, int NewId);
 
 // Rewrites every list of the database that names OldId, inside the main
-// connection's global transaction when one is open. Columns missing from
-// the database are passed over. Raises on a failed write.
+// connection's global transaction, which must be open: each list is read
+// again there with its row locked. Columns missing from the database are
+// passed over. Raises on a failed write.
 void RewritePrintFormIdLists(int OldId, int NewId);

@@ -1,6 +1,10 @@
 #include "reports/ReportUsersRight.h"
 
 #include "core/data/CommonSql.h"
+#include "core/data/LockedState.h"
+#include "core/data/csDialog.h"
+#include "core/data/ShopTransaction.h"
+#include "core/data/qxSqlConnection.h"
 #include "core/data/MainConnectionName.h"
 #include "core/data/SelectRows.h"
 #include "core/data/StrProc.h"
@@ -9,6 +13,8 @@
 #include "platform/ui/Menus.h"
 #include "ui/base/csDbTreeView.h"
 #include "users/User.h"
+
+#include <optional>
 
 using namespace qx::ui;
 
@@ -96,21 +102,38 @@ int TfrmUsersRight::Save() {
     // the user belongs to one.
     const int ownRow = User ? (User->IdUserGroup > 0 ? User->IdUserGroup : User->UserId) : 0;
     int changed = 0;
-    for (const auto& row : users.Rows) {
-        const int id = int(row[0].asInt64());
-        int index = -1;
-        for (int i = 0; i < tvUsers->ItemCount(); ++i)
-            if (tvUsers->ItemKey(i) == std::to_string(id)) index = i;
-        if (index < 0) continue;
-        const bool ticked = tvUsers->IsItemChecked(index);
-        const std::string text = cellText(row[2]);
-        if (ticked == ReportRightHas(text, shownId_)) continue;
-        if (!CommonQuery(MainConnectionName, "UPDATE Users SET UserReportRight = :Text WHERE Id = :Id",
-                         {{"Text", qx::db::Value(ReportRightWith(text, shownId_, ticked))}, {"Id", qx::db::Value(id)}}))
-            continue;
-        ++changed;
-        if (User && id == ownRow)
-            User->ReportRights.SetText(ReportRightWith(TrimRight(User->ReportRights.Text()), shownId_, ticked));
+    std::optional<bool> own;
+    try {
+        TqxSqlConnection& conn = ConnectionByName(MainConnectionName);
+        OwnGlobalTransaction tx(conn);
+        for (const auto& row : users.Rows) {
+            const int id = int(row[0].asInt64());
+            int index = -1;
+            for (int i = 0; i < tvUsers->ItemCount(); ++i)
+                if (tvUsers->ItemKey(i) == std::to_string(id)) index = i;
+            if (index < 0) continue;
+            const bool ticked = tvUsers->IsItemChecked(index);
+            if (BeforeUserRead) BeforeUserRead(id);
+            const TSelectedRows held = LockStateRow(conn, {.Table = "Users",
+                                                           .KeyColumn = "Id",
+                                                           .Key = qx::db::Value(id),
+                                                           .Columns = "UserReportRight",
+                                                           .Allows = {},
+                                                           .Refusal = {},
+                                                           .Busy = {}});
+            if (held.Empty()) continue;
+            const std::string text = cellText(held.Rows[0][0]);
+            if (ticked == ReportRightHas(text, shownId_)) continue;
+            ExecStatement(MainConnectionName, "UPDATE Users SET UserReportRight = :Text WHERE Id = :Id",
+                          {{"Text", qx::db::Value(ReportRightWith(text, shownId_, ticked))}, {"Id", qx::db::Value(id)}});
+            ++changed;
+            if (id == ownRow) own = ticked;
+        }
+        tx.commit();
+    } catch (const std::exception& e) {
+        ShowError(e.what());
+        return 0;
     }
+    if (User && own) User->ReportRights.SetText(ReportRightWith(TrimRight(User->ReportRights.Text()), shownId_, *own));
     return changed;
 }

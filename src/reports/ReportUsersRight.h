@@ -11,6 +11,7 @@
 
 #include "platform/ui/Form.h"
 
+#include <functional>
 #include <string>
 
 class TcsDbTreeView;
@@ -48,8 +49,14 @@ public:
     // Lists the users (not closed, not members of a group), ticking those
     // allowed to this row; nothing happens for the id already shown.
     void ShowId(int Id);
-    // Writes the ticks into the users' rights; returns the rows changed.
+    // Writes the ticks into the users' rights, each user's as stored when
+    // its row is locked in the writing transaction (another workstation may
+    // have granted or taken a report since the list was read); returns the
+    // rows changed, none when the write failed (the error shown).
     int Save();
+    // Called before each user's row is read for the write; a test writes
+    // there as another workstation.
+    std::function<void(int IdUser)> BeforeUserRead;
 
 private:
     int shownId_ = 0;

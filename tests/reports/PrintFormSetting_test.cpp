@@ -6,6 +6,7 @@
 #include "reports/PrintFormIds.h"
 #include "reports/csReport.h"
 #include "reports/ReportUsersRight.h"
+#include "platform/db/Firebird.h"
 #include "reports/ReportUserFunctions.h"
 #include "ui/base/InfoMemo.h"
 #include "ui/base/csDbTreeView.h"
@@ -669,6 +670,38 @@ TEST_F(PrintFormSettingTest, TheUsersWindowTicksAndSavesTheUsersOfARow) {
     EXPECT_FALSE(f->ShowUsers());
     EXPECT_FALSE(f->miShowUsers->checked());
     EXPECT_EQ(f->btnShowUsers->hint(), "Показать права пользователей");
+    f->free();
+    shop.User = nullptr;
+}
+
+TEST_F(PrintFormSettingTest, TheUsersWindowSavesOnTopOfARightChangedElsewhereMeanwhile) {
+    for (const char* sql :
+         {"DELETE FROM Users",
+          "INSERT INTO Users (Id, UserCode, UserName, Status, IdUserGroup, UserReportRight) "
+          "VALUES (3, 'PE', 'Петров', 0, 0, ',3,41,')"})
+        ASSERT_TRUE(CommonQuery(MainConnectionName, sql)) << sql;
+    TUser admin;
+    admin.DataBaseName = MainConnectionName;
+    admin.UserId = 1;
+    admin.Rights.SetText("3=,379,");
+    shop.User = &admin;
+    auto* f = app().createForm<TfrmPrintFormSetting>("frmPrintFormSetting");
+    ASSERT_TRUE(f->qListReport.locate("Id", qx::db::Value(41)));
+    f->btnShowUsers->click();
+    TfrmUsersRight* users = f->UsersWindow();
+    ASSERT_TRUE(users);
+    ASSERT_EQ(users->tvUsers->ItemCount(), 1);
+    users->tvUsers->SetItemChecked(0, false);
+    // Report 3 is taken from him on another workstation while the window saves.
+    users->BeforeUserRead = [&](int) {
+        qx::db::Attachment other = db->attachAnother();
+        qx::db::Transaction tx(other);
+        qx::db::Statement(other, "UPDATE Users SET UserReportRight = ',41,' WHERE Id = 3").execute(tx);
+        tx.commit();
+    };
+    EXPECT_EQ(users->Save(), 1);
+    EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT UserReportRight FROM Users WHERE Id = 3").asString(), ",");
+    users->BeforeUserRead = nullptr;
     f->free();
     shop.User = nullptr;
 }
