@@ -503,7 +503,8 @@ public:
 
     // ---- one-time upgrade tasks ------------------------------------------------------------
     // Runs the work of every key word in SpecialNotes and removes the key
-    // words whose work is done.
+    // words whose work is done. One workstation at a time: while another
+    // runs them (kNewVersionTasksProcess), a start leaves them to it.
     void RunNewVersionTasks();
     bool DeleteSpecialNote(std::string_view Note);
 
@@ -691,6 +692,9 @@ public:
     }
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
+
+// The claim of a new version's tasks, run at a full start.
+inline constexpr int kNewVersionTasksProcess = 5;
 
 // Whole-database procedures that one workstation at a time may run: the
 // procedure claims its ProcessesList row (TShop::ClaimProcess) and does its

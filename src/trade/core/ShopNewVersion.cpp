@@ -533,14 +533,30 @@ bool TShop::DeleteSpecialNote(std::string_view Note) {
 }
 
 void TShop::RunNewVersionTasks() {
-    const std::unique_ptr<TShopWait> wait = ShopScreen().Wait();
-    TNewVersionTasks tasks(*this, *wait);
-    const TSelectedRows notes = [&] {
+    const auto readNotes = [&] {
         TcsViewQuery q;
         q.SetSQLConnection(&Connection());
         q.SetSQL("SELECT * FROM SpecialNotes");
         return OpenRows(q);
-    }();
+    };
+    if (readNotes().Empty()) return;
+    // Two workstations started together would run one task twice at once
+    // (and add what it adds twice): the one that claims the run does them,
+    // the other leaves them to it. The notes are read again under the claim:
+    // a run that ended meanwhile has taken away what it did.
+    std::string holder;
+    TDateTime since;
+    if (!ClaimProcess(kNewVersionTasksProcess, holder, since)) {
+        WriteKPMLog("Задачи новой версии выполняются на другом компьютере: " + holder);
+        return;
+    }
+    struct Release {
+        TShop& Shop;
+        ~Release() { Shop.ReleaseProcess(kNewVersionTasksProcess); }
+    } release{*this};
+    const TSelectedRows notes = readNotes();
+    const std::unique_ptr<TShopWait> wait = ShopScreen().Wait();
+    TNewVersionTasks tasks(*this, *wait);
     std::string key;
     try {
         for (size_t i = 0; i < notes.Rows.size(); ++i) {

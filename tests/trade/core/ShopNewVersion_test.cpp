@@ -1,6 +1,7 @@
 #include "trade/core/Shop.h"
 
 #include "ShopNewVersionFixture.h"
+#include "support/OtherWorkstation.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,22 @@ TEST_F(NewVersionTest, TasksThatCouldNotDoTheirWorkStay) {
     run();
     EXPECT_EQ(recalculated, 1);
     EXPECT_EQ(pending(), (std::vector<std::string>{"CHECKKOLTEKINKARTBYDOC", "QUAXELSYSTEMSPR"}));
+}
+
+TEST_F(NewVersionTest, WhileAnotherWorkstationRunsTheTasksAStartLeavesThemToIt) {
+    notes({"USEBARCODE_20112001"});
+    qx::test::OtherWorkstation other(*conn);
+    other.SignIn("КАССА-2");
+    std::string holder;
+    TDateTime since;
+    ASSERT_TRUE(other.shop.ClaimProcess(kNewVersionTasksProcess, holder, since));
+    run();
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(pending(), std::vector<std::string>{"USEBARCODE_20112001"});
+    // Its run ended: the next start does them.
+    other.shop.ReleaseProcess(kNewVersionTasksProcess);
+    run();
+    EXPECT_TRUE(pending().empty());
 }
 
 TEST_F(NewVersionTest, AFailingTaskStopsTheWalkWithItsKeyWord) {
