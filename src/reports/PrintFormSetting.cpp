@@ -5,6 +5,7 @@
 #include "core/data/CommonUtil.h"
 #include "core/data/GenId.h"
 #include "core/data/IdList.h"
+#include "core/data/LockedState.h"
 #include "core/data/MainConnectionName.h"
 #include "core/data/Module.h"
 #include "core/data/ReadQuery.h"
@@ -13,6 +14,7 @@
 #include "core/data/ReportVariables.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
+#include "core/data/qxSqlConnection.h"
 #include "platform/db/FieldReaders.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/HelpContext.h"
@@ -106,6 +108,39 @@ void loadDescription(Memo* memo, const std::string& File) {
         memo->setText(text.empty() ? std::string(kNoDescription) : text);
     }
     memo->setModified(false);
+}
+
+// The columns of a print form's row that its card shows and writes.
+constexpr const char* kCardColumns = "Parent, Name, FileName, ReportExpr, TypeReport, HotKey, IsNotVisible, Status";
+constexpr const char* kCardColumnNames[] = {"Parent",     "Name",   "FileName",     "ReportExpr",
+                                            "TypeReport", "HotKey", "IsNotVisible", "Status"};
+constexpr const char* kFormChangedElsewhere =
+    "Печатная форма изменена или удалена на другом рабочем месте, пока ее карточка была открыта. Откройте ее снова";
+constexpr const char* kSectionGone = "Раздел печатных форм удален на другом рабочем месте. Переформируйте дерево";
+
+// The card's columns of the list's current row, as text.
+std::vector<std::string> cardValuesOf(const qx::db::DataSet& Row) {
+    std::vector<std::string> out;
+    for (const char* c : kCardColumnNames) out.push_back(Trim(qx::db::textOf(Row, c)));
+    return out;
+}
+
+TLockedState listReportsRow(int Id, const char* Columns) {
+    return {.Table = "ListReports",
+            .KeyColumn = "Id",
+            .Key = qx::db::Value(Id),
+            .Columns = Columns,
+            .Allows = {},
+            .Refusal = {},
+            .Busy = {}};
+}
+
+// In the connection's writing transaction: the section a row is written
+// into is held, so that its deletion on another workstation waits for the
+// row (and then keeps the section) or has deleted it already. The top level
+// (0) is no row. False when the section is gone.
+bool holdSection(int Parent) {
+    return Parent <= 0 || !LockStateRow(ConnectionByName(MainConnectionName), listReportsRow(Parent, "Id")).Empty();
 }
 
 bool saveDescription(const std::string& File, const std::string& Text) {
@@ -602,6 +637,7 @@ bool TfrmPrintFormSetting::EditCurrent() {
     if (TreeReports->visible() && nodeValue(TreeReports->selected()) != oldId) FollowRow();
     TfrmPrintFormEdit* card = Card();
     card->FillFromRow(qListReport);
+    const std::vector<std::string> asRead = cardValuesOf(qListReport);
     if (card->showModal() != mr::Ok) return false;
     const int parent = qx::db::intOf(qListReport, "Parent");
     const int newId = card->Id();
@@ -609,7 +645,25 @@ bool TfrmPrintFormSetting::EditCurrent() {
         // The row, the rows below it and every list that names it change
         // together or not at all: a half-done change of id would leave
         // bindings and rights pointing at nothing or at another report.
-        OwnGlobalTransaction tx(ConnectionByName(MainConnectionName));
+        TqxSqlConnection& conn = ConnectionByName(MainConnectionName);
+        OwnGlobalTransaction tx(conn);
+        // The card writes every column it shows: only over the row it was
+        // filled from, not over one another workstation moved, changed or
+        // deleted meanwhile.
+        const TSelectedRows held = LockStateRow(conn, listReportsRow(oldId, kCardColumns));
+        std::vector<std::string> stored;
+        for (const char* c : kCardColumnNames)
+            if (!held.Empty()) stored.push_back(Trim(held.First(c).isNull() ? std::string() : held.First(c).asString()));
+        if (stored != asRead) {
+            tx.rollback();
+            ShowError(kFormChangedElsewhere);
+            return false;
+        }
+        if (!holdSection(parent)) {
+            tx.rollback();
+            ShowError(kSectionGone);
+            return false;
+        }
         if (!writeFromCard(oldId, parent)) return false;
         if (newId != oldId) {
             try {
@@ -657,7 +711,16 @@ bool TfrmPrintFormSetting::InsertNew() {
     TfrmPrintFormEdit* card = Card();
     card->PrepareInsert(gen.NextId("LISTREPORTS"), parentNode ? parentNode->text() : ReportParentPath(parent));
     if (card->showModal() != mr::Ok) return false;
-    if (!writeFromCard(0, parent)) return false;
+    {
+        OwnGlobalTransaction tx(ConnectionByName(MainConnectionName));
+        if (!holdSection(parent)) {
+            tx.rollback();
+            ShowError(kSectionGone);
+            return false;
+        }
+        if (!writeFromCard(0, parent)) return false;
+        tx.commit();
+    }
     const int id = card->Id();
     GrantNewReport(MainShop ? MainShop->User : nullptr, id);
     if (parentNode) {
@@ -684,8 +747,17 @@ bool TfrmPrintFormSetting::MoveNode(TreeNode* Node, TreeNode* Target, NodeAttach
     const int parent = std::max(0, nodeValue(Node->parent()));
     if (id == 0 || id == parent) return true;
     try {
+        OwnGlobalTransaction tx(ConnectionByName(MainConnectionName));
+        if (!holdSection(parent)) {
+            tx.rollback();
+            Node->moveTo(oldParent, NodeAttach::AddChild);
+            TreeReports->move(Node, oldIndex);
+            ShowError(kSectionGone);
+            return false;
+        }
         ExecStatement(MainConnectionName, "Update ListReports set Parent = :Parent where Id = :Id",
                       {{"Parent", qx::db::Value(parent)}, {"Id", qx::db::Value(id)}});
+        tx.commit();
     } catch (const std::exception& e) {
         // The tree shows what the table holds: the node goes back.
         Node->moveTo(oldParent, NodeAttach::AddChild);

@@ -392,6 +392,49 @@ TEST_F(PrintFormSettingTest, InsertingFromTheCardAddsARowAndItsNodeUnderTheSecti
     f->free();
 }
 
+TEST_F(PrintFormSettingTest, TheCardWritesOnlyOverTheRowItWasFilledFromAndIntoASectionStillThere) {
+    auto elsewhere = [](const char* Sql) {
+        qx::db::Attachment other = db->attachAnother();
+        qx::db::Transaction tx(other);
+        qx::db::Statement(other, Sql).execute(tx);
+        tx.commit();
+    };
+    auto* f = app().createForm<TfrmPrintFormSetting>("frmPrintFormSetting");
+    TreeNode* docs = f->TreeReports->root(1)->child(1);
+    // While the invoice's card is open, another workstation moves it out of
+    // its section: the card's save would have put it back.
+    ASSERT_TRUE(f->qListReport.locate("Id", qx::db::Value(41)));
+    app().responder().whenShown("frmPrintFormEdit").action([&](Form& w) {
+        elsewhere("UPDATE ListReports SET Parent = 0 WHERE Id = 41");
+        auto& card = dynamic_cast<TfrmPrintFormEdit&>(w);
+        card.edtName->setText("Счет-фактура");
+        card.BtnOk->click();
+    });
+    EXPECT_FALSE(f->EditCurrent());
+    EXPECT_EQ(boxes, std::vector<std::string>{"Печатная форма изменена или удалена на другом рабочем месте, пока ее "
+                                              "карточка была открыта. Откройте ее снова"});
+    const TSelectedRows row = SelectRows(MainConnectionName, "SELECT Parent, Name FROM ListReports WHERE Id = 41");
+    ASSERT_EQ(row.Rows.size(), 1u);
+    EXPECT_EQ(row.Rows[0][0].asInt64(), 0);
+    EXPECT_EQ(Trim(row.Rows[0][1].asString()), "Счет");
+    // A new row typed into the section, now empty, that another workstation
+    // deletes meanwhile: written, it would hang under no section.
+    boxes.clear();
+    f->TreeReports->setSelected(docs);
+    ASSERT_EQ(f->ParentForNew(), 40);
+    app().responder().whenShown("frmPrintFormEdit").action([&](Form& w) {
+        elsewhere("DELETE FROM ListReports WHERE Id = 40");
+        auto& card = dynamic_cast<TfrmPrintFormEdit&>(w);
+        card.edtName->setText("Архив");
+        card.BtnOk->click();
+    });
+    EXPECT_FALSE(f->InsertNew());
+    EXPECT_EQ(boxes, std::vector<std::string>{"Раздел печатных форм удален на другом рабочем месте. Переформируйте дерево"});
+    EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT COUNT(*) FROM ListReports WHERE Parent = 40").asInt64(), 0);
+    EXPECT_EQ(app().responder().pendingScripts(), 0u);
+    f->free();
+}
+
 // A point of the tree over the node where the tree sees the part wanted.
 bool printFormTreePoint(const TreeView& tree, const TreeNode* node, TreeHit part, int& x, int& y) {
     for (y = 0; y < 600; y += 2)
