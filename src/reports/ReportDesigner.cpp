@@ -10,6 +10,7 @@
 #include "reports/ReportExpressionEditor.h"
 #include "reports/ReportHighlightEditor.h"
 #include "reports/ReportVariablesEditor.h"
+#include "trade/core/Shop.h"
 #include "ui/base/MsgEditFormula.h"
 #include "ui/base/SourceFormatter.h"
 #include "platform/image/Picture.h"
@@ -29,14 +30,31 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <map>
+#include <sstream>
 
 using namespace qx::ui;
 using namespace qx::report;
 
+namespace fs = std::filesystem;
+
 namespace {
 
 constexpr char kTemplateFilter[] = "Шаблоны отчетов (*.frf)|*.frf;*.fr3|Все файлы|*.*";
+// The claims of templates being saved, by their file.
+constexpr const char* kTemplateClaims = "REPORT_TEMPLATE";
+
+// A file's bytes; none when there is no such file.
+std::optional<std::string> fileBytesOf(const std::string& Path) {
+    std::error_code ec;
+    if (Path.empty() || !fs::is_regular_file(Path, ec)) return std::nullopt;
+    std::ifstream in(Path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
 
 std::string colorText(const std::string& value) {
     if (value.empty()) return {};
@@ -92,6 +110,7 @@ bool TfrDesignPage::wantsKey(KeyCode key, ShiftState shift) const {
 
 TfrmReportDesigner::TfrmReportDesigner(Component* owner, TfrReport& report) : Form(owner), report_(report) {
     model_ = std::make_unique<ReportDesignerModel>(report_);
+    fileBytes_ = fileBytesOf(report_.FileName);
     setClientSize(1000, 700);
     setKeyPreview(false);
 
@@ -830,11 +849,36 @@ void TfrmReportDesigner::WarnObjectsOutsideBands() {
     ShowWarning("Объекты вне полос не печатаются: " + names + ". Перенесите их на полосу");
 }
 
+bool TfrmReportDesigner::mayWriteOwnFile(std::shared_ptr<void>& Claim) {
+    if (MainShop && !report_.FileName.empty()) {
+        std::error_code ec;
+        const fs::path canonical = fs::weakly_canonical(report_.FileName, ec);
+        std::string error;
+        try {
+            Claim = MainShop->ClaimValue(kTemplateClaims, ec ? report_.FileName : canonical.string(), error);
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+        if (!Claim) {
+            ShowError(error.empty() ? "Шаблон сохраняется на другом рабочем месте. Повторите попытку позже" : error);
+            return false;
+        }
+    }
+    if (fileBytesOf(report_.FileName) != fileBytes_) {
+        ShowError("Шаблон изменен на другом рабочем месте после его открытия. Сохраните его под другим именем");
+        return false;
+    }
+    return true;
+}
+
 bool TfrmReportDesigner::Save() {
     if (!CheckScripts()) return false;
     if (!OnSave) return SaveAs(report_.FileName);
     WarnObjectsOutsideBands();
+    std::shared_ptr<void> claim;
+    if (!mayWriteOwnFile(claim)) return false;
     if (!OnSave(model_->Text())) return false;
+    fileBytes_ = fileBytesOf(report_.FileName);
     SavedOnce = true;
     model_->MarkSaved();
     return true;
@@ -853,7 +897,12 @@ bool TfrmReportDesigner::SaveAs(std::string fileName) {
         if (!runFileDialog(r) || r.fileName.empty()) return false;
         fileName = r.fileName;
     }
+    // Its own file is held and checked as a save is; another one the user
+    // chose to write over.
+    std::shared_ptr<void> claim;
+    if (fileName == report_.FileName && !mayWriteOwnFile(claim)) return false;
     if (!writeTo(fileName)) return false;
+    fileBytes_ = fileBytesOf(fileName);
     // From now on the report is that file.
     if (fileName != report_.FileName) {
         report_.FileName = fileName;
@@ -885,6 +934,7 @@ bool TfrmReportDesigner::OpenFile(std::string fileName) {
         return false;
     }
     report_.FileName = fileName;
+    fileBytes_ = fileBytesOf(fileName);
     OnSave = nullptr;
     model_->MarkSaved();
     return true;

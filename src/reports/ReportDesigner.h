@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -165,8 +166,16 @@ private:
     std::string paletteKindOf(const qx::ui::DragObject& drag) const;
     void dropPaletteKind(const std::string& kind, int x, int y);
     bool writeTo(const std::string& fileName);
+    // Before the template's own file is written: held against saves of it
+    // on other workstations (Claim keeps the hold until the write is done)
+    // and still as this window read or wrote it. False with the refusal
+    // shown: another save under way, or one that landed since.
+    bool mayWriteOwnFile(std::shared_ptr<void>& Claim);
 
     std::unique_ptr<qx::report::ReportDesignerModel> model_;
+    // The bytes of the template's file as this window last read or wrote
+    // them; none while the file is not there.
+    std::optional<std::string> fileBytes_;
     qx::report::TfrReport& report_;
     bool refreshing_ = false, typing_ = false;
     std::string paletteFor_;

@@ -287,6 +287,7 @@ protected:
         manager.SetSysReportPath(dir.path().string());
         manager.UserId = 3;
         shop.csReport = &manager;
+        shop.SetDatabaseName(MainConnectionName);
         MainShop = &shop;
     }
     TUser user;
@@ -336,6 +337,36 @@ TEST_F(ShippedInvoiceDesign, TheInvoiceOpenedFromItsRowIsMovedSavedAndPreviewed)
                                   nullptr));
     EXPECT_EQ(app().responder().pendingScripts(), 0u);
     EXPECT_NE(previewText.find("Накладная № 17"), std::string::npos) << previewText << (boxes.empty() ? "" : boxes.back());
+}
+
+TEST_F(ShippedInvoiceDesign, ASaveOverATemplateSavedElsewhereSinceItOpenedIsRefusedAndSaveAsStillWrites) {
+    const fs::path file = dir / "Накладная.frf";
+    const std::string theirs = designedFileText(file) + "\r\n";
+    auto* setting = app().createForm<TfrmPrintFormSetting>("frmPrintFormSetting");
+    setting->show();
+    app().responder().whenShown("frmReportDesigner").action([&](Form& f) {
+        auto& d = dynamic_cast<TfrmReportDesigner&>(f);
+        designerClickPage(d, 100, 50);
+        d.pressKey(vk::Right);
+        // Another designer saves the same template meanwhile.
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << theirs;
+        d.pressKey('S', shift::Ctrl);
+        EXPECT_EQ(boxes, std::vector<std::string>{
+                             "Шаблон изменен на другом рабочем месте после его открытия. Сохраните его под другим именем"});
+        EXPECT_EQ(designedFileText(file), theirs);
+        // Under another name the work is kept.
+        EXPECT_TRUE(d.SaveAs((dir / "Накладная 2.frf").string()));
+        d.setModalResult(mr::Cancel);
+    });
+    designerClickOn(*setting, *setting->btnDesigner);
+    EXPECT_EQ(app().responder().pendingScripts(), 0u);
+    EXPECT_EQ(designedFileText(file), theirs);
+    TfrReport mine;
+    mine.LoadFromFile((dir / "Накладная 2.frf").string());
+    TfrReport shipped;
+    shipped.LoadFromString(theirs);
+    EXPECT_EQ(mine.FindObject("Title")->x, shipped.FindObject("Title")->x + 4);
+    setting->release();
 }
 
 TEST_F(ShippedInvoiceDesign, WithoutTheDesignRightTheButtonsAreHidden) {
