@@ -13,6 +13,7 @@
 #include "core/data/ModifySettingU.h"
 #include "core/data/qxSqlConnection.h"
 #include "costing/CalcSum0KolCheck.h"
+#include "references/DateActualWrite.h"
 #include "trade/core/Shop.h"
 
 namespace {
@@ -101,6 +102,12 @@ void QuaxelRegisterModule_closing() {
                        trailingGuardStep(DocumentOperation::Save),  trailingGuardStep(DocumentOperation::Post),
                        trailingGuardStep(DocumentOperation::Unpost), trailingGuardStep(DocumentOperation::Delete),
                        trailingGuardStep(DocumentOperation::Recalc), trailingGuardStep(DocumentOperation::Import)};
+    // A card that moves a kind's or an analytic record's date of actuality
+    // holds the whole gate while it writes, as the window of the
+    // enterprise's dates does: a change of a document under way, which
+    // read the date again holding its slot, ends first.
+    m.ServiceHooks.push_back({.Name = "the dates of actuality of references are written under the closing's gate",
+                              .Install = [] { SetDateActualWriteGate(HoldSeasonClosingGate); }});
     m.ScriptClasses = {{.Name = "TSeasonClosingScript", .Install = RegisterSeasonClosingScriptClass}};
     // The goods balances of the new period start.
     RegisterSeasonClosingGoodsWorks();

@@ -146,9 +146,10 @@ void RefuseChangeWhileClosing(TShop& Shop, TDateTime DateDoc);
 void RefuseChangeOfClosedDays(TShop& Shop, TDateTime DateDoc);
 // Holds every slot of the closing's gate in the connection's global
 // transaction, until it ends: for a write of the shop's period start or date
-// of actuality, which a change of a document reads again once it holds a
-// slot. Changes under way end first; a lock conflict is raised when one
-// still holds its slot after a few seconds.
+// of actuality, or of a kind's or an analytic record's date of actuality,
+// which a change of a document reads again once it holds a slot. Changes
+// under way end first; a lock conflict is raised when one still holds its
+// slot after a few seconds.
 void HoldSeasonClosingGate(TShop& Shop);
 // The texts of a real run that met the documents of the closed days being
 // changed on another workstation.

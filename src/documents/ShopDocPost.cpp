@@ -210,11 +210,11 @@ void TShopDoc::ChangeStatus(int IdDoc, int IdReestr, Moves& Move, const std::str
         // The dates were read before the transaction; another workstation
         // may have moved them since. Read again now that the steps hold a
         // slot of the closing's gate, which the window of the enterprise's
-        // dates holds whole while it writes them: it has written them
-        // before this read, or waits until this change is in. The dates of
-        // a kind or an analytic record are read again too, but their cards
-        // take no gate: for them this narrows the moment, no more.
+        // dates and the cards of kinds and analytic records hold whole while
+        // they move a date: it was written before this read, or its writer
+        // waits until this change is in.
         if (!datesAllow()) return;
+        probe("dates read again");
         tx.commit();
     } catch (const std::exception& e) {
         ErrorText = IsChangedElsewhereError(e.what()) ? std::string(kDocStatusChangedElsewhere) : std::string(e.what());

@@ -18,6 +18,7 @@
 #include "references/AnyTableKart.h"
 #include "references/AnyTableList.h"
 #include "references/AnyTableRoutes.h"
+#include "references/DateActualWrite.h"
 #include "trade/core/Shop.h"
 #include "trade/core/ShopSmallServices.h"
 #include "trade/core/TradeCoreHooks.h"
@@ -137,6 +138,9 @@ int WriteAnyTableRecord(TShop& Shop, std::string_view TableName, int IdTypeSpr, 
     }
 
     OwnGlobalTransaction tx(conn);
+    // A kind's date of actuality moved: the changes of documents that read
+    // it again end first, or read it as written here.
+    HoldGateWhenDateActualMoves(Shop, table, Id, values);
     if (isNew) {
         if (!Shop.GenId) throw std::logic_error("WriteAnyTableRecord: no id generator");
         Id = Shop.GenId->NextId(table);

@@ -10,6 +10,7 @@
 #include "core/data/qxSQLQuery.h"
 #include "core/data/qxSqlConnection.h"
 #include "platform/os/NameValue.h"
+#include "references/DateActualWrite.h"
 #include "trade/core/Shop.h"
 #include "users/User.h"
 
@@ -297,6 +298,9 @@ int WriteCommonSprRecord(TShop& Shop, int IdType, int Id, const TSqlParamValues&
         values.emplace_back(checkedColumn(conn, "COMMONSPR", n), value);
     }
     OwnGlobalTransaction tx(conn);
+    // The record's date of actuality moved: the changes of documents that
+    // read it again end first, or read it as written here.
+    HoldGateWhenDateActualMoves(Shop, "COMMONSPR", Id, values);
     if (isNew) {
         if (NewId <= 0 && !Shop.GenId) throw std::logic_error("WriteCommonSprRecord: no id generator");
         Id = NewId > 0 ? NewId : Shop.GenId->NextId("CommonSpr");

@@ -12,12 +12,17 @@
 #include "logistics/ShopExpedition.h"
 #include "platform/os/CodePage.h"
 #include "platform/ui/Application.h"
+#include "references/AnyTableKart.h"
+#include "references/AnyTableRecords.h"
+#include "references/SprKart.h"
+#include "references/SystemAnyTables.h"
 #include "shell/SetDateActual.h"
 #include "stock/ShopTempKart.h"
 #include "support/SelfTestProcess.h"
 #include "support/TempDir.h"
 #include "support/WorkstationMeeting.h"
 #include "trade/core/Moves.h"
+#include "ui/base/csMaskEdit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -646,6 +651,118 @@ TEST_F(ShopSeasonClosingRaceTest, AnExpeditionOfAnOrderBeforeADateOfActualityMov
     EXPECT_EQ(errors, std::vector<std::string>{"Док-т № 8 от 10.03.2024 : Дата документа меньше даты актуальности"});
     EXPECT_EQ(value("SELECT DateActual FROM Setting").asDateTime().datePart(), date(2024, 3, 15));
     EXPECT_EQ(made, 0);
+}
+
+// The card of a kind of objects of accounting or of an analytic record saved
+// on another workstation (its business object the main one while it saves,
+// as in that program), with Date typed as the date of actuality (none: the
+// date left as it is); whether it was written, and what the card said.
+bool saveReferenceCardElsewhere(PostingWorkstation& Other, bool Kind, int Id, TDateTime Date,
+                                std::vector<std::string>& Said) {
+    TShop* const main = MainShop;
+    MainShop = &Other.second.shop;
+    const MessageHandler previous = SetMessageHandler([&](const MessageRequest& r) {
+        Said.push_back(r.text);
+        return 1;
+    });
+    bool saved = false;
+    if (Kind) {
+        qx::ui::Watch<TfrmAnyTableSprKart> k(qx::ui::app().createForm<TfrmAnyTableSprKart>(""));
+        k->TableName = "TYPE_OPER";
+        k->IdTypeSpr = GetAnyTableIdTypeSpr("TYPE_OPER");
+        k->RecordId = Id;
+        k->SourceId = Id;
+        k->SetIsEditKart(1);
+        k->BeforeFormShow();
+        auto* date = dynamic_cast<TcsDateTimeEdit*>(k->sbFields->findComponent("D_DateActual"));
+        EXPECT_TRUE(date);
+        if (date && !Date.isEmptyDate()) date->SetTextDate(Date);
+        saved = date && k->BtnOkClick();
+        k->free();
+    } else {
+        qx::ui::Watch<TfrmSprKart> k(qx::ui::app().createForm<TfrmSprKart>(""));
+        k->IdTypeSpr = 200;
+        k->RecordId = Id;
+        k->ReadId = Id;
+        k->SetIsEditKart(1);
+        k->BeforeFormShow();
+        auto* date = dynamic_cast<TcsDateTimeEdit*>(k->sbFields->findComponent("D_DateActual"));
+        EXPECT_TRUE(date);
+        if (date && !Date.isEmptyDate()) date->SetTextDate(Date);
+        if (date) k->WriteData();
+        saved = date && !k->WriteFailed;
+        k->free();
+    }
+    SetMessageHandler(previous);
+    MainShop = main;
+    return saved;
+}
+
+// A kind's or an analytic record's date of actuality moved through its card
+// on another workstation after a posting here had read the dates again,
+// holding its slot of the closing's gate, and before it committed: the card
+// waits for the posting and, the posting still under way, gives up; the
+// receipt lands in days still open. Saved with the date as it stands, the
+// card waits for nothing. Once the posting is in, the card moves the date.
+TEST_F(ShopSeasonClosingRaceTest, APostingThatReadTheDatesAgainIsInBeforeACardMovesAKindsOrARecordsDate) {
+    // The kinds' card and their dates, as the program's start makes them.
+    ASSERT_TRUE(CreateSystemAnyTables(*shop, false));
+    // The warehouses' kind shows its records' dates on their card.
+    exec("INSERT INTO DefineSprFields (Id, TableName, IdTypeSpr, FieldName, FieldNote, FieldType, ShowInReestr, "
+         "WidthInReestr, Nomer, Status, IsVirtual, IsVisible) VALUES (92001, 'COMMONSPR', 200, 'DateActual', "
+         "'Дата актуальности', 4, 1, 80, 1, 0, 0, 1)");
+    // The current balances are kept for the accountable persons alone: the
+    // posting leaves the warehouse's record unwritten, and the card meets
+    // only what the posting holds for the dates.
+    const std::string balances = shop->ListSprForSaldo;
+    shop->ListSprForSaldo = "300";
+    struct Case {
+        const char* Name;
+        bool Kind;
+        int Id;
+        const char* Stored;
+    };
+    for (const Case& c : {Case{"a kind", true, 20, "SELECT DateActual FROM Type_oper WHERE Id = 20"},
+                          Case{"an analytic record", false, 201, "SELECT DateActual FROM CommonSpr WHERE Id = 201"}}) {
+        SCOPED_TRACE(c.Name);
+        clean();
+        exec("UPDATE Type_oper SET DateActual = NULL WHERE Id = 20");
+        exec("UPDATE CommonSpr SET DateActual = NULL WHERE Id = 201");
+        monthWithDraft();
+        PostingWorkstation other(*conn);
+        bool met = false, unchanged = false, saved = true;
+        std::vector<std::string> said;
+        DocPostingLinks().StepProbe = [&](std::string_view Step) {
+            if (Step != "dates read again" || met) return;
+            met = true;
+            unchanged = saveReferenceCardElsewhere(other, c.Kind, c.Id, TDateTime(), said);
+            saved = saveReferenceCardElsewhere(other, c.Kind, c.Id, date(2024, 4, 1), said);
+        };
+        Moves move;
+        shop->ReadMoves(15, move);
+        std::string error;
+        ShopDocOf(*shop).ChangeStatus(3, 0, move, "", error, true);
+        DocPostingLinks().StepProbe = nullptr;
+        EXPECT_TRUE(met);
+        EXPECT_TRUE(unchanged);
+        EXPECT_FALSE(saved);
+        // The lock it waited for, as the window of the enterprise's dates
+        // says it.
+        EXPECT_EQ(said.size(), 1u);
+        EXPECT_EQ(error, "");
+        EXPECT_TRUE(value(c.Stored).isNull());
+        EXPECT_EQ(value("SELECT Status FROM Main WHERE Id = 3").asInt64(), 1);
+        EXPECT_EQ(value("SELECT KolTek FROM Kart").asDouble(), 7);
+        // No posting under way: the card writes the date at once.
+        said.clear();
+        EXPECT_TRUE(saveReferenceCardElsewhere(other, c.Kind, c.Id, date(2024, 4, 1), said));
+        EXPECT_EQ(said, std::vector<std::string>{});
+        EXPECT_EQ(value(c.Stored).asDateTime().datePart(), date(2024, 4, 1));
+    }
+    exec("UPDATE Type_oper SET DateActual = NULL WHERE Id = 20");
+    exec("UPDATE CommonSpr SET DateActual = NULL WHERE Id = 201");
+    exec("DELETE FROM DefineSprFields WHERE Id = 92001");
+    shop->ListSprForSaldo = balances;
 }
 
 // A new receipt of the closed days that another workstation posted in a

@@ -84,7 +84,9 @@
 //   AnOrderPostedOrMadeIntoDocumentsElsewhereDuringItsDeletionStays;
 // - a posting against the date of actuality moved elsewhere:
 //   closing/ShopSeasonClosingWrite_test.cpp,
-//   APostingBeforeADateOfActualityMovedElsewhereMeanwhileIsRefused;
+//   APostingBeforeADateOfActualityMovedElsewhereMeanwhileIsRefused, and
+//   against a kind's or an analytic record's date moved through its card:
+//   APostingThatReadTheDatesAgainIsInBeforeACardMovesAKindsOrARecordsDate;
 // - a claim's drafts formed on two workstations at once:
 //   logistics/claims/Pretension_test.cpp,
 //   AClaimFormedOnAnotherWorkstationMeanwhileGetsOneDraft;
