@@ -10,10 +10,13 @@
 #include "core/data/GenId.h"
 #include "core/data/MainConnectionName.h"
 #include "core/data/SelectRows.h"
+#include "core/data/ShopTransaction.h"
 #include "core/data/StrProc.h"
 #include "core/data/csControlsFromBase.h"
 #include "exchange/ImportSettings.h"
+#include "platform/db/FieldReaders.h"
 #include "platform/db/SqlText.h"
+#include "trade/core/ContractLocks.h"
 #include "trade/core/Shop.h"
 #include "ui/base/ProgressFormU.h"
 
@@ -701,15 +704,28 @@ void TcsImportFromTextFile::ImportContractRows(const std::string& Given) {
         return;
     }
     try {
+        // Under the locks every writer of a contract's appendices takes, in
+        // their order: an appendix deleted or activated on another
+        // workstation meanwhile is met as that one left it, and the goods
+        // of the contract keep one row each.
+        TqxSqlConnection& conn = ConnectionByName(MainConnectionName);
+        OwnGlobalTransaction tx(conn);
         int contract = id, appendix = 0;
         if (app) {
             appendix = id;
-            const TSelectedRows r =
-                SelectRows(MainConnectionName, "select IdContract from ContractsApp where Id = :Id", {{"Id", id}});
-            contract = r.Empty() || r.Rows[0][0].isNull() ? 0 : int(r.Rows[0][0].asInt64());
+            const TSelectedRows held = HoldContractApp(conn, id);
+            if (held.Empty()) {
+                RefuseStatement("***** Не найдено приложение к договору из строки " + arg);
+                return;
+            }
+            contract = qx::db::intOf(held.Field(0, "IDCONTRACT"));
+        } else if (HoldContract(conn, contract).Empty()) {
+            RefuseStatement("***** Не найдено приложение к договору из строки " + arg);
+            return;
         }
         ExecStatement(MainConnectionName, "execute procedure CHANGESTATUSCONTRACTSAPP(:IdContract, :IdApp, :Mode)",
                       {{"IdContract", contract}, {"IdApp", appendix}, {"Mode", appendix > 0 ? 1 : 0}});
+        tx.commit();
     } catch (const std::exception& e) {
         RefuseStatement(std::string(app ? "***** Ошибка при формировании спецификации по приложению к договору. Текст ошибки: "
                                         : "***** Ошибка при формировании спецификации по договору. Текст ошибки: ") +

@@ -2,6 +2,7 @@
 
 #include "core/data/ShopTransaction.h"
 #include "exchange/ImportSettings.h"
+#include "platform/db/Firebird.h"
 #include "platform/os/CodePage.h"
 #include "trade/TradeCoreInstalled.h"
 #include "trade/core/Shop.h"
@@ -226,6 +227,76 @@ TEST_F(ImportFieldsTest, ContractsOffAreToldAndABrokenAttributeParentRefusesItsL
     EXPECT_EQ(value("SELECT Code FROM Zatrat WHERE Upper(Code) = 'TR1'").asString(), "tr1");
     EXPECT_EQ(value("SELECT Name FROM Zatrat WHERE Upper(Code) = 'TR1'").asString(), "Доставка");
     exec("DELETE FROM Zatrat WHERE Upper(Code) = 'TR1'");
+}
+
+// Another workstation holds a contract while it activates an appendix that
+// lists the goods item of the one a file forms the specification of, or
+// while it deletes that appendix: the statement waits and, the contract
+// still held, is refused; once the other is in, the contract has one row of
+// the item and no price of the deleted appendix.
+TEST_F(ImportFieldsTest, AnAppendixFormedWhileAnotherWorkstationHoldsItsContractLeavesItsRowsWhole) {
+    const bool contracts = shop->UseContracts;
+    shop->UseContracts = true;
+    struct Case {
+        const char* Name;
+        std::vector<std::string> Elsewhere;
+        // After the other workstation is in: the rows of the item in the
+        // contract, of the appendix the file names, and the statement again.
+        int64_t ItemRows, AppendixRows;
+        const char* Again;
+    };
+    const Case cases[] = {
+        {"another appendix activated",
+         {"UPDATE Contracts SET Status = Status WHERE Id = 9701", "UPDATE ContractsApp SET Status = 1 WHERE Id = 9712",
+          "EXECUTE PROCEDURE CHANGESTATUSCONTRACTSAPP(9701, 9712, 1)"},
+         1, 0, nullptr},
+        {"the appendix deleted",
+         {"UPDATE Contracts SET Status = Status WHERE Id = 9701", "UPDATE ContractsApp SET Status = Status WHERE Id = 9711",
+          "DELETE FROM ContractsAppRow WHERE IdContractsApp = 9711", "DELETE FROM ContractsApp WHERE Id = 9711"},
+         0, 0, "***** Не найдено приложение к договору из строки 7_11"},
+    };
+    const auto clear = [] {
+        exec("DELETE FROM ContractsRow WHERE IdContract = 9701");
+        for (const char* t : {"ContractsAppRow", "ContractsApp", "Contracts"})
+            exec(std::string("DELETE FROM ") + t + " WHERE Id BETWEEN 9700 AND 9799");
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        clear();
+        exec("INSERT INTO Contracts (Id, NDoc, IdOwner, IdInOwner, Status) VALUES (9701, 'Д-1', 7, 1, 0)");
+        for (int app : {9711, 9712}) {
+            exec("INSERT INTO ContractsApp (Id, IdContract, NDoc, IdOwner, IdInOwner, Status) VALUES (:Id, 9701, :N, 7, "
+                 ":K, 0)",
+                 {{"Id", app}, {"N", std::to_string(app)}, {"K", app - 9700}});
+            exec("INSERT INTO ContractsAppRow (Id, IdContractsApp, IdLabel, Cena) VALUES (:Id, :Id, 9801, :P)",
+                 {{"Id", app}, {"P", app - 9700}});
+        }
+        qx::db::Transaction other(db->attachment());
+        for (const std::string& sql : c.Elsewhere) qx::db::Statement(db->attachment(), sql).execute(other);
+        auto held = importer();
+        held->ImportFiles(write("c.txt", "CONTRACTSAPPMAKEROW(7_11)\n").string(), false);
+        const std::string said = held->Protocol.empty() ? std::string() : held->Protocol[0];
+        EXPECT_EQ(said.rfind("***** Ошибка при формировании спецификации по приложению к договору. Текст ошибки: ", 0),
+                  0u)
+            << said;
+        other.commit();
+        EXPECT_EQ(value("SELECT COUNT(*) FROM ContractsRow WHERE IdContract = 9701 AND IdLabel = 9801").asInt64(),
+                  c.ItemRows);
+        EXPECT_EQ(value("SELECT COUNT(*) FROM ContractsRow WHERE IdContractsApp = 9711").asInt64(), c.AppendixRows);
+        // Again, nothing held: formed over the other's row, or not found.
+        auto again = importer();
+        again->ImportFiles(write("c.txt", "CONTRACTSAPPMAKEROW(7_11)\n").string(), false);
+        if (c.Again) {
+            ASSERT_FALSE(again->Protocol.empty());
+            EXPECT_EQ(again->Protocol[0], c.Again);
+        } else {
+            EXPECT_EQ(again->Protocol, std::vector<std::string>{});
+            EXPECT_EQ(value("SELECT COUNT(*) FROM ContractsRow WHERE IdContract = 9701 AND IdLabel = 9801").asInt64(), 1);
+            EXPECT_EQ(value("SELECT COUNT(*) FROM ContractsRow WHERE IdContractsApp = 9711").asInt64(), 1);
+        }
+    }
+    clear();
+    shop->UseContracts = contracts;
 }
 
 } // namespace

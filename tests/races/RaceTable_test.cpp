@@ -76,6 +76,10 @@
 //   against an allocation or a posting elsewhere: exchange/ImportDeletions_test.cpp,
 //   AnAllocationChangedElsewhereMeanwhileKeepsThePaymentsSumToItsLinks and
 //   ARecordPostedElsewhereMeanwhileIsNotTornFromWhatHangsOnIt;
+// - the import's specification of a contract's appendix against an
+//   appendix of the contract activated or deleted elsewhere:
+//   exchange/ImportFields_test.cpp,
+//   AnAppendixFormedWhileAnotherWorkstationHoldsItsContractLeavesItsRowsWhole;
 // - a warehouse order saved from its window or deleted against its closing,
 //   posting or making of documents elsewhere:
 //   logistics/storehouse/StoreHouseOrder_test.cpp,

@@ -78,18 +78,6 @@ int isAppCenaInput(int Kind) {
                                 {{"Id", idValue(Kind)}}));
 }
 
-// A row of the contracts' tables read and locked in the connection's
-// transaction (no rows when there is none).
-TSelectedRows holdRow(TqxSqlConnection& Conn, const char* Table, int Id, const char* Columns) {
-    return LockStateRow(Conn, {.Table = Table,
-                                                                               .KeyColumn = "Id",
-                                                                               .Key = idValue(Id),
-                                                                               .Columns = Columns,
-                                                                               .Allows = {},
-                                                                               .Refusal = {},
-                                                                               .Busy = {}});
-}
-
 void showList(TfrmAnyTableSprList* List) {
     AnyTableSprListWindow = List;
     List->show();
@@ -98,23 +86,6 @@ void showList(TfrmAnyTableSprList* List) {
 } // namespace
 
 TShopContracts::TShopContracts(TShop& Shop) : shop_(Shop) {}
-
-// The contract's row, then the appendix's: every write of an appendix (its
-// activation and deactivation, its deletion, its card's save) takes both in
-// this order in its transaction, so that writes of appendices of one
-// contract take turns and each sees the status the one before it left. An
-// appendix's goods go into the contract's rows only where no row of the
-// item is there yet: two activations at once would both find none.
-TSelectedRows HoldContractApp(TqxSqlConnection& Conn, int IdApp) {
-    const int contract = intOf(SelectOneValue(MainConnectionName, "select IdContract from ContractsApp where Id = :Id",
-                                              {{"Id", idValue(IdApp)}}));
-    if (contract > 0) holdRow(Conn, "Contracts", contract, "Id");
-    return holdRow(Conn, "ContractsApp", IdApp, "Id, IdContract, Status");
-}
-
-void HoldContract(TqxSqlConnection& Conn, int IdContract) {
-    if (IdContract > 0) holdRow(Conn, "Contracts", IdContract, "Id");
-}
 
 void TShopContracts::ReadSettings(TcsCommonSetting& Settings) {
     Settings.ReadTableSet("ДОГОВОРА", "Contracts_TOList", Contracts_TOList,
@@ -456,7 +427,7 @@ bool TShopContracts::DeleteContract(int IdContract, bool Ask, std::string& Error
                                 "Удалять договор № " + textOf(c.Field(0, "NDOC")) + " от " +
                                     dateOf(c.Field(0, "DATEDOC")) + "?",
                                 [&](TqxSqlConnection& Conn) {
-                                    if (holdRow(Conn, "Contracts", IdContract, "Id").Empty()) throw TStateRefused(missing);
+                                    if (HoldContract(Conn, IdContract).Empty()) throw TStateRefused(missing);
                                     if (const std::string refusal = refuseApps(); !refusal.empty())
                                         throw TStateRefused(refusal);
                                 }};

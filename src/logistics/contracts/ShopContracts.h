@@ -13,6 +13,7 @@
 //   if (TShopContracts* c = ShopContracts(*MainShop)) c->ShowContracts(0, 0, 0, 0, 338);
 
 #include "core/data/ReadQuery.h"
+#include "trade/core/ContractLocks.h"
 
 #include <functional>
 #include <string>
@@ -86,13 +87,6 @@ private:
     };
     bool deleteWithRows(const RowsDeletion& What, int Id, bool Ask, std::string& ErrorText);
 };
-
-// Locks, in the connection's transaction, a contract's row and then its
-// appendix's, the order every writer of an appendix keeps; the appendix's
-// row (Id, IdContract, Status) as read under the lock, none when it is gone.
-TSelectedRows HoldContractApp(TqxSqlConnection& Conn, int IdApp);
-// A contract's row alone (a new appendix of it is written).
-void HoldContract(TqxSqlConnection& Conn, int IdContract);
 
 // The module object while the contracts are on, else null (and none kept).
 TShopContracts* ShopContracts(TShop& Shop);
