@@ -13,6 +13,7 @@
 #include "goods/AskSection.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldReaders.h"
+#include "references/DateActualWrite.h"
 #include "references/ShopAnyTableSprInfo.h"
 #include "trade/core/Shop.h"
 #include "ui/base/ProgressFormU.h"
@@ -371,10 +372,15 @@ void TShopRevision::SetSectionDateActual(int IdSection) {
     const db::Value date = last.q["D"].isNull() ? db::Value::null()
                                                 : db::Value::date(last.q["D"].asDateTime().datePart(), DatePart::Date);
     last.q.close();
-    // Inside a closing or reopening the date goes with the rest of it.
+    // Inside a closing or reopening the date goes with the rest of it. A
+    // date that moves waits, in the transaction that writes it, for the
+    // changes of documents that read it again, as a section's card does.
     try {
+        OwnGlobalTransaction tx(conn);
+        HoldGateWhenDateActualMoves(shop_, "COMMONSPR", IdSection, {{"DATEACTUAL", date}});
         Statement update(conn, "UPDATE CommonSpr SET DateActual = :DateActual WHERE Id = :IdSection");
         update.bind("DateActual", date).bind("IdSection", db::Value(IdSection)).q.ExecSQL();
+        tx.commit();
     } catch (const std::exception&) {
         ShowError("Ошибка при попытке установить дату актуальности на секцию");
         throw;

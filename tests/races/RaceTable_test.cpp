@@ -90,7 +90,10 @@
 //   closing/ShopSeasonClosingWrite_test.cpp,
 //   APostingBeforeADateOfActualityMovedElsewhereMeanwhileIsRefused, and
 //   against a kind's or an analytic record's date moved through its card:
-//   APostingThatReadTheDatesAgainIsInBeforeACardMovesAKindsOrARecordsDate;
+//   APostingThatReadTheDatesAgainIsInBeforeACardMovesAKindsOrARecordsDate,
+//   and against a section's date moved by a revision's closing:
+//   warehouse/ShopRevisionClose_test.cpp,
+//   AClosingThatMovesTheSectionsDateWaitsForAPostingThatReadItAgain;
 // - a claim's drafts formed on two workstations at once:
 //   logistics/claims/Pretension_test.cpp,
 //   AClaimFormedOnAnotherWorkstationMeanwhileGetsOneDraft;

@@ -8,9 +8,12 @@
 #include "core/data/SelectRows.h"
 #include "documents/DocumentsFixture.h"
 #include "documents/ShopDoc.h"
+#include "documents/ShopDocPost.h"
 #include "platform/ui/Application.h"
 #include "references/csCurrency.h"
+#include "trade/core/Moves.h"
 #include "ui/base/ProgressFormU.h"
+#include "users/User.h"
 
 #include <gtest/gtest.h>
 
@@ -425,6 +428,48 @@ TEST_F(ShopRevisionCloseTest, TheProgressWindowOfClosingRunsOverTheWholeCatalogu
     EXPECT_EQ(seen[1], "Ошибка при попытке установить дату актуальности на секцию");
     EXPECT_EQ(revStatus(1), 0);
     EXPECT_EQ(documents(1), Docs{});
+}
+
+// Another workstation posts a receipt of the section dated before the
+// revision and has read the dates again, holding its slot of the closing's
+// gate, when this one closes a full revision that moves the section's date
+// of actuality: the closing waits for the posting and, the posting still
+// under way, gives up and changes nothing; the receipt lands in days still
+// open. Closed again once the receipt is in, the section takes the date.
+TEST_F(ShopRevisionCloseTest, AClosingThatMovesTheSectionsDateWaitsForAPostingThatReadItAgain) {
+    exec("INSERT INTO Label (Id, Code, FullName, FullName_IND, Ed) VALUES (5, 'A5', 'Мед', 'МЕД', 'кг')");
+    draft(1, 0);
+    row(1, 1, 2, 5, 10);
+    doc(5, "12.01.2024", 1, 10, 4, 40, 23, "+", 0, 5, 1);
+    SecondWorkstation other(*conn);
+    TUser clerk;
+    clerk.DataBaseName = "SecondWorkstation";
+    clerk.UserId = 1;
+    other.shop.User = &clerk;
+    TShopRevision rev(*shop);
+    rev.AutoFillDateActual = true;
+    bool met = false, closed = true;
+    DocPostingLinks().StepProbe = [&](std::string_view Step) {
+        if (Step != "dates read again" || met) return;
+        met = true;
+        closed = rev.CloseRevision(1);
+    };
+    Moves receipt;
+    other.shop.ReadMoves(23, receipt);
+    std::string error;
+    ShopDocOf(other.shop).ChangeStatus(5, 0, receipt, "", error, true);
+    DocPostingLinks().StepProbe = nullptr;
+    EXPECT_TRUE(met);
+    EXPECT_FALSE(closed);
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(value("SELECT Status FROM Main WHERE Id = 5").asInt64(), 1);
+    EXPECT_TRUE(value("SELECT DateActual FROM CommonSpr WHERE Id = 10").isNull());
+    EXPECT_EQ(revStatus(1), 0);
+    EXPECT_EQ(documents(1), Docs{});
+    ASSERT_TRUE(rev.CloseRevision(1)) << (boxes.empty() ? "" : boxes.back());
+    EXPECT_EQ(value("SELECT DateActual FROM CommonSpr WHERE Id = 10").asDateTime().datePart(),
+              TDateTime::fromDate(2024, 1, 15));
+    exec("DELETE FROM Label WHERE Id = 5");
 }
 
 TEST_F(ShopRevisionCloseTest, OfTwoWorkstationsClosingOneRevisionOneWins) {
