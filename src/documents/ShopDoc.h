@@ -136,8 +136,8 @@ public:
     // side's (not for an order while CheckInvoicePrivateDateActual is off).
     // A change checks before its transaction and again in it, once it holds
     // a slot of the closing's gate, which the window of the enterprise's
-    // dates and the cards of kinds and analytic records hold whole while
-    // they move a date.
+    // dates, the cards of kinds and analytic records and the closing of a
+    // revision hold whole while they move a date.
     enum class DateRefusal { None, Global, Debit, Credit };
     DateRefusal DateActualRefusal(int IsInvoice, TDateTime Date, int IdType1, int IdSpr1, int IdType2, int IdSpr2);
     // What a change says for a refusal (Global: without the dates).

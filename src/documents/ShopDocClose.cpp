@@ -442,10 +442,10 @@ bool TShopDoc::deleteSteps(int IdDoc, int IdReestr, const std::string& Note, std
     moduleSteps(false);
     // The dates were read before the steps held a slot of the closing's
     // gate; another workstation may have moved them since. Read again now:
-    // the window of the enterprise's dates and the cards of kinds and
-    // analytic records hold the whole gate while they move a date, so it
-    // was written before this read or its writer waits until the deletion
-    // is in.
+    // the window of the enterprise's dates, the cards of kinds and
+    // analytic records and the closing of a revision hold the whole gate
+    // while they move a date, so it was written before this read or its
+    // writer waits until the deletion is in.
     if (const std::string why = deleteDateRefusal(h); !why.empty()) throw DeleteRefused(why);
     return true;
 }

@@ -210,9 +210,10 @@ void TShopDoc::ChangeStatus(int IdDoc, int IdReestr, Moves& Move, const std::str
         // The dates were read before the transaction; another workstation
         // may have moved them since. Read again now that the steps hold a
         // slot of the closing's gate, which the window of the enterprise's
-        // dates and the cards of kinds and analytic records hold whole while
-        // they move a date: it was written before this read, or its writer
-        // waits until this change is in.
+        // dates, the cards of kinds and analytic records and the closing of a
+        // revision (its section's date) hold whole while they move a date:
+        // it was written before this read, or its writer waits until this
+        // change is in.
         if (!datesAllow()) return;
         probe("dates read again");
         tx.commit();
