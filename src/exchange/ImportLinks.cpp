@@ -7,6 +7,7 @@
 #include "core/data/CommonUtil.h"
 #include "core/data/GenId.h"
 #include "core/data/StrProc.h"
+#include "documents/ShopDocPost.h"
 #include "exchange/ImportRecord.h"
 #include "payments/PlatByDoc.h"
 #include "platform/value/Currency.h"
@@ -77,9 +78,9 @@ void TcsImportFromTextFile::ImportPlatByDoc(const std::string& Given) {
             doc = ownerAndId(item(items, "PLATBYDOC.IDDOC"));
         }
         const int idPlat = FindMainDoc(plat.first, plat.second);
-        const TFoundMainDoc payment = MainDoc;
+        TFoundMainDoc payment = MainDoc;
         const int idDoc = FindMainDoc(doc.first, doc.second);
-        const TFoundMainDoc paid = MainDoc;
+        TFoundMainDoc paid = MainDoc;
         const std::string key = "PlatByDoc.IdPlat=" + std::to_string(plat.first) + "_" + std::to_string(plat.second) + ";" +
                                 "PlatByDoc.IdDoc=" + std::to_string(doc.first) + "_" + std::to_string(doc.second) + ";";
         // Exchange files write a decimal comma as often as a point.
@@ -89,6 +90,28 @@ void TcsImportFromTextFile::ImportPlatByDoc(const std::string& Given) {
         if (idPlat <= 0) Protocol.push_back("***** Не найден документ платеж для привязки платежа)");
         if (idDoc <= 0 || idPlat <= 0 || sum == Currency() || (kind != 1 && kind != 2)) return;
         const Currency cent = Currency::fromRaw(100);
+        if (BeforeLinkHeld) BeforeLinkHeld(idPlat);
+        TShopPlatByDoc links(shop_);
+        // The payment's row, then the document's, as the allocation of the
+        // payment holds them, before the links are read: another
+        // workstation's allocation of either has committed and is counted
+        // below, or this statement is refused and the file kept, instead of
+        // a link written beside one the sums never saw.
+        try {
+            links.LockMainRow(idPlat);
+            links.LockMainRow(idDoc);
+        } catch (const std::exception& e) {
+            if (!IsChangedElsewhereError(e.what())) throw;
+            return RefuseStatement("***** Платеж " + std::to_string(plat.first) + "_" + std::to_string(plat.second) +
+                                   " или документ " + std::to_string(doc.first) + "_" + std::to_string(doc.second) +
+                                   " в это время изменяется другим рабочим местом: здесь пропущен, файл нужно "
+                                   "импортировать повторно");
+        }
+        // Their sums, dates and states as they are now that they are held.
+        FindMainDoc(plat.first, plat.second);
+        payment = MainDoc;
+        FindMainDoc(doc.first, doc.second);
+        paid = MainDoc;
         // A link within a cent of the statement's sum was imported already.
         const TSelectedRows same = SelectRows(MainConnectionName,
                                               "SELECT * FROM PlatByDoc WHERE IdDoc = :IdDoc AND IdPlat =:IdPlat AND \n"
@@ -100,7 +123,6 @@ void TcsImportFromTextFile::ImportPlatByDoc(const std::string& Given) {
             ++HandledCount;
             return;
         }
-        TShopPlatByDoc links(shop_);
         Currency paidSum, allocated;
         links.CheckSummaOpl(idDoc, paidSum, false);
         links.CheckSummaToOpl(idPlat, allocated, kind, false);

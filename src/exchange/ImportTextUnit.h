@@ -133,6 +133,9 @@ public:
     // Called with the id of a record a deletion statement found (a deleted
     // document or resorting act, the payment of a link), before it is held.
     std::function<void(int64_t Id)> BeforeDeletionHeld;
+    // Called with the payment of a payment link statement once the payment
+    // and its document are found, before they are held.
+    std::function<void(int64_t IdPlat)> BeforeLinkHeld;
     TProgressForm* Progress = nullptr;
     bool Show = false;
 

@@ -13,6 +13,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 namespace fs = std::filesystem;
 using I = TcsImportFromTextFile;
@@ -191,6 +192,69 @@ TEST_F(ImportRowsTest, PaymentLinksAreFoundInBothFormsKeptWithinACentAndHeldToTh
     EXPECT_EQ(refusals[3].rfind("***** Предупреждение", 0), 0u);
     exec("DELETE FROM PlatByDoc WHERE IdDoc = 8292");
     exec("DELETE FROM Main WHERE Id IN (8291, 8292)");
+}
+
+// Another workstation allocates the payment to another document between the
+// import's finding the two documents and its holding them: committed, its
+// allocation is counted before the link is written, which then no longer
+// fits the payment and is refused; still under way, the statement is
+// refused at once and the file stays to be imported again. Either way the
+// payment's links stay within its sum and the stored sums are its links.
+TEST_F(ImportRowsTest, APaymentAllocatedElsewhereMeanwhileIsNotAllocatedBeyondItsSum) {
+    struct Case {
+        std::string name;
+        bool committed;
+        std::string refusal;
+    };
+    const std::vector<Case> cases = {
+        {"committed", true, "***** Перенос платежа невозможен (превышена <Сумма разнесено по платежному документу>)"},
+        {"under way", false,
+         "***** Платеж 3_130 или документ 3_131 в это время изменяется другим рабочим местом: здесь пропущен, файл "
+         "нужно импортировать повторно"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* sql :
+             {"INSERT INTO Main (Id, IdOwnerDoc, IdInOwner, Summa, Status, IsInvoice) VALUES (8293, 3, 130, 1000, 1, 0)",
+              "INSERT INTO Main (Id, IdOwnerDoc, IdInOwner, Summa, Status, IsInvoice) VALUES (8294, 3, 131, 1000, 1, 0)",
+              "INSERT INTO Main (Id, Summa, Status, IsInvoice) VALUES (8295, 1000, 1, 0)"})
+            exec(sql);
+        qx::db::Attachment other = db->attachAnother();
+        std::optional<qx::db::Transaction> elsewhere;
+        auto import = std::make_unique<I>(*shop);
+        int held = 0;
+        import->BeforeLinkHeld = [&](int64_t IdPlat) {
+            EXPECT_EQ(IdPlat, 8293);
+            ++held;
+            // The allocation window's change: the payment held, the link
+            // written, both sums counted again.
+            elsewhere.emplace(other);
+            for (const char* sql : {"UPDATE Main SET SummaToOpl1 = 1000 WHERE Id = 8293",
+                                    "INSERT INTO PlatByDoc (Id, IdPlat, IdDoc, TypeKontragent, IsInvoice, Summa) "
+                                    "VALUES (82931, 8293, 8295, 1, 0, 1000)",
+                                    "UPDATE Main SET SummaOpl = 1000 WHERE Id = 8295"})
+                other.executeImmediate(*elsewhere, sql);
+            if (c.committed) elsewhere->commit();
+        };
+        const fs::path p = folder / "l.txt";
+        std::ofstream(p, std::ios::binary)
+            << "PLATBYDOC.IDPLAT=3_130;PLATBYDOC.IDDOC=3_131;PLATBYDOC.SUMMA=1000;PLATBYDOC.TYPEKONTRAGENT=1;\n";
+        import->ImportFiles(p.string(), false);
+        if (!c.committed) elsewhere->commit();
+        EXPECT_EQ(held, 1);
+        EXPECT_FALSE(import->FullyImported());
+        EXPECT_DOUBLE_EQ(value("SELECT SUM(Summa) FROM PlatByDoc WHERE IdPlat = 8293").asDouble(), 1000);
+        EXPECT_DOUBLE_EQ(value("SELECT SummaToOpl1 FROM Main WHERE Id = 8293").asDouble(), 1000);
+        EXPECT_EQ(value("SELECT COUNT(*) FROM PlatByDoc WHERE IdDoc = 8294").asInt64(), 0);
+        EXPECT_DOUBLE_EQ(value("SELECT COALESCE(SummaOpl, 0) FROM Main WHERE Id = 8294").asDouble(), 0);
+        const auto refused = std::find(import->Protocol.begin(), import->Protocol.end(), c.refusal);
+        EXPECT_NE(refused, import->Protocol.end()) << (import->Protocol.empty() ? "" : import->Protocol[0]);
+        if (refused != import->Protocol.end() && refused + 1 != import->Protocol.end()) {
+            EXPECT_NE((refused + 1)->find("PLATBYDOC.IDPLAT=3_130;PLATBYDOC.IDDOC=3_131;"), std::string::npos) << *(refused + 1);
+        }
+        exec("DELETE FROM PlatByDoc WHERE IdPlat = 8293");
+        exec("DELETE FROM Main WHERE Id IN (8293, 8294, 8295)");
+    }
 }
 
 TEST_F(ImportRowsTest, CellRowsTakeTheSideOfTheirSectionAndAStrangeSectionKeepsTheDocumentADraft) {

@@ -80,6 +80,9 @@
 //   appendix of the contract activated or deleted elsewhere:
 //   exchange/ImportFields_test.cpp,
 //   AnAppendixFormedWhileAnotherWorkstationHoldsItsContractLeavesItsRowsWhole;
+// - the import's payment links against an allocation of the payment
+//   elsewhere: exchange/ImportRows_test.cpp,
+//   APaymentAllocatedElsewhereMeanwhileIsNotAllocatedBeyondItsSum;
 // - a warehouse order saved from its window or deleted against its closing,
 //   posting or making of documents elsewhere:
 //   logistics/storehouse/StoreHouseOrder_test.cpp,
