@@ -61,6 +61,10 @@ Unit exchangeSchema() {
         // the import that writes it first; a second import of it at the same
         // time is refused by this index.
         originKey("MAIN_ORIGIN_KEY", "Main", "IdOwnerDoc"),
+        // So are a goods item and an accounting entry of another base: two
+        // workstations importing them at once write one row.
+        originKey("LABEL_ORIGIN_KEY", "Label", "IdOwner"),
+        originKey("BUHOPER_ORIGIN_KEY", "BuhOper", "IdOwner"),
     };
     for (const schema::Index& ix : restaurantOriginKeys()) u.indexes.push_back(ix);
     return u;

@@ -532,20 +532,11 @@ int TcsImportFromTextFile::ImportMain(const std::string& Given) {
             header.Post();
         } catch (const std::exception& e) {
             CurrentDocId = 0;
-            if (isNew && OriginKeyTaken(e, "MAIN_ORIGIN_KEY")) {
-                // Another workstation wrote the document since it was looked
-                // up here: it is not written twice, and this file stays to
-                // be imported again.
-                const std::string key = std::to_string(owner) + "_" + std::to_string(inOwner);
-                const bool there = !SelectRows(MainConnectionName, "SELECT Id FROM Main WHERE IdOwnerDoc = :O AND IdInOwner = :I",
-                                               {{"O", owner}, {"I", inOwner}})
-                                        .Empty();
-                RefuseStatement("***** Документ " + key +
-                                (there ? " импортирован другим рабочим местом во время этого импорта"
-                                       : " в это время импортируется другим рабочим местом") +
-                                ": здесь пропущен, файл нужно импортировать повторно");
+            // Another workstation wrote the document since it was looked up
+            // here: it is not written twice, and this file stays to be
+            // imported again.
+            if (isNew && RefuseTakenOrigin(e, "MAIN_ORIGIN_KEY", "Main", "IdOwnerDoc", "Документ", false, owner, inOwner))
                 return 0;
-            }
             RefuseStatement("***** Ошибка при обработке строки (Добавления/ обновление документа): " + std::string(e.what()));
             return 0;
         }

@@ -271,7 +271,12 @@ int TcsImportFromTextFile::ImportLabelRecord(const std::string& Given) {
             }
             if (!error) AddReceiptLine("Label", std::to_string(id), receipt);
         } catch (const std::exception& e) {
-            RefuseStatement("***** Ошибка при добавлении/ обновлении записи в номенклатурный справочник. " + std::string(e.what()));
+            // An item of another base written by another workstation since
+            // it was looked up here.
+            if (!(isNew && owner > 0 &&
+                  RefuseTakenOrigin(e, "LABEL_ORIGIN_KEY", "Label", "IdOwner", "Карточка ТМЦ", true, owner, inOwner)))
+                RefuseStatement("***** Ошибка при добавлении/ обновлении записи в номенклатурный справочник. " +
+                                std::string(e.what()));
             return 0;
         }
         const std::string codes = Trim(goodsValue(upper, "LABEL.BARCODES"));

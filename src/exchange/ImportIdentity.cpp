@@ -12,6 +12,7 @@
 #include "core/data/SelectRows.h"
 #include "core/data/StrProc.h"
 #include "core/data/csViewQuery.h"
+#include "exchange/ImportRecord.h"
 #include "exchange/ImportSettings.h"
 #include "goods/ShopLabel.h"
 #include "platform/db/SqlText.h"
@@ -172,6 +173,24 @@ bool TcsImportFromTextFile::CanRewriteLocal(int64_t IdOwner) {
     ++HandledCount;
     CountRefused();
     return false;
+}
+
+bool TcsImportFromTextFile::RefuseTakenOrigin(const std::exception& Error, const std::string& Index,
+                                              const std::string& Table, const std::string& OwnerColumn,
+                                              const std::string& What, bool Feminine, int64_t Owner, int64_t InOwner) {
+    if (!OriginKeyTaken(Error, Index)) return false;
+    const std::string key = std::to_string(Owner) + "_" + std::to_string(InOwner);
+    const bool there = !SelectRows(MainConnectionName,
+                                   "SELECT Id FROM " + qx::db::sqlIdentifier(Table) + " WHERE " +
+                                       qx::db::sqlIdentifier(OwnerColumn) + " = :O AND IdInOwner = :I",
+                                   {{"O", Owner}, {"I", InOwner}})
+                            .Empty();
+    const std::string ending = Feminine ? "а" : "";
+    RefuseStatement("***** " + What + " " + key +
+                    (there ? " импортирован" + ending + " другим рабочим местом во время этого импорта"
+                           : " в это время импортируется другим рабочим местом") +
+                    ": здесь пропущен" + ending + ", файл нужно импортировать повторно");
+    return true;
 }
 
 int TcsImportFromTextFile::FindLabelId(const std::string& KeyValue) {

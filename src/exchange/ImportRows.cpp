@@ -457,7 +457,17 @@ void TcsImportFromTextFile::ImportBuhOper(const std::string& Given) {
                 }
             }
         }
-        entry.Post();
+        try {
+            entry.Post();
+        } catch (const std::exception& e) {
+            // An entry of another base written by another workstation since
+            // it was looked up here.
+            if (found || owner <= 0 ||
+                !RefuseTakenOrigin(e, "BUHOPER_ORIGIN_KEY", "BuhOper", "IdOwner", "Проводка", true, owner, inOwner))
+                throw;
+            ++HandledCount;
+            return;
+        }
         AddCounter(found ? "UPDATE_BUHOPER" : "INSERT_BUHOPER");
         ++HandledCount;
     } catch (const std::exception& e) {

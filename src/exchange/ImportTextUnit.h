@@ -352,6 +352,15 @@ public:
     // False (with its protocol lines) when the record is this branch's own
     // and the settings do not let the import overwrite it.
     bool CanRewriteLocal(int64_t IdOwner);
+    // A new record of another base refused by its table's origin key Index:
+    // another workstation wrote the record of that origin since it was
+    // looked up here, or is writing it. The statement is refused in words
+    // ("<What> 7_10452 ...: здесь пропущен, файл нужно импортировать
+    // повторно", the feminine forms for a feminine What), so the record is
+    // not written twice and the file stays; false for any other failure.
+    bool RefuseTakenOrigin(const std::exception& Error, const std::string& Index, const std::string& Table,
+                           const std::string& OwnerColumn, const std::string& What, bool Feminine, int64_t Owner,
+                           int64_t InOwner);
     void CacheLabelCategory(int IdCategory);
     std::map<int, std::string> LabelCategoryCache;
     struct TSprField {

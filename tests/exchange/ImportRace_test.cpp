@@ -1,8 +1,9 @@
 // Two workstations (two processes of this program) on one database: two
 // imports of one exchange file at once, one after the other, one killed
 // half-way, and an import while the exporter appends to the file. Each round
-// ends with the invariants of the database as SQL: no origin twice, every
-// document with all its rows, the stock equal to the posted rows.
+// ends with the invariants of the database as SQL: no origin twice (of a
+// document, a goods item or an accounting entry), every document with all
+// its rows, the stock equal to the posted rows.
 
 #include "exchange/ImportTextProcess.h"
 #include "exchange/ImportTextUnit.h"
@@ -35,6 +36,8 @@ namespace {
 
 constexpr int kRows = 5;
 
+// Goods items are imported by their origin: an item of this base (1) is
+// named by its own id.
 // A receipt of the other base (7): kRows rows of its own goods item into a
 // warehouse section of its own (8300 + N), posted on import. (Documents of
 // one section would wait for each other's balance while both imports run:
@@ -44,11 +47,17 @@ std::vector<std::string> document(int N) {
                                       ";MAIN.DATEDOC=15.01.2026;MAIN.IDTYPE1=831;MAIN.IDSPR1=" + std::to_string(8300 + N) +
                                       ";MAIN.IDTYPE2=833;MAIN.IDMOVES=831;MAIN.STATUS=1;MAIN.NDOC=" + std::to_string(N) + ";"};
     for (int r = 1; r <= kRows; ++r)
-        lines.push_back("DOC.IDLABEL=G" + std::to_string(N) + ";DOC.KOL=" + std::to_string(r) +
+        lines.push_back("DOC.IDLABEL=1_" + std::to_string(8300 + N) + ";DOC.KOL=" + std::to_string(r) +
                         ";DOC.CENA=2;DOC.IDINOWNER=" + std::to_string(N * 10 + r) + ";");
     return lines;
 }
 constexpr int kLinesPerDocument = 1 + kRows;
+
+// Before the documents, records of the other base that no document holds:
+// a new goods item and an accounting entry.
+const std::vector<std::string> kRecords = {
+    "LABEL.ID=7_900;LABEL.IDCATEGORY=831;LABEL.CODE=R900;LABEL.FULLNAME=RACE ITEM;",
+    "BUHOPER.ID=7_500;BUHOPER.IDBOOK=0;BUHOPER.SUMMA=10;BUHOPER.NAME=RACE ENTRY;"};
 
 class ImportRaceTest : public TradeCoreFixture {
 protected:
@@ -60,6 +69,7 @@ protected:
             "INSERT INTO Type_oper (Id, Code, Name, Has_row, Type_Spr, Status) VALUES (831, 'RSKL', 'Склад', 1, 832, 0)",
             "INSERT INTO Type_oper (Id, Code, Name, Has_row, Type_Spr, Status) VALUES (833, 'RPOST', 'Поставщики', 0, 0, 0)",
             "INSERT INTO Moves (Id, Name, TypeMove, Status, IdTypeSection) VALUES (831, 'Приход', '+', 0, 831)",
+            "INSERT INTO LabelCategory (Id, Name, Status) VALUES (831, 'Товары гонок', 0)",
         };
         for (int n = 1; n <= 12; ++n)
             setup.push_back("INSERT INTO Label (Id, Code, FullName, FullName_IND, Ed, Status) VALUES (" +
@@ -76,9 +86,14 @@ protected:
         fs::create_directories(dir.path() / "tmp");
         shop->IdOwnerBase = 1;
         user.Rights.SetText("3=,393,\r\n");
+        // Stored, so that the other workstation reads it too.
+        std::string stored;
+        settings.ReadString("ИМПОРТ", "ImportLabelByKey", stored, "", "");
+        settings.WriteValue("ИМПОРТ", "ImportLabelByKey", "0", "");
         ReadImportSettings(*shop);
         for (const char* sql : {"DELETE FROM Doc WHERE IdDoc IN (SELECT Id FROM Main WHERE IdOwnerDoc = 7)",
                                 "DELETE FROM Main WHERE IdOwnerDoc = 7", "DELETE FROM Kart WHERE IdSection BETWEEN 8301 AND 8312",
+                                "DELETE FROM Label WHERE IdOwner = 7", "DELETE FROM BuhOper WHERE IdOwner = 7",
                                 "DELETE FROM EditedRecord"})
             exec(sql);
     }
@@ -86,6 +101,7 @@ protected:
     fs::path file(const std::string& Name, int Documents) {
         const fs::path p = dir.path() / Name;
         std::ofstream out(p, std::ios::binary);
+        for (const std::string& l : kRecords) out << l << "\r\n";
         for (int n = 1; n <= Documents; ++n)
             for (const std::string& l : document(n)) out << l << "\r\n";
         return p;
@@ -109,6 +125,11 @@ protected:
         EXPECT_EQ(number("SELECT COUNT(*) FROM (SELECT IdOwnerDoc, IdInOwner FROM Main WHERE IdOwnerDoc = 7 "
                          "GROUP BY IdOwnerDoc, IdInOwner HAVING COUNT(*) > 1)"),
                   0);
+        for (const char* table : {"Label", "BuhOper"})
+            EXPECT_EQ(number(std::string("SELECT COUNT(*) FROM (SELECT IdOwner, IdInOwner FROM ") + table +
+                             " WHERE IdOwner = 7 GROUP BY IdOwner, IdInOwner HAVING COUNT(*) > 1)"),
+                      0)
+                << table;
         EXPECT_EQ(number("SELECT COUNT(*) FROM Main WHERE IdOwnerDoc = 7"), Documents);
         // Every document with all its rows, and no row without its document.
         EXPECT_EQ(number("SELECT COUNT(*) FROM Main m WHERE m.IdOwnerDoc = 7 AND (SELECT COUNT(*) FROM Doc d WHERE "
@@ -137,21 +158,28 @@ protected:
     qx::test::TempDir dir{"quaxel-import-race"};
 };
 
-// The other workstation stops with its first documents written, not yet
-// committed; this one imports the same file meanwhile, then the other goes
-// on. This one finds those documents taken, says so and keeps the file; the
-// other finds the rest committed and rewrites them. Nobody writes a document
-// twice, and a third import, after both, finds them all.
+// The other workstation stops with the file's new goods item, its entry and
+// its first documents written, not yet committed; this one imports the same
+// file meanwhile, then the other goes on. This one finds those records
+// taken, says so and keeps the file; the other finds the rest committed and
+// rewrites them. Nobody writes a record twice, and a third import, after
+// both, finds them all.
 TEST_F(ImportRaceTest, TwoImportsOfOneFileAtOnceWriteEachDocumentOnceAndAThirdCompletesIt) {
     const fs::path f = file("same.txt", kDocuments);
     // Paused before the first row of the fourth document: three documents
     // and the fourth's header written.
-    import_race::Workstation other(dir.path() / "other", conn->Params, "import", f.string(), 3 * kLinesPerDocument + 2);
+    import_race::Workstation other(dir.path() / "other", conn->Params, "import", f.string(), int(kRecords.size()) + 3 * kLinesPerDocument + 2);
     ASSERT_TRUE(other.waitFor("paused")) << other.output();
 
     auto here = import(f);
     EXPECT_FALSE(here->FullyImported());
     const std::string protocol = joined(here->Protocol);
+    for (const char* record : {"Карточка ТМЦ 7_900", "Проводка 7_500"})
+        EXPECT_NE(protocol.find(std::string("***** ") + record +
+                                " в это время импортируется другим рабочим местом: здесь пропущена, файл нужно "
+                                "импортировать повторно"),
+                  std::string::npos)
+            << protocol;
     for (int n = 1; n <= 4; ++n)
         EXPECT_NE(protocol.find("***** Документ 7_" + std::to_string(n) +
                                 " в это время импортируется другим рабочим местом: здесь пропущен, файл нужно "
@@ -172,6 +200,8 @@ TEST_F(ImportRaceTest, TwoImportsOfOneFileAtOnceWriteEachDocumentOnceAndAThirdCo
     auto again = import(f);
     EXPECT_TRUE(again->FullyImported()) << joined(again->Protocol);
     expectInvariants(kDocuments, true);
+    EXPECT_EQ(number("SELECT COUNT(*) FROM Label WHERE IdOwner = 7 AND IdInOwner = 900"), 1);
+    EXPECT_EQ(number("SELECT COUNT(*) FROM BuhOper WHERE IdOwner = 7 AND IdInOwner = 500"), 1);
 }
 
 // The other workstation dies (SIGKILL) with its first documents written and
@@ -179,7 +209,7 @@ TEST_F(ImportRaceTest, TwoImportsOfOneFileAtOnceWriteEachDocumentOnceAndAThirdCo
 TEST_F(ImportRaceTest, AnImportKilledHalfWayLeavesNothingAndTheNextTakesTheWholeFile) {
     const fs::path f = file("killed.txt", kDocuments);
     {
-        import_race::Workstation other(dir.path() / "other", conn->Params, "import", f.string(), 3 * kLinesPerDocument + 2);
+        import_race::Workstation other(dir.path() / "other", conn->Params, "import", f.string(), int(kRecords.size()) + 3 * kLinesPerDocument + 2);
         ASSERT_TRUE(other.waitFor("paused")) << other.output();
         other.kill();
     }
