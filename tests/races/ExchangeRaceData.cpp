@@ -101,6 +101,9 @@ void Documents(RaceEnterprise& E) {
     fs::create_directories(E.Home() / "exchange");
     std::ofstream out(file(E, kImportFile), std::ios::binary);
     for (int n = 1; n <= kDocuments; ++n) {
+        // An accounting entry of the other base before each document: two
+        // imports meet at the entries' origins too.
+        out << "BUHOPER.ID=" << kOwner << "_" << n << ";BUHOPER.IDBOOK=0;BUHOPER.SUMMA=" << n << ";\r\n";
         out << header(n) << "\r\n";
         for (int r = 1; r <= kRows; ++r) out << row(n, r) << "\r\n";
     }
@@ -114,9 +117,13 @@ void NoExportFile(RaceEnterprise& E, bool) {
 }
 
 Invariant NoOriginTwice() {
-    return {"a document of another base is in Main once",
-            "SELECT IdOwnerDoc, IdInOwner, COUNT(*) FROM Main WHERE IdOwnerDoc > 0 AND IdInOwner > 0 "
-            "GROUP BY IdOwnerDoc, IdInOwner HAVING COUNT(*) > 1"};
+    return {"a document, goods item or accounting entry of another base is stored once",
+            "SELECT 'Main', IdOwnerDoc, IdInOwner, COUNT(*) FROM Main WHERE IdOwnerDoc > 0 AND IdInOwner > 0 "
+            "GROUP BY IdOwnerDoc, IdInOwner HAVING COUNT(*) > 1 UNION ALL "
+            "SELECT 'Label', IdOwner, IdInOwner, COUNT(*) FROM Label WHERE IdOwner > 0 AND IdInOwner > 0 "
+            "GROUP BY IdOwner, IdInOwner HAVING COUNT(*) > 1 UNION ALL "
+            "SELECT 'BuhOper', IdOwner, IdInOwner, COUNT(*) FROM BuhOper WHERE IdOwner > 0 AND IdInOwner > 0 "
+            "GROUP BY IdOwner, IdInOwner HAVING COUNT(*) > 1"};
 }
 
 Invariant ImportedDocumentsAreWhole() {
@@ -127,9 +134,12 @@ Invariant ImportedDocumentsAreWhole() {
 }
 
 Invariant EveryDocumentOfTheFileIsThere() {
-    return {"every document of the exchange file is there",
-            std::string("SELECT COUNT(*) FROM Main WHERE IdOwnerDoc = ") + kOwner + " AND IdInOwner BETWEEN 1 AND " +
-                std::to_string(kDocuments) + " HAVING COUNT(*) <> " + std::to_string(kDocuments)};
+    return {"every document and accounting entry of the exchange file is there",
+            std::string("SELECT 'Main', COUNT(*) FROM Main WHERE IdOwnerDoc = ") + kOwner + " AND IdInOwner BETWEEN 1 AND " +
+                std::to_string(kDocuments) + " HAVING COUNT(*) <> " + std::to_string(kDocuments) +
+                " UNION ALL SELECT 'BuhOper', COUNT(*) FROM BuhOper WHERE IdOwner = " + kOwner +
+                " AND IdInOwner BETWEEN 1 AND " + std::to_string(kDocuments) + " HAVING COUNT(*) <> " +
+                std::to_string(kDocuments)};
 }
 
 std::vector<std::string> ImportsSayTrue(RaceEnterprise& E, const std::vector<RunReport>& Runs) {

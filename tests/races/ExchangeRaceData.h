@@ -5,8 +5,8 @@
 // receipt of its own warehouse section and supplier (so that two imports
 // posting at once meet at the documents' origins, not at a shared balance),
 // and a stored script that appends documents to a file one line at a time,
-// as an exporter outside the program does. The rules the imported documents
-// keep.
+// as an exporter outside the program does; an accounting entry of that base
+// before each document of the file. The rules the imported records keep.
 
 #include "RaceHarness.h"
 
@@ -31,11 +31,11 @@ void Documents(RaceEnterprise& E);
 // Before a round: no export file yet.
 void NoExportFile(RaceEnterprise& E, bool);
 
-// No origin of another base stands twice in Main.
+// No origin of another base stands twice in Main, Label or BuhOper.
 Invariant NoOriginTwice();
 // Every imported document has the rows its header announced.
 Invariant ImportedDocumentsAreWhole();
-// Every document of the exchange file is there.
+// Every document and accounting entry of the exchange file is there.
 Invariant EveryDocumentOfTheFileIsThere();
 
 // A run that failed said why; when every import said done, every document
