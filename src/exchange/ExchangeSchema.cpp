@@ -5,15 +5,17 @@ namespace schema {
 namespace {
 
 // One row of the table per origin: the base that made the record (above 0)
-// and its id there (above 0). Rows made here (0 or NULL) are left out.
-Index originKey(const std::string& Name, const std::string& Table, const std::string& OwnerColumn) {
+// and its id there (above 0), and per value of Also when given. Rows made
+// here (0 or NULL) are left out.
+Index originKey(const std::string& Name, const std::string& Table, const std::string& OwnerColumn,
+                const std::string& Also = "") {
     return {.name = Name,
             .table = Table,
             .columns = "",
             .unique = true,
             .computedBy = "CASE WHEN " + OwnerColumn + " > 0 AND IdInOwner > 0 THEN " + OwnerColumn +
-                          " || '_' || IdInOwner END",
-            .describedAs = OwnerColumn + ", IdInOwner"};
+                          " || '_' || IdInOwner" + (Also.empty() ? "" : " || '_' || COALESCE(" + Also + ", 0)") + " END",
+            .describedAs = OwnerColumn + ", IdInOwner" + (Also.empty() ? "" : ", " + Also)};
 }
 
 // The restaurant's guest accounts and what hangs on them are found by their
@@ -65,6 +67,9 @@ Unit exchangeSchema() {
         // workstations importing them at once write one row.
         originKey("LABEL_ORIGIN_KEY", "Label", "IdOwner"),
         originKey("BUHOPER_ORIGIN_KEY", "BuhOper", "IdOwner"),
+        // A batch card of another base is found by its origin and its goods
+        // item: one card per both.
+        originKey("LABELBYBATCH_ORIGIN_KEY", "LabelByBatch", "IdOwner", "IdLabel"),
     };
     for (const schema::Index& ix : restaurantOriginKeys()) u.indexes.push_back(ix);
     return u;

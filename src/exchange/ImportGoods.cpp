@@ -478,7 +478,12 @@ int TcsImportFromTextFile::ImportLabelByBatch(const std::string& Given) {
             }
             if (!error) AddReceiptLine("LabelByBatch", std::to_string(id), receipt);
         } catch (const std::exception& e) {
-            RefuseStatement("***** Ошибка при добавлении/ обновлении записи в справочник партий: " + std::string(e.what()));
+            // A card of another base written by another workstation since it
+            // was looked up here.
+            if (!(isNew && key == "ID" &&
+                  RefuseTakenOrigin(e, "LABELBYBATCH_ORIGIN_KEY", "LabelByBatch", "IdOwner", "Партия", true, owner,
+                                    inOwner, "IdLabel", item)))
+                RefuseStatement("***** Ошибка при добавлении/ обновлении записи в справочник партий: " + std::string(e.what()));
             return 0;
         }
         if (s.DoCacheOfLabelByBatch && !cacheKey.empty() && id > 0) LabelByBatchCache[cacheKey] = id;

@@ -177,14 +177,19 @@ bool TcsImportFromTextFile::CanRewriteLocal(int64_t IdOwner) {
 
 bool TcsImportFromTextFile::RefuseTakenOrigin(const std::exception& Error, const std::string& Index,
                                               const std::string& Table, const std::string& OwnerColumn,
-                                              const std::string& What, bool Feminine, int64_t Owner, int64_t InOwner) {
+                                              const std::string& What, bool Feminine, int64_t Owner, int64_t InOwner,
+                                              const std::string& AlsoColumn, int64_t AlsoValue) {
     if (!OriginKeyTaken(Error, Index)) return false;
     const std::string key = std::to_string(Owner) + "_" + std::to_string(InOwner);
-    const bool there = !SelectRows(MainConnectionName,
-                                   "SELECT Id FROM " + qx::db::sqlIdentifier(Table) + " WHERE " +
-                                       qx::db::sqlIdentifier(OwnerColumn) + " = :O AND IdInOwner = :I",
-                                   {{"O", Owner}, {"I", InOwner}})
-                            .Empty();
+    TSqlParamValues params = {{"O", Owner}, {"I", InOwner}};
+    std::string where = qx::db::sqlIdentifier(OwnerColumn) + " = :O AND IdInOwner = :I";
+    if (!AlsoColumn.empty()) {
+        where += " AND " + qx::db::sqlIdentifier(AlsoColumn) + " = :A";
+        params.push_back({"A", AlsoValue});
+    }
+    const bool there =
+        !SelectRows(MainConnectionName, "SELECT Id FROM " + qx::db::sqlIdentifier(Table) + " WHERE " + where, params)
+             .Empty();
     const std::string ending = Feminine ? "а" : "";
     RefuseStatement("***** " + What + " " + key +
                     (there ? " импортирован" + ending + " другим рабочим местом во время этого импорта"

@@ -357,10 +357,11 @@ public:
     // looked up here, or is writing it. The statement is refused in words
     // ("<What> 7_10452 ...: здесь пропущен, файл нужно импортировать
     // повторно", the feminine forms for a feminine What), so the record is
-    // not written twice and the file stays; false for any other failure.
+    // not written twice and the file stays; false for any other failure. A
+    // key of one more column (AlsoColumn) has its value in AlsoValue.
     bool RefuseTakenOrigin(const std::exception& Error, const std::string& Index, const std::string& Table,
                            const std::string& OwnerColumn, const std::string& What, bool Feminine, int64_t Owner,
-                           int64_t InOwner);
+                           int64_t InOwner, const std::string& AlsoColumn = "", int64_t AlsoValue = 0);
     void CacheLabelCategory(int IdCategory);
     std::map<int, std::string> LabelCategoryCache;
     struct TSprField {

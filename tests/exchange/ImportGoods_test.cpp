@@ -304,6 +304,38 @@ namespace {
 // Each bad goods item or batch card statement, with the settings it runs
 // under, and the protocol line it gets; a line ending in ". " or ": " is
 // followed by the database's own error text.
+// Another workstation's import writes the same batch card of another base
+// and has not committed yet: this import skips the card in words and keeps
+// the file; once the other has committed, the file goes in and finds it.
+TEST_F(ImportGoodsTest, ABatchCardAnotherWorkstationIsWritingIsNotWrittenTwice) {
+    exec("UPDATE OR INSERT INTO BatchList (Id, Name) VALUES (71, 'Сертификаты') MATCHING (Id)");
+    exec("UPDATE OR INSERT INTO LabelCategory (Id, Name, Status, IdBatchList) VALUES (62, 'Партионные', 0, 71) MATCHING (Id)");
+    exec("UPDATE OR INSERT INTO Label (Id, Code, FullName, FullName_IND, Ed, Status, IdCategory) VALUES (602, 'PB-1', 'Краска', "
+         "'КРАСКА', 'шт', 0, 62) MATCHING (Id)");
+    TShopKartByBatch& batches = shop->Service<TShopKartByBatch>();
+    TShopKartByBatch* before = shop->ShopKartByBatch;
+    batches.UseKartByBatch = true;
+    shop->ShopKartByBatch = &batches;
+    qx::db::Attachment other = db->attachAnother();
+    qx::db::Transaction writing(other);
+    other.executeImmediate(writing, "INSERT INTO LabelByBatch (Id, IdLabel, IdOwner, IdInOwner) VALUES (6081, 602, 7, 8)");
+    const std::string statement = "LABELBYBATCH.ID=7_8;LABELBYBATCH.CODELABEL=PB-1;\n";
+    auto here = run(statement);
+    EXPECT_FALSE(here->FullyImported());
+    EXPECT_NE(std::find(here->Protocol.begin(), here->Protocol.end(),
+                        "***** Партия 7_8 в это время импортируется другим рабочим местом: здесь пропущена, файл нужно "
+                        "импортировать повторно"),
+              here->Protocol.end())
+        << (here->Protocol.empty() ? "" : here->Protocol[0]);
+    writing.commit();
+    auto again = run(statement);
+    EXPECT_TRUE(again->FullyImported()) << (again->Protocol.empty() ? "" : again->Protocol[0]);
+    EXPECT_EQ(value("SELECT LIST(Id) FROM LabelByBatch WHERE IdOwner = 7 AND IdInOwner = 8").asString(), "6081");
+    batches.UseKartByBatch = false;
+    shop->ShopKartByBatch = before;
+    exec("DELETE FROM LabelByBatch WHERE IdOwner = 7");
+}
+
 TEST_F(ImportGoodsTest, EveryBadGoodsOrBatchStatementGetsItsProtocolLine) {
     exec("UPDATE OR INSERT INTO BatchList (Id, Name) VALUES (71, 'Сертификаты') MATCHING (Id)");
     exec("UPDATE OR INSERT INTO LabelCategory (Id, Name, Status, IdBatchList) VALUES (62, 'Партионные', 0, 71) MATCHING (Id)");

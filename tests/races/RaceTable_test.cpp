@@ -83,6 +83,12 @@
 // - the import's payment links against an allocation of the payment
 //   elsewhere: exchange/ImportRows_test.cpp,
 //   APaymentAllocatedElsewhereMeanwhileIsNotAllocatedBeyondItsSum;
+// - the import's new goods items of another base (the row of the two
+//   imports carries entries, not items: its documents name their items by
+//   code): exchange/ImportRace_test.cpp,
+//   TwoImportsOfOneFileAtOnceWriteEachDocumentOnceAndAThirdCompletesIt, and
+//   its batch cards: exchange/ImportGoods_test.cpp,
+//   ABatchCardAnotherWorkstationIsWritingIsNotWrittenTwice;
 // - a warehouse order saved from its window or deleted against its closing,
 //   posting or making of documents elsewhere:
 //   logistics/storehouse/StoreHouseOrder_test.cpp,

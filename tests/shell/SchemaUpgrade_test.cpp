@@ -123,38 +123,48 @@ TEST(SchemaUpgrade, DocumentsImportedTwiceAreReportedAndTheStartGoesOn) {
     db.exec({"INSERT INTO Main (Id) VALUES (9)"});
 }
 
-// Goods items and accounting entries of another base that came in twice
-// are told the same way, and their keys are made once the doubles are gone;
-// items and entries made here (no origin) may be many.
-TEST(SchemaUpgrade, GoodsAndEntriesImportedTwiceAreReportedAndTheStartGoesOn) {
+// Goods items, accounting entries and batch cards of another base that came
+// in twice are told the same way, and their keys are made once the doubles
+// are gone; records made here (no origin) may be many, and a batch card's
+// origin may stand once per goods item.
+TEST(SchemaUpgrade, GoodsEntriesAndBatchesImportedTwiceAreReportedAndTheStartGoesOn) {
     qx::test::FirebirdDatabase db;
     ASSERT_TRUE(UpgradeSchema(db.attachment()).failures.empty());
-    db.exec({"DROP INDEX LABEL_ORIGIN_KEY", "DROP INDEX BUHOPER_ORIGIN_KEY"});
+    db.exec({"DROP INDEX LABEL_ORIGIN_KEY", "DROP INDEX BUHOPER_ORIGIN_KEY", "DROP INDEX LABELBYBATCH_ORIGIN_KEY"});
     db.exec({"INSERT INTO Label (Id, IdOwner, IdInOwner) VALUES (1, 7, 900)",
              "INSERT INTO Label (Id, IdOwner, IdInOwner) VALUES (2, 7, 900)", "INSERT INTO Label (Id) VALUES (3)",
              "INSERT INTO Label (Id, IdOwner, IdInOwner) VALUES (4, 0, 0)",
              "INSERT INTO Label (Id, IdOwner, IdInOwner) VALUES (5, 0, 0)",
              "INSERT INTO BuhOper (Id, IdOwner, IdInOwner) VALUES (1, 7, 500)",
              "INSERT INTO BuhOper (Id, IdOwner, IdInOwner) VALUES (2, 7, 500)", "INSERT INTO BuhOper (Id) VALUES (3)",
-             "INSERT INTO BuhOper (Id) VALUES (4)"});
+             "INSERT INTO BuhOper (Id) VALUES (4)",
+             "INSERT INTO LabelByBatch (Id, IdLabel, IdOwner, IdInOwner) VALUES (1, 1, 7, 5)",
+             "INSERT INTO LabelByBatch (Id, IdLabel, IdOwner, IdInOwner) VALUES (2, 1, 7, 5)",
+             "INSERT INTO LabelByBatch (Id, IdLabel, IdOwner, IdInOwner) VALUES (3, 4, 7, 5)"});
     MessageLog boxes;
     const schema::Report r = UpgradeSchema(db.attachment());
     EXPECT_TRUE(r.failures.empty());
     EXPECT_TRUE(r.created.empty());
-    ASSERT_EQ(r.doubled.size(), 2u);
+    ASSERT_EQ(r.doubled.size(), 3u);
     EXPECT_EQ(r.doubled[0].message(),
               "В таблице Label повторяются значения ключа (IdOwner, IdInOwner), который должен быть уникальным: "
               "7_900 (строк: 2). Всего повторяющихся значений: 1, строк с ними: 2. Уникальный индекс "
               "LABEL_ORIGIN_KEY не создан; пока повторы не устранены, база от повторной записи этого ключа не защищена");
     EXPECT_EQ(r.doubled[1].object, "index BUHOPER_ORIGIN_KEY");
     EXPECT_NE(r.doubled[1].message().find("7_500 (строк: 2)"), std::string::npos) << r.doubled[1].message();
+    EXPECT_EQ(r.doubled[2].object, "index LABELBYBATCH_ORIGIN_KEY");
+    EXPECT_NE(r.doubled[2].message().find("(IdOwner, IdInOwner, IdLabel)"), std::string::npos) << r.doubled[2].message();
+    EXPECT_NE(r.doubled[2].message().find("7_5_1 (строк: 2). Всего повторяющихся значений: 1,"), std::string::npos)
+        << r.doubled[2].message();
 
-    db.exec({"DELETE FROM Label WHERE Id = 2", "DELETE FROM BuhOper WHERE Id = 2"});
+    db.exec({"DELETE FROM Label WHERE Id = 2", "DELETE FROM BuhOper WHERE Id = 2", "DELETE FROM LabelByBatch WHERE Id = 2"});
     const schema::Report again = UpgradeSchema(db.attachment());
     EXPECT_TRUE(again.doubled.empty());
-    EXPECT_EQ(again.created, (std::vector<std::string>{"index LABEL_ORIGIN_KEY", "index BUHOPER_ORIGIN_KEY"}));
+    EXPECT_EQ(again.created, (std::vector<std::string>{"index LABEL_ORIGIN_KEY", "index BUHOPER_ORIGIN_KEY",
+                                                       "index LABELBYBATCH_ORIGIN_KEY"}));
     EXPECT_THROW(db.exec({"INSERT INTO Label (Id, IdOwner, IdInOwner) VALUES (6, 7, 900)"}), DbError);
     EXPECT_THROW(db.exec({"INSERT INTO BuhOper (Id, IdOwner, IdInOwner) VALUES (6, 7, 500)"}), DbError);
+    EXPECT_THROW(db.exec({"INSERT INTO LabelByBatch (Id, IdLabel, IdOwner, IdInOwner) VALUES (6, 4, 7, 5)"}), DbError);
 }
 
 } // namespace
