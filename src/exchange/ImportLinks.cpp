@@ -107,11 +107,15 @@ void TcsImportFromTextFile::ImportPlatByDoc(const std::string& Given) {
                                    " в это время изменяется другим рабочим местом: здесь пропущен, файл нужно "
                                    "импортировать повторно");
         }
-        // Their sums, dates and states as they are now that they are held.
-        FindMainDoc(plat.first, plat.second);
+        // Their sums, dates and states as they are now that they are held; a
+        // document deleted elsewhere meanwhile is not found.
+        const bool platThere = FindMainDoc(plat.first, plat.second) == idPlat;
         payment = MainDoc;
-        FindMainDoc(doc.first, doc.second);
+        const bool docThere = FindMainDoc(doc.first, doc.second) == idDoc;
         paid = MainDoc;
+        if (!docThere) Protocol.push_back("***** Не найден документ основание для привязки платежа)");
+        if (!platThere) Protocol.push_back("***** Не найден документ платеж для привязки платежа)");
+        if (!docThere || !platThere) return;
         // A link within a cent of the statement's sum was imported already.
         const TSelectedRows same = SelectRows(MainConnectionName,
                                               "SELECT * FROM PlatByDoc WHERE IdDoc = :IdDoc AND IdPlat =:IdPlat AND \n"
