@@ -36,12 +36,11 @@ namespace {
 
 constexpr int kRows = 5;
 
-// Goods items are imported by their origin: an item of this base (1) is
-// named by its own id.
 // A receipt of the other base (7): kRows rows of its own goods item into a
 // warehouse section of its own (8300 + N), posted on import. (Documents of
 // one section would wait for each other's balance while both imports run:
-// that is the posting's race, not the import's.)
+// that is the posting's race, not the import's.) Goods items are imported
+// by their origin: an item of this base (1) is named by its own id.
 std::vector<std::string> document(int N) {
     std::vector<std::string> lines = {"MAIN.ID=7_" + std::to_string(N) +
                                       ";MAIN.DATEDOC=15.01.2026;MAIN.IDTYPE1=831;MAIN.IDSPR1=" + std::to_string(8300 + N) +
@@ -166,9 +165,10 @@ protected:
 // both, finds them all.
 TEST_F(ImportRaceTest, TwoImportsOfOneFileAtOnceWriteEachDocumentOnceAndAThirdCompletesIt) {
     const fs::path f = file("same.txt", kDocuments);
-    // Paused before the first row of the fourth document: three documents
-    // and the fourth's header written.
-    import_race::Workstation other(dir.path() / "other", conn->Params, "import", f.string(), int(kRecords.size()) + 3 * kLinesPerDocument + 2);
+    // Paused before the first row of the fourth document: the item, the
+    // entry, three documents and the fourth's header written.
+    import_race::Workstation other(dir.path() / "other", conn->Params, "import", f.string(),
+                                   int(kRecords.size()) + 3 * kLinesPerDocument + 2);
     ASSERT_TRUE(other.waitFor("paused")) << other.output();
 
     auto here = import(f);
@@ -209,7 +209,8 @@ TEST_F(ImportRaceTest, TwoImportsOfOneFileAtOnceWriteEachDocumentOnceAndAThirdCo
 TEST_F(ImportRaceTest, AnImportKilledHalfWayLeavesNothingAndTheNextTakesTheWholeFile) {
     const fs::path f = file("killed.txt", kDocuments);
     {
-        import_race::Workstation other(dir.path() / "other", conn->Params, "import", f.string(), int(kRecords.size()) + 3 * kLinesPerDocument + 2);
+        import_race::Workstation other(dir.path() / "other", conn->Params, "import", f.string(),
+                                   int(kRecords.size()) + 3 * kLinesPerDocument + 2);
         ASSERT_TRUE(other.waitFor("paused")) << other.output();
         other.kill();
     }
