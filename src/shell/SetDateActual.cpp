@@ -3,6 +3,7 @@
 
 #include "closing/ShopSeasonClosing.h"
 #include "core/data/AppExceptionHandler.h"
+#include "core/data/LockedState.h"
 #include "core/data/ReadQuery.h"
 #include "core/data/csDialog.h"
 #include "core/data/qxSQLQuery.h"
@@ -28,6 +29,11 @@ TDateTime rowDate(const TSelectedRows& rows, std::string_view column) {
     if (v.isNull()) return {};
     return v.asDateTime().datePart();
 }
+
+constexpr const char* kDatesChangedElsewhere =
+    "Даты изменены на другой рабочей станции. Откройте окно установки дат заново";
+
+qx::db::Value storedValue(TDateTime d) { return d.isEmptyDate() ? qx::db::Value::null() : dateValue(d); }
 
 ui::Label* label(TFormKart* form, const char* name, const char* caption, int top) {
     auto* l = form->add<ui::Label>(name);
@@ -91,6 +97,9 @@ void TfrmSetDateActual::doShow() {
     const TDateTime minDate = rowDate(rows, "MinDate");
     const TDateTime actual = rowDate(rows, "DateActual");
     const TDateTime filter = rowDate(rows, "DateFiltrDoc");
+    read_.reset();
+    if (!rows.Empty() && rows.IndexOf("Id") >= 0)
+        read_ = StoredDates{.Id = rows.Field(0, "Id"), .Actual = actual, .Filter = filter, .Min = minDate};
     dtpMinDate->SetTextDate(minDate.isEmptyDate() ? today : minDate);
     dtpDateActual->SetTextDate(actual.isEmptyDate() ? today - 365 : actual);
     dtpDateFiltr->SetTextDate(filter.isEmptyDate() ? today - 365 : filter);
@@ -129,6 +138,9 @@ bool TfrmSetDateActual::SaveDates() {
     TqxSqlConnection& conn = Shop->Connection();
     const std::string before = "До редактирования: Дата актуальности: " + FormatDateTime("dd.mm.yyyy", Shop->DateActual) +
                                "Дата начала работы с программой: " + FormatDateTime("dd.mm.yyyy", Shop->MinDate);
+    // What the settings row holds once OK is through: the dates typed here
+    // where they were changed, the stored ones elsewhere.
+    TDateTime storedActual = actual, storedFilter = filter, storedMin = minDate;
     try {
         conn.StartGlobalTransaction();
         try {
@@ -137,12 +149,33 @@ bool TfrmSetDateActual::SaveDates() {
             // commits: with the whole gate held, one under way ends first,
             // and any later one reads the dates written here.
             HoldSeasonClosingGate(*Shop);
+            if (read_) {
+                // A closing may have moved the dates since the window read
+                // them: what was not changed here keeps the stored value, and
+                // a date changed both here and there is not decided here.
+                const TSelectedRows now = LockStateRow(conn, {.Table = "Setting",
+                                                              .KeyColumn = "Id",
+                                                              .Key = read_->Id,
+                                                              .Columns = "DateActual, DateFiltrDoc, MinDate",
+                                                              .Allows = {},
+                                                              .Refusal = {},
+                                                              .Busy = {}});
+                auto take = [&](TDateTime Typed, TDateTime Read, const char* Column) {
+                    const TDateTime stored = rowDate(now, Column);
+                    if (!Read.isEmptyDate() && Typed == Read) return stored;
+                    if (stored != Read) throw TStateRefused(kDatesChangedElsewhere);
+                    return Typed;
+                };
+                storedActual = take(actual, read_->Actual, "DateActual");
+                storedFilter = take(filter, read_->Filter, "DateFiltrDoc");
+                storedMin = take(minDate, read_->Min, "MinDate");
+            }
             TcsExecSQLQuery setting;
             setting.SetSQLConnection(&conn);
             setting.SetSQL("UPDATE Setting \n\tSET DateActual = :DateActual, DateFiltrDoc = :DateFiltrDoc, MinDate = :MinDate");
-            setting.ParamByName("DateActual") = dateValue(actual);
-            setting.ParamByName("DateFiltrDoc") = dateValue(filter);
-            setting.ParamByName("MinDate") = dateValue(minDate);
+            setting.ParamByName("DateActual") = storedValue(storedActual);
+            setting.ParamByName("DateFiltrDoc") = storedValue(storedFilter);
+            setting.ParamByName("MinDate") = storedValue(storedMin);
             setting.ExecSQL();
 
             TcsExecSQLQuery common;
@@ -160,14 +193,18 @@ bool TfrmSetDateActual::SaveDates() {
             if (conn.IsGlobalTransaction) conn.RollbackGlobalTransaction();
             throw;
         }
+    } catch (const TStateRefused& e) {
+        ShowError(e.what());
+        return false;
     } catch (const std::exception& e) {
         ReportError("TfrmSetDateActual", "SaveDates", e.what(), true);
         return false;
     }
 
-    Shop->MinDate = minDate;
-    Shop->SetDateActual(actual);
-    Shop->DateFiltrDoc = filter;
+    // A date still unset in the database leaves the business object's own.
+    if (!storedMin.isEmptyDate()) Shop->MinDate = storedMin;
+    if (!storedActual.isEmptyDate()) Shop->SetDateActual(storedActual);
+    if (!storedFilter.isEmptyDate()) Shop->DateFiltrDoc = storedFilter;
     Shop->MinDateDocView = viewValue.asDate() ? viewValue.asDate()->datePart() : TDateTime();
     return true;
 }

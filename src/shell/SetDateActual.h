@@ -5,10 +5,18 @@
 // date the enterprise started working with the program and the earliest date
 // documents can be viewed from. OK stores all four and the log line in one
 // transaction and hands them to the business object; Cancel changes nothing.
+// Of the three dates of the settings row OK writes only those changed in the
+// window: one another workstation moved meanwhile (a period closing) keeps
+// its value, and a date changed here and there is refused.
 
 #include "ui/base/EditCtrl.h"
 #include "ui/base/FormKart.h"
 #include "ui/base/csMaskEdit.h"
+
+#include "platform/db/Value.h"
+#include "platform/value/DateTime.h"
+
+#include <optional>
 
 class TShop;
 
@@ -41,6 +49,15 @@ protected:
     bool dialogKey(qx::ui::KeyCode key, qx::ui::ShiftState shift) override;
     void doShow() override;
     void doClose(qx::ui::CloseAction& action) override;
+
+private:
+    // The settings row as the window read it: its key and the three dates
+    // (an empty date where none was stored).
+    struct StoredDates {
+        qx::db::Value Id;
+        TDateTime Actual, Filter, Min;
+    };
+    std::optional<StoredDates> read_;
 };
 
 // The menu item "Установка даты актуальности": the dialog, modal, freed afterwards.

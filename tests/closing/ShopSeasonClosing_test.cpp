@@ -6,6 +6,8 @@
 #include "closing/SeasonClosingSchema.h"
 #include "core/data/Module.h"
 #include "documents/ShopDocPost.h"
+#include "platform/ui/Application.h"
+#include "shell/SetDateActual.h"
 #include "stock/ShopTempKart.h"
 #include "trade/core/Moves.h"
 #include "ui/base/ProgressFormU.h"
@@ -235,6 +237,54 @@ TEST_F(ShopSeasonClosingTest, AClosingBeforeTheStartAnotherWorkstationClosedIsRe
     EXPECT_EQ(count("SELECT COUNT(*) FROM Main"), 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM ProcessesList"), 0);
     EXPECT_EQ(ended, 0);
+}
+
+// The window of the dates opened on another workstation before a closing
+// here moved the period start and the date of actuality: its OK writes the
+// date changed in it and keeps the ones the closing moved; a date the
+// closing moved and the window changed too is refused, and nothing is
+// written.
+TEST_F(ShopSeasonClosingTest, TheDatesWindowOpenedBeforeAClosingElsewhereKeepsTheDatesTheClosingMoved) {
+    const struct {
+        const char* name;
+        bool changeActual;
+    } cases[] = {{"the filter date changed", false}, {"the date of actuality changed too", true}};
+    fakeWorks();
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        for (const char* t : {"Main", "Arc_SeasonList", "ProcessesList"}) exec(std::string("DELETE FROM ") + t);
+        exec("UPDATE Setting SET MinDate = '01.01.2024', DateActual = '01.03.2024', DateFiltrDoc = '15.05.2024'");
+        shop->MinDate = date(2024, 1, 1);
+        shop->DateActual = date(2024, 3, 1);
+        shop->DateFiltrDoc = date(2024, 5, 15);
+        document(3, "12.03.2024", 1, 20, 201);
+        SecondWorkstation second(*conn);
+        TUser otherUser;
+        otherUser.DataBaseName = "SecondWorkstation";
+        otherUser.ComputerName = "SKLAD2";
+        otherUser.UserId = 1;
+        second.shop.User = &otherUser;
+        second.shop.MinDate = date(2024, 1, 1);
+        second.shop.DateActual = date(2024, 3, 1);
+        qx::ui::Watch<TfrmSetDateActual> f(qx::ui::app().createForm<TfrmSetDateActual>(""));
+        f->Shop = &second.shop;
+        f->show();
+        ASSERT_TRUE(closing(false)->RunClosing(date(2024, 4, 1)));
+        f->dtpDateFiltr->SetTextDate(date(2024, 5, 20));
+        if (k.changeActual) f->dtpDateActual->SetTextDate(date(2024, 3, 15));
+        boxes.clear();
+        EXPECT_EQ(f->SaveDates(), !k.changeActual);
+        f->free();
+        EXPECT_EQ(value("SELECT MinDate FROM Setting").asDateTime().datePart(), date(2024, 4, 1));
+        EXPECT_EQ(value("SELECT DateActual FROM Setting").asDateTime().datePart(), date(2024, 4, 1));
+        EXPECT_EQ(value("SELECT DateFiltrDoc FROM Setting").asDateTime().datePart(),
+                  k.changeActual ? date(2024, 5, 15) : date(2024, 5, 20));
+        EXPECT_EQ(has(boxes, "Даты изменены на другой рабочей станции. Откройте окно установки дат заново"),
+                  k.changeActual);
+        if (!k.changeActual) {
+            EXPECT_EQ(second.shop.DateActual, date(2024, 4, 1));
+        }
+    }
 }
 
 // A real run under one progress window: its caption with the date, its

@@ -182,7 +182,10 @@
 //   closes the revision: warehouse/Revision_test.cpp,
 //   AHeaderEditedWhileTheRevisionIsClosedElsewhereIsNotWritten;
 // - one login code saved on two workstations at once: users/UserAdmin_test.cpp,
-//   OneLoginCodeSavedOnTwoWorkstationsAtOnceGoesToOneAccount.
+//   OneLoginCodeSavedOnTwoWorkstationsAtOnceGoesToOneAccount;
+// - the dates window opened before a closing elsewhere moved the dates:
+//   closing/ShopSeasonClosing_test.cpp,
+//   TheDatesWindowOpenedBeforeAClosingElsewhereKeepsTheDatesTheClosingMoved.
 // The pay periods' rows here race the commands at random; the moments they
 // rarely hit (a closing run whole between a payroll's look at the period
 // and its claim) are met on purpose in
