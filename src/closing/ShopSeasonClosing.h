@@ -155,6 +155,9 @@ void HoldSeasonClosingGate(TShop& Shop);
 // changed on another workstation.
 inline constexpr const char* kPeriodDocumentsBusy =
     "Документы закрываемого периода изменяются на другой рабочей станции. Дождитесь завершения и повторите закрытие";
+inline constexpr const char* kNewPeriodDocumentAdded =
+    "Во время закрытия на другой рабочей станции записан документ нового периода. Закрытие отменено, повторите "
+    "его";
 inline constexpr const char* kPeriodDocumentAdded =
     "Во время закрытия на другой рабочей станции записан документ закрываемого периода. Закрытие отменено, "
     "повторите его";
@@ -207,6 +210,10 @@ public:
     // Each progress line, also for a run without a window (the process's
     // protocol).
     std::function<void(const std::string&)> OnProgressLine;
+    // Called at the moments of a step where another workstation may write
+    // meanwhile ("bound": the deletion of the old documents has read the
+    // smallest Ids of the new period's); tests meet it there.
+    std::function<void(std::string_view Step)> StepProbe;
 
     std::string ErrorListText() const;
     // The value of a MovesByObject name (0 when there is none).
@@ -339,8 +346,12 @@ private:
     // A data error of a step: a real run stops with it, a test run lists it.
     bool stepError(std::string& ErrorMessage, const std::string& Text);
     bool calcByKontragent(int TypeKontragent, std::string& ErrorMessage);
-    // The deletion of the documents; how many Main rows it deleted.
-    int64_t deleteDocsByStatements();
+    // The deletion of the documents below the smallest Ids of the new
+    // period's documents and revaluations; how many Main rows it deleted.
+    int64_t deleteDocsByStatements(int64_t MinId, int64_t MinCena);
+    // Refuses the run when a document or revaluation of the new period came
+    // under those Ids while the deletion ran.
+    void refuseNewPeriodUnder(int64_t MinId, int64_t MinCena);
     // Locks every document dated before the new start in the run's
     // transaction (waiting out a change under way elsewhere); their number.
     int64_t holdPeriodDocuments();

@@ -210,6 +210,17 @@ bool TShopSeasonClosing::DeleteDocsFromBase(std::string& ErrorMessage) {
     auto refuseAdded = [&](int64_t Count) {
         if (PeriodDocumentsHeld >= 0 && Count != PeriodDocumentsHeld) throw std::runtime_error(kPeriodDocumentAdded);
     };
+    // The smallest Ids of the documents and revaluations that stay: the rows
+    // below them go in bulk, all of them when there is none. The new
+    // period's documents go on being written elsewhere meanwhile, and one
+    // may come under the bound (any when there was none yet, one imported
+    // with its own Id): its rows would go with the old ones, so the run is
+    // refused once the deletion is done and sees it.
+    const int64_t minId =
+        minSurvivingId(shop_, "SELECT Min(Id) AS Min_Id FROM Main WHERE DateDoc >= :Dat and Main.Id > 0", NewSeasonDate);
+    const int64_t minCena = minSurvivingId(
+        shop_, "SELECT Min(Id) AS Min_Id FROM ChangeCena_H WHERE DateDoc >= :Dat and ChangeCena_H.Id > 0", NewSeasonDate);
+    if (StepProbe) StepProbe("bound");
     if (UseProcedureForDelete) {
         refuseAdded(periodDocumentCount());
         // A procedure of the database's own may take the date alone.
@@ -225,8 +236,9 @@ bool TShopSeasonClosing::DeleteDocsFromBase(std::string& ErrorMessage) {
             ExecStatement(shop_.DatabaseName(), "Execute procedure SEASONCLOSEDELETEDOC(:Dat)",
                           {{"Dat", Value(NewSeasonDate)}});
     } else {
-        refuseAdded(deleteDocsByStatements());
+        refuseAdded(deleteDocsByStatements(minId, minCena));
     }
+    refuseNewPeriodUnder(minId, minCena);
     // One written after the deletion would stay behind in the closed days.
     if (PeriodDocumentsHeld >= 0 && periodDocumentCount() != 0) throw std::runtime_error(kPeriodDocumentAdded);
     own.commit();
@@ -239,7 +251,23 @@ int64_t TShopSeasonClosing::periodDocumentCount() {
         .asInt64();
 }
 
-int64_t TShopSeasonClosing::deleteDocsByStatements() {
+void TShopSeasonClosing::refuseNewPeriodUnder(int64_t MinId, int64_t MinCena) {
+    // A procedure of the database's own reads its bounds itself, a moment
+    // later: a document written in between is refused here though it kept
+    // its rows, which only costs a second run.
+    for (const auto& [table, min] : {std::pair<const char*, int64_t>{"Main", MinId}, {"ChangeCena_H", MinCena}}) {
+        std::string sql = std::string("SELECT COUNT(*) FROM ") + table + " WHERE DateDoc >= :Dat AND Id > 0";
+        TSqlParamValues params{{"Dat", Value(NewSeasonDate)}};
+        if (min > 0) {
+            sql += " AND Id < :MinId";
+            params.emplace_back("MinId", Value(min));
+        }
+        if (SelectOneValue(shop_.DatabaseName(), sql, params).asInt64() != 0)
+            throw std::runtime_error(kNewPeriodDocumentAdded);
+    }
+}
+
+int64_t TShopSeasonClosing::deleteDocsByStatements(int64_t MinId, int64_t MinCena) {
     TqxSqlConnection& conn = shop_.Connection();
     qx::db::Attachment& att = conn.Attachment();
     qx::db::Transaction& tx = globalTransaction(conn);
@@ -249,8 +277,7 @@ int64_t TShopSeasonClosing::deleteDocsByStatements() {
     auto exec = [&](const std::string& Sql, const TSqlParamValues& Params = {}) { ExecStatement(db, Sql, Params); };
 
     // The smallest document Id that stays: everything below it goes in bulk.
-    const int64_t minId =
-        minSurvivingId(shop_, "SELECT Min(Id) AS Min_Id FROM Main WHERE DateDoc >= :Dat and Main.Id > 0", NewSeasonDate);
+    const int64_t minId = MinId;
     const TSqlParamValues below = {{"MinId", Value(minId)}};
     // Rows, cost rows and cells of the documents; a document's costs (Doc_Z)
     // name their header as its rows do, so they go with it.
@@ -322,8 +349,7 @@ int64_t TShopSeasonClosing::deleteDocsByStatements() {
         if (OnProgressLine) OnProgressLine(Line);
     };
     replaceFirstLine("Удаление переоценок");
-    const int64_t minCena = minSurvivingId(
-        shop_, "SELECT Min(Id) AS Min_Id FROM ChangeCena_H WHERE DateDoc >= :Dat and ChangeCena_H.Id > 0", NewSeasonDate);
+    const int64_t minCena = MinCena;
     if (minCena < 1) exec("DELETE FROM ChangeCena_R");
     else exec("DELETE FROM ChangeCena_R WHERE IdDoc < :MinId", {{"MinId", Value(minCena)}});
     if (minCena > 0) {

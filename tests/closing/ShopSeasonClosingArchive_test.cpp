@@ -407,4 +407,72 @@ TEST_F(ShopSeasonClosingArchiveTest, ARealRunArchivesAndPurgesOrOnAFailureLeaves
     EXPECT_EQ(value("SELECT MinDate FROM Setting").asDateTime().datePart(), date(2024, 4, 1));
 }
 
+// A document or a revaluation of the new period written on another
+// workstation after the deletion read the smallest Ids that stay, under them
+// (when none was there yet, or when it keeps an imported Id): the run is
+// refused and keeps the rows; a second run deletes the old period and
+// leaves them.
+TEST_F(ShopSeasonClosingArchiveTest, ADocumentOfTheNewPeriodWrittenElsewhereDuringTheDeletionKeepsItsRows) {
+    const struct {
+        const char* name;
+        bool laterThere;  // a document and a revaluation of the new period before the run
+        bool procedure;
+        int id;           // of the one written meanwhile
+    } cases[] = {{"none of the new period yet", false, false, 30},
+                 {"an imported Id under the new period's", true, false, 15},
+                 {"none yet, by the procedure", false, true, 30},
+                 {"an imported Id, by the procedure", true, true, 15}};
+    fakeWorks();
+    for (int n = 2; n <= 8; ++n) SeasonClosingStepWorks()[n] = [](TShopSeasonClosing&, std::string&) { return true; };
+    SecondWorkstation second(*conn);
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        clear();
+        exec("DELETE FROM Arc_SeasonList");
+        exec("DELETE FROM ProcessesList");
+        exec("UPDATE Setting SET MinDate = '01.01.2024'");
+        shop->MinDate = date(2024, 1, 1);
+        document(1, "10.03.2024", 1, 20, 201);
+        row(11, 1, 2);
+        exec("INSERT INTO ChangeCena_H (Id, DateDoc) VALUES (1, '01.03.2024')");
+        exec("INSERT INTO ChangeCena_R (Id, IdDoc) VALUES (10, 1)");
+        if (k.laterThere) {
+            document(20, "05.04.2024", 1, 20, 201);
+            row(201, 20, 1);
+            exec("INSERT INTO ChangeCena_H (Id, DateDoc) VALUES (20, '05.04.2024')");
+            exec("INSERT INTO ChangeCena_R (Id, IdDoc) VALUES (200, 20)");
+        }
+        const qx::db::Value id(k.id);
+        auto c = closing(false);
+        c->Entries.LetStatus0DocInArc = true;
+        c->UseProcedureForDelete = k.procedure;
+        c->StepProbe = [&](std::string_view Step) {
+            if (Step != "bound") return;
+            for (const char* sql :
+                 {"INSERT INTO Main (Id, DateDoc, NDoc, IdType1, IdSpr1, IdType2, IdSpr2, IdMoves, Status, Summa) "
+                  "VALUES (:Id, '01.04.2024', 'N', 20, 201, 21, 0, 15, 1, 20)",
+                  "INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, Cena, Summa) VALUES (:Id * 10 + 1, :Id, 7, 1, 10, 10)",
+                  "INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, Cena, Summa) VALUES (:Id * 10 + 2, :Id, 7, 1, 10, 10)",
+                  "INSERT INTO ChangeCena_H (Id, DateDoc) VALUES (:Id, '01.04.2024')",
+                  "INSERT INTO ChangeCena_R (Id, IdDoc) VALUES (:Id * 10 + 1, :Id)"})
+                ExecStatement("SecondWorkstation", sql, {{"Id", id}});
+        };
+        EXPECT_FALSE(c->RunClosing(date(2024, 4, 1)));
+        EXPECT_EQ(value("SELECT ErrorText FROM Arc_SeasonList WHERE IsError = 1").asString(), kNewPeriodDocumentAdded);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM Doc WHERE IdDoc = " + std::to_string(k.id)), 2);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM ChangeCena_R WHERE IdDoc = " + std::to_string(k.id)), 1);
+        EXPECT_EQ(ids("SELECT Id FROM Doc WHERE IdDoc = 1"), (std::vector<int>{11}));
+        EXPECT_EQ(value("SELECT MinDate FROM Setting").asDateTime().datePart(), date(2024, 1, 1));
+
+        auto again = closing(false);
+        again->Entries.LetStatus0DocInArc = true;
+        again->UseProcedureForDelete = k.procedure;
+        ASSERT_TRUE(again->RunClosing(date(2024, 4, 1))) << again->ErrorListText();
+        EXPECT_EQ(count("SELECT COUNT(*) FROM Doc WHERE IdDoc = " + std::to_string(k.id)), 2);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM ChangeCena_R WHERE IdDoc = " + std::to_string(k.id)), 1);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM Main WHERE Id = 1"), 0);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM ChangeCena_R WHERE IdDoc = 1"), 0);
+    }
+}
+
 } // namespace

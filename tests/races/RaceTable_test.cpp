@@ -185,7 +185,10 @@
 //   OneLoginCodeSavedOnTwoWorkstationsAtOnceGoesToOneAccount;
 // - the dates window opened before a closing elsewhere moved the dates:
 //   closing/ShopSeasonClosing_test.cpp,
-//   TheDatesWindowOpenedBeforeAClosingElsewhereKeepsTheDatesTheClosingMoved.
+//   TheDatesWindowOpenedBeforeAClosingElsewhereKeepsTheDatesTheClosingMoved;
+// - a document of the new period written while the closing deletes the old
+//   one: closing/ShopSeasonClosingArchive_test.cpp,
+//   ADocumentOfTheNewPeriodWrittenElsewhereDuringTheDeletionKeepsItsRows.
 // The pay periods' rows here race the commands at random; the moments they
 // rarely hit (a closing run whole between a payroll's look at the period
 // and its claim) are met on purpose in
