@@ -175,9 +175,11 @@ bool CommonSprDeleteRecord(int Id) {
     if (!shop.CheckCommonSprDelete(Id, true)) return false;
     if (!AskQuestion("Аналитика", "Удалить текущую запись ?")) return false;
     try {
+        // The business object's deletion looks for the uses again in the
+        // transaction, which the question above left open to others.
         OwnGlobalTransaction tx(shop.Connection());
         DeleteUserFieldValues(shop.Connection(), "COMMONSPR", kind, Id);
-        ExecStatement(MainConnectionName, "DELETE FROM CommonSpr WHERE Id = :Id", {{"Id", Id}});
+        if (!shop.DeleteCommonSprRecord(Id)) return false;
         tx.commit();
     } catch (const std::exception& e) {
         ShowError(std::string("Ошибка при удалении записи из справочника: ") + e.what());

@@ -188,7 +188,10 @@
 //   TheDatesWindowOpenedBeforeAClosingElsewhereKeepsTheDatesTheClosingMoved;
 // - a document of the new period written while the closing deletes the old
 //   one: closing/ShopSeasonClosingArchive_test.cpp,
-//   ADocumentOfTheNewPeriodWrittenElsewhereDuringTheDeletionKeepsItsRows.
+//   ADocumentOfTheNewPeriodWrittenElsewhereDuringTheDeletionKeepsItsRows;
+// - an analytic record deleted after its check while another workstation
+//   posts a document of it or stock into its card rows:
+//   trade/integration/ShopDelete_test.cpp, ARecordUsedElsewhereAfterTheCheckIsNotDeleted.
 // The pay periods' rows here race the commands at random; the moments they
 // rarely hit (a closing run whole between a payroll's look at the period
 // and its claim) are met on purpose in

@@ -388,7 +388,10 @@ public:
     // its delete script agrees (both always told). Deletes nothing.
     bool CheckCommonSprDelete(int IdSpr, bool ShowMessages);
     // Deletes the analytic record with its empty card-index rows, together,
-    // after the user confirmed the deletion.
+    // after the user confirmed the deletion. The record is held and the uses
+    // the check looks for are looked for again in the deleting transaction
+    // (another workstation may have used it since): one found refuses with
+    // the check's text, and nothing is deleted.
     bool DeleteCommonSprRecord(int IdSpr);
 
     // ---- copies and renames of accounting settings -----------------------------------------------

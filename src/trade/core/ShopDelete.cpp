@@ -4,6 +4,7 @@
 #include "trade/core/Shop.h"
 #include "trade/core/TradeCoreHooks.h"
 #include "trade/core/ShopColumns.h"
+#include "core/data/LockedState.h"
 #include "core/data/ShopTransaction.h"
 
 #include "core/data/CommonSql.h"
@@ -14,6 +15,8 @@
 #include "core/data/qxSQLQuery.h"
 #include "core/data/AppHooks.h"
 #include "trade/core/ShopScreen.h"
+
+#include <optional>
 
 using namespace shopcolumns;
 
@@ -28,6 +31,8 @@ const char* deleteScriptTable(const std::string& Table) {
     if (Table == "LABELBYBATCH") return "BatchList";
     return nullptr;
 }
+
+constexpr const char* kSectionInCardIndex = "Нельзя удалять секцию, задействованную в картотеке";
 
 std::string errorsText(const std::vector<std::string>& Errors) {
     std::string out;
@@ -77,22 +82,24 @@ void TShop::RunOnDeleteScript(int IdRecord, std::string_view TableName, std::str
     }
 }
 
-bool TShop::CheckCommonSprDelete(int IdSpr, bool ShowMessages) {
-    if (IdSpr <= 0) return false;
-    const std::unique_ptr<TShopWait> wait = ShopScreen().Wait();
-    wait->ShowMessage("Проверка записи");
-    TqxSqlConnection& conn = Connection();
-    TcsViewQuery record;
-    record.SetSQLConnection(&conn);
-    record.SetSQL("SELECT * FROM CommonSpr WHERE Id = :IdSpr");
-    record.ParamByName("IdSpr") = qx::db::Value(IdSpr);
-    record.open();
-    const int idType = asInt(column(record, "Id_Type"));
-    const Currency saldo0 = asMoney(column(record, "Saldo0"));
-    record.close();
+namespace {
 
+// Why the analytic record may not be deleted now: a use of it (shown as
+// information), or the reference-usage registry's hold (shown as an
+// error); none when it is free.
+struct TSprUse {
+    std::string Text;
+    bool ByRegistry = false;
+};
+
+std::optional<TSprUse> sprUse(TShop& Shop, int IdSpr, int IdType, TShopWait* Wait) {
+    TqxSqlConnection& conn = Shop.Connection();
+    const qx::db::Value saldo0 =
+        SelectOneValue(conn.Name(), "SELECT Saldo0 FROM CommonSpr WHERE Id = :IdSpr", {{"IdSpr", qx::db::Value(IdSpr)}});
+    if (!asMoney(saldo0).isZero())
+        return TSprUse{"Перед удалением записи из справочника необходимо очистить сальдо на начало периода"};
     auto found = [&](const char* sql) {
-        wait->HideMessage();
+        if (Wait) Wait->HideMessage();
         TcsViewQuery q;
         q.SetSQLConnection(&conn);
         q.SetSQL(sql);
@@ -101,36 +108,33 @@ bool TShop::CheckCommonSprDelete(int IdSpr, bool ShowMessages) {
         return !q.eof();
     };
     const std::pair<const char*, const char*> tests[] = {
-        {"SELECT * FROM Kart WHERE IdSection = :IdSpr AND (Kol0 <>  0 OR KolTek <>  0)",
-         "Нельзя удалять секцию, задействованную в картотеке"},
+        {"SELECT * FROM Kart WHERE IdSection = :IdSpr AND (Kol0 <>  0 OR KolTek <>  0)", kSectionInCardIndex},
         {"SELECT * FROM ChangeCena_R WHERE IdSection = :IdSpr", "Нельзя удалять секцию, задействованную в актах переоценки"},
         {"SELECT * FROM PlatBank WHERE IdPol = :IdSpr or IdPlat = :IdSpr",
          "Нельзя удалять позицию, задействованную в платежных поручениях"},
         {"SELECT * FROM main WHERE IdSpr1 = :IdSpr OR IdSpr2 = :IdSpr",
          "Перед удалением записи из справочника необходимо удалить все соответствующие документы"},
     };
-    bool allowed = true;
-    std::string refusal;
-    if (!saldo0.isZero()) {
-        allowed = false;
-        refusal = "Перед удалением записи из справочника необходимо очистить сальдо на начало периода";
-    }
-    for (const auto& [sql, text] : tests) {
-        if (!allowed) break;
-        if (found(sql)) {
-            allowed = false;
-            refusal = text;
-        }
-    }
+    for (const auto& [sql, text] : tests)
+        if (found(sql)) return TSprUse{text};
+    std::string text;
+    if (!Shop.Relation().CanDelete("CommonSpr", IdSpr, text, IdType)) return TSprUse{"Нельзя удалять запись: " + text, true};
+    return std::nullopt;
+}
+
+} // namespace
+
+bool TShop::CheckCommonSprDelete(int IdSpr, bool ShowMessages) {
+    if (IdSpr <= 0) return false;
+    const std::unique_ptr<TShopWait> wait = ShopScreen().Wait();
+    wait->ShowMessage("Проверка записи");
+    const int idType = asInt(SelectOneValue(Connection().Name(), "SELECT Id_Type FROM CommonSpr WHERE Id = :IdSpr",
+                                            {{"IdSpr", qx::db::Value(IdSpr)}}));
+    const std::optional<TSprUse> use = sprUse(*this, IdSpr, idType, wait.get());
     wait->HideMessage();
-    if (!allowed && ShowMessages) ShowInfo(refusal);
-    if (allowed) {
-        std::string text;
-        if (!Relation().CanDelete("CommonSpr", IdSpr, text, idType)) {
-            allowed = false;
-            ShowError("Нельзя удалять запись: " + text);
-        }
-    }
+    // The registry's hold is told in any case, a use only when asked.
+    if (use && (use->ByRegistry || ShowMessages)) (use->ByRegistry ? ShowError : ShowInfo)(use->Text);
+    bool allowed = !use;
     // The delete script has its say in any case.
     std::string message;
     bool stop = false;
@@ -145,13 +149,41 @@ bool TShop::CheckCommonSprDelete(int IdSpr, bool ShowMessages) {
 bool TShop::DeleteCommonSprRecord(int IdSpr) {
     TqxSqlConnection& conn = Connection();
     OwnGlobalTransaction unit(conn);
+    const qx::db::Value id(IdSpr);
+    // The record is held for the deletion and its uses looked for again in
+    // its transaction: a document or a posting of it that another
+    // workstation committed since the check (while the question was open)
+    // keeps it. One not committed yet is not seen: the writers of documents
+    // take no lock of the records they name.
+    TSelectedRows record;
+    try {
+        record = RequireLockedState(conn, {.Table = "CommonSpr",
+                                           .KeyColumn = "Id",
+                                           .Key = id,
+                                           .Columns = "Id_Type",
+                                           .Allows = {},
+                                           .Refusal = "Запись уже удалена",
+                                           .Busy = {}});
+    } catch (const TStateRefused& e) {
+        ShowError(e.what());
+        return false;
+    }
+    const int idType = asInt(record.First("Id_Type"));
+    if (const std::optional<TSprUse> use = sprUse(*this, IdSpr, idType, nullptr)) {
+        (use->ByRegistry ? ShowError : ShowInfo)(use->Text);
+        return false;
+    }
     // The empty card-index rows of a section go with it.
-    if (!ExecSQL("DELETE FROM Kart WHERE IdSection = :IdSpr AND Kol0 = 0 AND KolTek = 0",
-                 {{"IdSpr", qx::db::Value(IdSpr)}})) {
+    if (!ExecSQL("DELETE FROM Kart WHERE IdSection = :IdSpr AND Kol0 = 0 AND KolTek = 0", {{"IdSpr", id}})) {
         ShowInfo("Ошибка при удалении записей из картотеки");
         return false;
     }
-    if (!ExecSQL("DELETE FROM CommonSpr WHERE Id = :IdSpr", {{"IdSpr", qx::db::Value(IdSpr)}})) {
+    // A row that took stock since the look above stays, and so does the section.
+    if (SelectOneValue(conn.Name(), "SELECT COUNT(*) FROM Kart WHERE IdSection = :IdSpr", {{"IdSpr", id}}).asInt64() > 0) {
+        ShowInfo(kSectionInCardIndex);
+        return false;
+    }
+    if (!ExecSQL("DELETE FROM CommonSpr WHERE Id = :IdSpr", {{"IdSpr", id}})) {
         ShowInfo("Ошибка при удалении записи");
         return false;
     }

@@ -67,6 +67,46 @@ TEST_F(ShopDeleteTest, AFreeRecordIsDeletedWithItsEmptyCardIndexRowsOnlyWhenConf
     EXPECT_FALSE(shop->CheckCommonSprDelete(0, true));
 }
 
+// Another workstation uses the record after the check (while the question
+// is open): a posted document of it, or stock in one of its empty card
+// rows. The deletion looks again in its transaction, refuses, and the
+// record stays with its card rows.
+TEST_F(ShopDeleteTest, ARecordUsedElsewhereAfterTheCheckIsNotDeleted) {
+    const struct {
+        const char* Use;
+        const char* Message;
+    } cases[] = {
+        {"INSERT INTO Main (Id, IdSpr1, Status) VALUES (1, 10, 1)",
+         "Перед удалением записи из справочника необходимо удалить все соответствующие документы"},
+        {"UPDATE Kart SET KolTek = 1 WHERE Id = 2", "Нельзя удалять секцию, задействованную в картотеке"},
+    };
+    qx::db::Attachment other = db->attachAnother();
+    for (const auto& c : cases) {
+        SetUp();
+        ASSERT_TRUE(shop->CheckCommonSprDelete(10, true)) << c.Use;
+        {
+            qx::db::Transaction tx(other);
+            other.executeImmediate(tx, c.Use);
+            tx.commit();
+        }
+        boxes.clear();
+        EXPECT_FALSE(shop->DeleteCommonSprRecord(10)) << c.Use;
+        EXPECT_EQ(boxes, std::vector<std::string>{c.Message});
+        EXPECT_EQ(value("SELECT COUNT(*) FROM CommonSpr WHERE Id = 10").asInt64(), 1) << c.Use;
+        EXPECT_EQ(kartRows(), 2) << c.Use;
+    }
+    // One deleted elsewhere meanwhile is said to be gone.
+    SetUp();
+    {
+        qx::db::Transaction tx(other);
+        other.executeImmediate(tx, "DELETE FROM CommonSpr WHERE Id = 10");
+        tx.commit();
+    }
+    boxes.clear();
+    EXPECT_FALSE(shop->DeleteCommonSprRecord(10));
+    EXPECT_EQ(boxes, std::vector<std::string>{"Запись уже удалена"});
+}
+
 TEST_F(ShopDeleteTest, TheRegistryRefusesRecordsThatListsOrColumnsStillHold) {
     exec("INSERT INTO TableDescription (Id, TableName, RusTableName) VALUES (1, 'TYPE_OPER', 'Список объектов учета')");
     exec("INSERT INTO Type_oper (Id, Name, CorrOper, IdSpr) VALUES (1, 'a', '', 0)");
