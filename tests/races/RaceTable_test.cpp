@@ -191,7 +191,25 @@
 //   ADocumentOfTheNewPeriodWrittenElsewhereDuringTheDeletionKeepsItsRows;
 // - an analytic record deleted after its check while another workstation
 //   posts a document of it or stock into its card rows:
-//   trade/integration/ShopDelete_test.cpp, ARecordUsedElsewhereAfterTheCheckIsNotDeleted.
+//   trade/integration/ShopDelete_test.cpp, ARecordUsedElsewhereAfterTheCheckIsNotDeleted;
+// - a card's layout saved while another workstation writes the fields'
+//   lines (a secret mark, the other layout's places):
+//   userfields/csDesigner_test.cpp,
+//   SavingALayoutKeepsWhatAnotherWorkstationWroteIntoItsRowsMeanwhile;
+// - a stored script's card saved after the debugger elsewhere saved its
+//   text: script/host/ScriptSetting_test.cpp,
+//   ACardSavedAfterAnotherWorkstationSavedTheScriptIsRefusedAndTheirTextStays;
+// - the report rights window against a right taken elsewhere:
+//   reports/PrintFormSetting_test.cpp,
+//   TheUsersWindowSavesOnTopOfARightChangedElsewhereMeanwhile;
+// - a print form's card and a new row against the row moved or its section
+//   deleted elsewhere: reports/PrintFormSetting_test.cpp,
+//   TheCardWritesOnlyOverTheRowItWasFilledFromAndIntoASectionStillThere;
+// - a report template saved by two designers: reports/ReportDesigner_test.cpp,
+//   ASaveOverATemplateSavedElsewhereSinceItOpenedIsRefusedAndSaveAsStillWrites;
+// - a new version's tasks at two starts at once:
+//   trade/core/ShopNewVersion_test.cpp,
+//   WhileAnotherWorkstationRunsTheTasksAStartLeavesThemToIt.
 // The pay periods' rows here race the commands at random; the moments they
 // rarely hit (a closing run whole between a payroll's look at the period
 // and its claim) are met on purpose in
