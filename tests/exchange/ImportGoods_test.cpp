@@ -41,6 +41,24 @@ protected:
              })
             EXPECT_TRUE(CommonQuery(MainConnectionName, sql)) << sql;
     }
+    // Goods item 602 (PB-1) of a category with a batch list, and batch cards
+    // in use; returns what stopBatchCards puts back.
+    TShopKartByBatch* useBatchCards() {
+        exec("UPDATE OR INSERT INTO BatchList (Id, Name) VALUES (71, 'Сертификаты') MATCHING (Id)");
+        exec("UPDATE OR INSERT INTO LabelCategory (Id, Name, Status, IdBatchList) VALUES (62, 'Партионные', 0, 71) "
+             "MATCHING (Id)");
+        exec("UPDATE OR INSERT INTO Label (Id, Code, FullName, FullName_IND, Ed, Status, IdCategory) VALUES (602, 'PB-1', "
+             "'Краска', 'КРАСКА', 'шт', 0, 62) MATCHING (Id)");
+        TShopKartByBatch& batches = shop->Service<TShopKartByBatch>();
+        TShopKartByBatch* before = shop->ShopKartByBatch;
+        batches.UseKartByBatch = true;
+        shop->ShopKartByBatch = &batches;
+        return before;
+    }
+    void stopBatchCards(TShopKartByBatch* Before) {
+        shop->Service<TShopKartByBatch>().UseKartByBatch = false;
+        shop->ShopKartByBatch = Before;
+    }
     void SetUp() override {
         TradeCoreFixture::SetUp();
         folder = fs::temp_directory_path() / ("quaxel_goods_" + std::to_string(::getpid()));
@@ -267,14 +285,7 @@ TEST_F(ImportGoodsTest, TheTableBeingTakenIsNamedInTheProgressWindow) {
 namespace {
 
 TEST_F(ImportGoodsTest, BatchCardsOfAnotherBaseAreFoundAgainByTheirOriginAndNeedTheirCategorysList) {
-    exec("UPDATE OR INSERT INTO BatchList (Id, Name) VALUES (71, 'Сертификаты') MATCHING (Id)");
-    exec("UPDATE OR INSERT INTO LabelCategory (Id, Name, Status, IdBatchList) VALUES (62, 'Партионные', 0, 71) MATCHING (Id)");
-    exec("UPDATE OR INSERT INTO Label (Id, Code, FullName, FullName_IND, Ed, Status, IdCategory) VALUES (602, 'PB-1', 'Краска', "
-         "'КРАСКА', 'шт', 0, 62) MATCHING (Id)");
-    TShopKartByBatch& batches = shop->Service<TShopKartByBatch>();
-    TShopKartByBatch* before = shop->ShopKartByBatch;
-    batches.UseKartByBatch = true;
-    shop->ShopKartByBatch = &batches;
+    TShopKartByBatch* before = useBatchCards();
     auto cards = [] { return value("SELECT COUNT(*) FROM LabelByBatch WHERE IdOwner = 7 AND IdInOwner = 5").asInt64(); };
     auto first = run("LABELBYBATCH.ID=7_5;LABELBYBATCH.CODELABEL=pb-1;\n"
                      "LABELBYBATCH.ID=7_6;LABELBYBATCH.CODELABEL=мыло-7;\n");
@@ -292,8 +303,7 @@ TEST_F(ImportGoodsTest, BatchCardsOfAnotherBaseAreFoundAgainByTheirOriginAndNeed
     EXPECT_EQ(cards(), 1);
     EXPECT_EQ(again->FindLabelByBatchId("7_5"), card);
     EXPECT_LE(again->FindLabelByBatchId("7_99"), 0);
-    batches.UseKartByBatch = false;
-    shop->ShopKartByBatch = before;
+    stopBatchCards(before);
     exec("DELETE FROM LabelByBatch WHERE IdOwner = 7");
 }
 
@@ -301,21 +311,11 @@ TEST_F(ImportGoodsTest, BatchCardsOfAnotherBaseAreFoundAgainByTheirOriginAndNeed
 
 namespace {
 
-// Each bad goods item or batch card statement, with the settings it runs
-// under, and the protocol line it gets; a line ending in ". " or ": " is
-// followed by the database's own error text.
 // Another workstation's import writes the same batch card of another base
 // and has not committed yet: this import skips the card in words and keeps
 // the file; once the other has committed, the file goes in and finds it.
 TEST_F(ImportGoodsTest, ABatchCardAnotherWorkstationIsWritingIsNotWrittenTwice) {
-    exec("UPDATE OR INSERT INTO BatchList (Id, Name) VALUES (71, 'Сертификаты') MATCHING (Id)");
-    exec("UPDATE OR INSERT INTO LabelCategory (Id, Name, Status, IdBatchList) VALUES (62, 'Партионные', 0, 71) MATCHING (Id)");
-    exec("UPDATE OR INSERT INTO Label (Id, Code, FullName, FullName_IND, Ed, Status, IdCategory) VALUES (602, 'PB-1', 'Краска', "
-         "'КРАСКА', 'шт', 0, 62) MATCHING (Id)");
-    TShopKartByBatch& batches = shop->Service<TShopKartByBatch>();
-    TShopKartByBatch* before = shop->ShopKartByBatch;
-    batches.UseKartByBatch = true;
-    shop->ShopKartByBatch = &batches;
+    TShopKartByBatch* before = useBatchCards();
     qx::db::Attachment other = db->attachAnother();
     qx::db::Transaction writing(other);
     other.executeImmediate(writing, "INSERT INTO LabelByBatch (Id, IdLabel, IdOwner, IdInOwner) VALUES (6081, 602, 7, 8)");
@@ -331,20 +331,15 @@ TEST_F(ImportGoodsTest, ABatchCardAnotherWorkstationIsWritingIsNotWrittenTwice) 
     auto again = run(statement);
     EXPECT_TRUE(again->FullyImported()) << (again->Protocol.empty() ? "" : again->Protocol[0]);
     EXPECT_EQ(value("SELECT LIST(Id) FROM LabelByBatch WHERE IdOwner = 7 AND IdInOwner = 8").asString(), "6081");
-    batches.UseKartByBatch = false;
-    shop->ShopKartByBatch = before;
+    stopBatchCards(before);
     exec("DELETE FROM LabelByBatch WHERE IdOwner = 7");
 }
 
+// Each bad goods item or batch card statement, with the settings it runs
+// under, and the protocol line it gets; a line ending in ". " or ": " is
+// followed by the database's own error text.
 TEST_F(ImportGoodsTest, EveryBadGoodsOrBatchStatementGetsItsProtocolLine) {
-    exec("UPDATE OR INSERT INTO BatchList (Id, Name) VALUES (71, 'Сертификаты') MATCHING (Id)");
-    exec("UPDATE OR INSERT INTO LabelCategory (Id, Name, Status, IdBatchList) VALUES (62, 'Партионные', 0, 71) MATCHING (Id)");
-    exec("UPDATE OR INSERT INTO Label (Id, Code, FullName, FullName_IND, Ed, Status, IdCategory) VALUES (602, 'PB-1', 'Краска', "
-         "'КРАСКА', 'шт', 0, 62) MATCHING (Id)");
-    TShopKartByBatch& batches = shop->Service<TShopKartByBatch>();
-    TShopKartByBatch* before = shop->ShopKartByBatch;
-    batches.UseKartByBatch = true;
-    shop->ShopKartByBatch = &batches;
+    TShopKartByBatch* before = useBatchCards();
     const std::string longText(300, 'W');
     struct Case {
         std::vector<std::pair<std::string, std::string>> settings;
@@ -393,8 +388,7 @@ TEST_F(ImportGoodsTest, EveryBadGoodsOrBatchStatementGetsItsProtocolLine) {
     }
     EXPECT_EQ(value("SELECT COUNT(*) FROM Label WHERE Code = 'N-9'").asInt64(), 0);
     EXPECT_EQ(value("SELECT COUNT(*) FROM LabelByBatch WHERE IdOwner = 7").asInt64(), 0);
-    batches.UseKartByBatch = false;
-    shop->ShopKartByBatch = before;
+    stopBatchCards(before);
 }
 
 } // namespace
