@@ -1,5 +1,7 @@
 #include "references/DateActualWrite.h"
 
+#include "core/data/DeadLockMessage.h"
+#include "core/data/LockedState.h"
 #include "core/data/ReadQuery.h"
 #include "core/data/StrProc.h"
 #include "platform/value/DateTime.h"
@@ -62,7 +64,14 @@ void HoldGateWhenDateActualMoves(TShop& Shop, std::string_view Table, int Id, co
         const std::optional<double> stored =
             dayOf(SelectOneValue(Shop.DatabaseName(), sql, {{"Id", qx::db::Value(Id)}}), oldReadable);
         if (newReadable && oldReadable && next == stored) return;
-        dateActualWriteGate()(Shop);
+        try {
+            dateActualWriteGate()(Shop);
+        } catch (const std::exception& e) {
+            // A change of a document that still holds its part of the gate
+            // after the wait: the date is not moved now, in words.
+            if (IsLockConflict(e)) throw TStateRefused(kStateBusy);
+            throw;
+        }
         return;
     }
 }

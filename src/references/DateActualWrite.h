@@ -29,4 +29,6 @@ TDateActualWriteGate SetDateActualWriteGate(TDateActualWriteGate Gate);
 // (TYPE_OPER, COMMONSPR), the values name its DateActual and the date
 // changes. A new record, or a write that leaves the date as it stands,
 // holds nothing: a card saved with other changes does not wait for postings.
+// A gate still held elsewhere after the wait raises TStateRefused
+// (kStateBusy).
 void HoldGateWhenDateActualMoves(TShop& Shop, std::string_view Table, int Id, const TSqlParamValues& ColumnValues);

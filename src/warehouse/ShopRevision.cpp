@@ -3,6 +3,7 @@
 #include "core/data/AppExceptionHandler.h"
 #include "core/data/CommonSql.h"
 #include "core/data/CommonUtil.h"
+#include "core/data/LockedState.h"
 #include "core/data/GenId.h"
 #include "core/data/ModifySettingU.h"
 #include "core/data/ShopTransaction.h"
@@ -381,6 +382,9 @@ void TShopRevision::SetSectionDateActual(int IdSection) {
         Statement update(conn, "UPDATE CommonSpr SET DateActual = :DateActual WHERE Id = :IdSection");
         update.bind("DateActual", date).bind("IdSection", db::Value(IdSection)).q.ExecSQL();
         tx.commit();
+    } catch (const TStateRefused&) {
+        // Said by the closing once its work is given back.
+        throw;
     } catch (const std::exception&) {
         ShowError("Ошибка при попытке установить дату актуальности на секцию");
         throw;

@@ -655,7 +655,7 @@ TEST_F(ShopSeasonClosingRaceTest, AnExpeditionOfAnOrderBeforeADateOfActualityMov
 
 // The card of a kind of objects of accounting or of an analytic record saved
 // on another workstation (its business object the main one while it saves,
-// as in that program), with Date typed as the date of actuality (none: the
+// as on that workstation), with Date typed as the date of actuality (none: the
 // date left as it is); whether it was written, and what the card said.
 bool saveReferenceCardElsewhere(PostingWorkstation& Other, bool Kind, int Id, TDateTime Date,
                                 std::vector<std::string>& Said) {
@@ -746,9 +746,8 @@ TEST_F(ShopSeasonClosingRaceTest, APostingThatReadTheDatesAgainIsInBeforeACardMo
         EXPECT_TRUE(met);
         EXPECT_TRUE(unchanged);
         EXPECT_FALSE(saved);
-        // The lock it waited for, as the window of the enterprise's dates
-        // says it.
-        EXPECT_EQ(said.size(), 1u);
+        // Told in words that the data is busy.
+        EXPECT_EQ(said, std::vector<std::string>{kStateBusy});
         EXPECT_EQ(error, "");
         EXPECT_TRUE(value(c.Stored).isNull());
         EXPECT_EQ(value("SELECT Status FROM Main WHERE Id = 3").asInt64(), 1);

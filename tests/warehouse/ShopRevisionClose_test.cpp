@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -457,10 +458,14 @@ TEST_F(ShopRevisionCloseTest, AClosingThatMovesTheSectionsDateWaitsForAPostingTh
     Moves receipt;
     other.shop.ReadMoves(23, receipt);
     std::string error;
+    boxes.clear();
     ShopDocOf(other.shop).ChangeStatus(5, 0, receipt, "", error, true);
     DocPostingLinks().StepProbe = nullptr;
     EXPECT_TRUE(met);
     EXPECT_FALSE(closed);
+    // Told once, in words, after the closing gave back its work (the
+    // posting's own notes come here too).
+    EXPECT_EQ(std::count(boxes.begin(), boxes.end(), std::string(kStateBusy)), 1) << ::testing::PrintToString(boxes);
     EXPECT_EQ(error, "");
     EXPECT_EQ(value("SELECT Status FROM Main WHERE Id = 5").asInt64(), 1);
     EXPECT_TRUE(value("SELECT DateActual FROM CommonSpr WHERE Id = 10").isNull());

@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr const char* kBusy = "Данные обрабатываются на другой рабочей станции. Повторите попытку позже";
 
 // The names stand in the statement as they are: only plain identifiers.
 const std::string& checkedName(const std::string& Name) {
@@ -48,7 +47,7 @@ TSelectedRows LockStateRow(qx::db::Transaction& Tx, const TLockedState& State, c
         found = RetryOnLockConflict(Tx.attachment(), {sql, keys}, [&] { return st.selectSingleton(Tx); });
     } catch (const std::exception& e) {
         if (!IsLockWaitOver(e)) throw;
-        throw TStateRefused(State.Busy.empty() ? kBusy : State.Busy);
+        throw TStateRefused(State.Busy.empty() ? kStateBusy : State.Busy);
     }
     TSelectedRows rows;
     for (const qx::db::ColumnInfo& c : st.columns(Tx)) rows.Columns.push_back(c.name);
@@ -79,4 +78,26 @@ TSelectedRows RequireLockedState(TqxSqlConnection& Conn, const TLockedState& Sta
 
 TSelectedRows LockStateRow(TqxSqlConnection& Conn, const TLockedState& State, const std::vector<TStateKey>& MoreKeys) {
     return LockStateRow(writingTransaction(Conn, State), State, MoreKeys);
+}
+
+namespace {
+
+TLockedState rowById(const std::string& Table, int Id, const std::string& Columns) {
+    return {.Table = Table,
+            .KeyColumn = "Id",
+            .Key = qx::db::Value(Id),
+            .Columns = Columns,
+            .Allows = {},
+            .Refusal = {},
+            .Busy = {}};
+}
+
+} // namespace
+
+TSelectedRows LockRowById(qx::db::Transaction& Tx, const std::string& Table, int Id, const std::string& Columns) {
+    return LockStateRow(Tx, rowById(Table, Id, Columns));
+}
+
+TSelectedRows LockRowById(TqxSqlConnection& Conn, const std::string& Table, int Id, const std::string& Columns) {
+    return LockStateRow(Conn, rowById(Table, Id, Columns));
 }

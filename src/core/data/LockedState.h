@@ -42,6 +42,10 @@ class Transaction;
 }
 class TqxSqlConnection;
 
+// The text of a row another workstation still holds after the wait, where
+// the caller names none.
+inline constexpr const char* kStateBusy = "Данные обрабатываются на другой рабочей станции. Повторите попытку позже";
+
 // A write refused because of its state: the text is the caller's, for the
 // user.
 class TStateRefused : public std::runtime_error {
@@ -91,3 +95,10 @@ TSelectedRows RequireLockedState(qx::db::Transaction& Tx, const TLockedState& St
 TSelectedRows RequireLockedState(TqxSqlConnection& Conn, const TLockedState& State);
 // LockStateRow in the connection's global transaction, as above.
 TSelectedRows LockStateRow(TqxSqlConnection& Conn, const TLockedState& State, const std::vector<TStateKey>& MoreKeys = {});
+
+// The Columns of the row of Table whose Id is Id, read and locked as
+// LockStateRow does (no rows when there is none), for a write that compares
+// or recounts what it writes against the row as stored; a row still held
+// elsewhere after the wait raises TStateRefused with the general text.
+TSelectedRows LockRowById(qx::db::Transaction& Tx, const std::string& Table, int Id, const std::string& Columns);
+TSelectedRows LockRowById(TqxSqlConnection& Conn, const std::string& Table, int Id, const std::string& Columns);
