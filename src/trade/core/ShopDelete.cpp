@@ -155,6 +155,12 @@ bool TShop::DeleteCommonSprRecord(int IdSpr) {
     // workstation committed since the check (while the question was open)
     // keeps it. One not committed yet is not seen: the writers of documents
     // take no lock of the records they name.
+    // A refusal is told once the deletion's work and locks are given back.
+    auto refuse = [&](int (*Show)(std::string_view), const std::string& Text) {
+        unit.rollback();
+        Show(Text);
+        return false;
+    };
     TSelectedRows record;
     try {
         record = RequireLockedState(conn, {.Table = "CommonSpr",
@@ -165,28 +171,19 @@ bool TShop::DeleteCommonSprRecord(int IdSpr) {
                                            .Refusal = "Запись уже удалена",
                                            .Busy = {}});
     } catch (const TStateRefused& e) {
-        ShowError(e.what());
-        return false;
+        return refuse(ShowError, e.what());
     }
     const int idType = asInt(record.First("Id_Type"));
-    if (const std::optional<TSprUse> use = sprUse(*this, IdSpr, idType, nullptr)) {
-        (use->ByRegistry ? ShowError : ShowInfo)(use->Text);
-        return false;
-    }
+    if (const std::optional<TSprUse> use = sprUse(*this, IdSpr, idType, nullptr))
+        return refuse(use->ByRegistry ? ShowError : ShowInfo, use->Text);
     // The empty card-index rows of a section go with it.
-    if (!ExecSQL("DELETE FROM Kart WHERE IdSection = :IdSpr AND Kol0 = 0 AND KolTek = 0", {{"IdSpr", id}})) {
-        ShowInfo("Ошибка при удалении записей из картотеки");
-        return false;
-    }
+    if (!ExecSQL("DELETE FROM Kart WHERE IdSection = :IdSpr AND Kol0 = 0 AND KolTek = 0", {{"IdSpr", id}}))
+        return refuse(ShowInfo, "Ошибка при удалении записей из картотеки");
     // A row that took stock since the look above stays, and so does the section.
-    if (SelectOneValue(conn.Name(), "SELECT COUNT(*) FROM Kart WHERE IdSection = :IdSpr", {{"IdSpr", id}}).asInt64() > 0) {
-        ShowInfo(kSectionInCardIndex);
-        return false;
-    }
-    if (!ExecSQL("DELETE FROM CommonSpr WHERE Id = :IdSpr", {{"IdSpr", id}})) {
-        ShowInfo("Ошибка при удалении записи");
-        return false;
-    }
+    if (SelectOneValue(conn.Name(), "SELECT COUNT(*) FROM Kart WHERE IdSection = :IdSpr", {{"IdSpr", id}}).asInt64() > 0)
+        return refuse(ShowInfo, kSectionInCardIndex);
+    if (!ExecSQL("DELETE FROM CommonSpr WHERE Id = :IdSpr", {{"IdSpr", id}}))
+        return refuse(ShowInfo, "Ошибка при удалении записи");
     unit.commit();
     return true;
 }

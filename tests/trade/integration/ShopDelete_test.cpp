@@ -3,6 +3,7 @@
 #include "trade/TradeCoreInstalled.h"
 #include "core/data/AppHooks.h"
 #include "references/csRelation.h"
+#include "support/CommittedElsewhere.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,11 @@ class ShopDeleteTest : public TradeCoreFixture {
 protected:
     void SetUp() override {
         TradeCoreFixture::SetUp();
+        seed();
+    }
+    // The section 10 of kind 3 with two empty card rows, and nothing else
+    // that could hold it.
+    static void seed() {
         for (const char* t : {"CommonSpr", "DefineSpr", "Kart", "ChangeCena_R", "PLATBANK", "Main", "SprConstraints",
                               "TableDescription", "Doc"})
             exec(std::string("DELETE FROM ") + t);
@@ -44,7 +50,7 @@ TEST_F(ShopDeleteTest, EachUseOfTheRecordRefusesItsDeletion) {
          "Перед удалением записи из справочника необходимо удалить все соответствующие документы"},
     };
     for (const Case& c : cases) {
-        SetUp();
+        seed();
         exec(c.Use);
         boxes.clear();
         EXPECT_FALSE(shop->CheckCommonSprDelete(10, true)) << c.Use;
@@ -82,13 +88,9 @@ TEST_F(ShopDeleteTest, ARecordUsedElsewhereAfterTheCheckIsNotDeleted) {
     };
     qx::db::Attachment other = db->attachAnother();
     for (const auto& c : cases) {
-        SetUp();
+        seed();
         ASSERT_TRUE(shop->CheckCommonSprDelete(10, true)) << c.Use;
-        {
-            qx::db::Transaction tx(other);
-            other.executeImmediate(tx, c.Use);
-            tx.commit();
-        }
+        ASSERT_TRUE(qx::test::CommittedElsewhere(other, {c.Use}));
         boxes.clear();
         EXPECT_FALSE(shop->DeleteCommonSprRecord(10)) << c.Use;
         EXPECT_EQ(boxes, std::vector<std::string>{c.Message});
@@ -96,12 +98,8 @@ TEST_F(ShopDeleteTest, ARecordUsedElsewhereAfterTheCheckIsNotDeleted) {
         EXPECT_EQ(kartRows(), 2) << c.Use;
     }
     // One deleted elsewhere meanwhile is said to be gone.
-    SetUp();
-    {
-        qx::db::Transaction tx(other);
-        other.executeImmediate(tx, "DELETE FROM CommonSpr WHERE Id = 10");
-        tx.commit();
-    }
+    seed();
+    ASSERT_TRUE(qx::test::CommittedElsewhere(other, {"DELETE FROM CommonSpr WHERE Id = 10"}));
     boxes.clear();
     EXPECT_FALSE(shop->DeleteCommonSprRecord(10));
     EXPECT_EQ(boxes, std::vector<std::string>{"Запись уже удалена"});
