@@ -42,6 +42,7 @@
 #include <map>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -125,22 +126,24 @@ std::vector<std::string> cardValuesOf(const qx::db::DataSet& Row) {
     return out;
 }
 
-TLockedState listReportsRow(int Id, const char* Columns) {
-    return {.Table = "ListReports",
-            .KeyColumn = "Id",
-            .Key = qx::db::Value(Id),
-            .Columns = Columns,
-            .Allows = {},
-            .Refusal = {},
-            .Busy = {}};
-}
-
 // In the connection's writing transaction: the section a row is written
 // into is held, so that its deletion on another workstation waits for the
 // row (and then keeps the section) or has deleted it already. The top level
 // (0) is no row. False when the section is gone.
 bool holdSection(int Parent) {
-    return Parent <= 0 || !LockStateRow(ConnectionByName(MainConnectionName), listReportsRow(Parent, "Id")).Empty();
+    return Parent <= 0 || !LockRowById(ConnectionByName(MainConnectionName), "ListReports", Parent, "Id").Empty();
+}
+
+// What a write's checks under its locks refuse it with, none when they let
+// it go: their own text, or the busy text of a row another workstation
+// still holds. Shown by the caller once the transaction is rolled back.
+std::string refusalOf(const std::function<const char*()>& Checks) {
+    try {
+        const char* refusal = Checks();
+        return refusal ? refusal : "";
+    } catch (const TStateRefused& e) {
+        return e.what();
+    }
 }
 
 bool saveDescription(const std::string& File, const std::string& Text) {
@@ -591,7 +594,6 @@ TfrmPrintFormEdit* TfrmPrintFormSetting::Card() {
 bool TfrmPrintFormSetting::writeFromCard(int OldId, int Parent) {
     TfrmPrintFormEdit* card = Card();
     const int id = card->Id();
-    if (!idVisibleOrAccepted(id, Parent)) return false;
     const int type = card->TypeReportForRow();
     const std::string hotKey = card->HotKeyForRow();
     TSqlParamValues params{{"Id", qx::db::Value(id)},
@@ -641,6 +643,8 @@ bool TfrmPrintFormSetting::EditCurrent() {
     if (card->showModal() != mr::Ok) return false;
     const int parent = qx::db::intOf(qListReport, "Parent");
     const int newId = card->Id();
+    // Asked before any row is held.
+    if (!idVisibleOrAccepted(newId, parent)) return false;
     {
         // The row, the rows below it and every list that names it change
         // together or not at all: a half-done change of id would leave
@@ -649,19 +653,19 @@ bool TfrmPrintFormSetting::EditCurrent() {
         OwnGlobalTransaction tx(conn);
         // The card writes every column it shows: only over the row it was
         // filled from, not over one another workstation moved, changed or
-        // deleted meanwhile.
-        const TSelectedRows held = LockStateRow(conn, listReportsRow(oldId, kCardColumns));
-        std::vector<std::string> stored;
-        for (const char* c : kCardColumnNames)
-            if (!held.Empty()) stored.push_back(Trim(held.First(c).isNull() ? std::string() : held.First(c).asString()));
-        if (stored != asRead) {
+        // deleted meanwhile. The section is held first, as a row dragged
+        // into it is written.
+        const std::string refusal = refusalOf([&]() -> const char* {
+            if (!holdSection(parent)) return kSectionGone;
+            const TSelectedRows held = LockRowById(conn, "ListReports", oldId, kCardColumns);
+            std::vector<std::string> stored;
+            for (const char* c : kCardColumnNames)
+                if (!held.Empty()) stored.push_back(Trim(held.First(c).isNull() ? std::string() : held.First(c).asString()));
+            return stored == asRead ? nullptr : kFormChangedElsewhere;
+        });
+        if (!refusal.empty()) {
             tx.rollback();
-            ShowError(kFormChangedElsewhere);
-            return false;
-        }
-        if (!holdSection(parent)) {
-            tx.rollback();
-            ShowError(kSectionGone);
+            ShowError(refusal);
             return false;
         }
         if (!writeFromCard(oldId, parent)) return false;
@@ -711,11 +715,13 @@ bool TfrmPrintFormSetting::InsertNew() {
     TfrmPrintFormEdit* card = Card();
     card->PrepareInsert(gen.NextId("LISTREPORTS"), parentNode ? parentNode->text() : ReportParentPath(parent));
     if (card->showModal() != mr::Ok) return false;
+    if (!idVisibleOrAccepted(card->Id(), parent)) return false;
     {
         OwnGlobalTransaction tx(ConnectionByName(MainConnectionName));
-        if (!holdSection(parent)) {
+        const std::string refusal = refusalOf([&] { return holdSection(parent) ? nullptr : kSectionGone; });
+        if (!refusal.empty()) {
             tx.rollback();
-            ShowError(kSectionGone);
+            ShowError(refusal);
             return false;
         }
         if (!writeFromCard(0, parent)) return false;

@@ -865,6 +865,8 @@ bool TfrmReportDesigner::mayWriteOwnFile(std::shared_ptr<void>& Claim) {
         }
     }
     if (fileBytesOf(report_.FileName) != fileBytes_) {
+        // Let go before the box: another workstation may save meanwhile.
+        Claim.reset();
         ShowError("Шаблон изменен на другом рабочем месте после его открытия. Сохраните его под другим именем");
         return false;
     }
