@@ -720,7 +720,7 @@ void TcsImportFromTextFile::ImportContractRows(const std::string& Given) {
             }
             contract = qx::db::intOf(held.Field(0, "IDCONTRACT"));
         } else if (HoldContract(conn, contract).Empty()) {
-            RefuseStatement("***** Не найдено приложение к договору из строки " + arg);
+            RefuseStatement("***** Не найден договор из строки " + arg);
             return;
         }
         ExecStatement(MainConnectionName, "execute procedure CHANGESTATUSCONTRACTSAPP(:IdContract, :IdApp, :Mode)",

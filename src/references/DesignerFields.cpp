@@ -147,13 +147,7 @@ void clearPositions(TShop& Shop, const std::vector<int>& IdFields,
     TqxSqlConnection& conn = Shop.Connection();
     OwnGlobalTransaction tx(conn);
     for (int id : IdFields) {
-        const TSelectedRows row = LockStateRow(conn, {.Table = "DefineSprFields",
-                                                      .KeyColumn = "Id",
-                                                      .Key = qx::db::Value(id),
-                                                      .Columns = "InterfaceValues",
-                                                      .Allows = {},
-                                                      .Refusal = {},
-                                                      .Busy = {}});
+        const TSelectedRows row = LockRowById(conn, "DefineSprFields", id, "InterfaceValues");
         if (row.Empty()) continue;
         const std::vector<std::string> lines = TextToLines(textAt(row, 0, "INTERFACEVALUES"));
         std::vector<std::string> kept;
@@ -171,7 +165,8 @@ void clearPositions(TShop& Shop, const std::vector<int>& IdFields,
 
 void ClearFieldPositions(TShop& Shop, const std::string& Kind, int IdTypeSpr, bool FilterForm) {
     const TSelectedRows rows =
-        SelectRows(Shop.Connection().Name(), "SELECT Id FROM DefineSprFields WHERE TableName = :Kind AND IdTypeSpr = :IdTypeSpr",
+        SelectRows(Shop.Connection().Name(),
+                   "SELECT Id FROM DefineSprFields WHERE TableName = :Kind AND IdTypeSpr = :IdTypeSpr ORDER BY Id",
                    {{"Kind", qx::db::Value(Kind)}, {"IdTypeSpr", qx::db::Value(IdTypeSpr)}});
     std::vector<int> ids;
     for (size_t r = 0; r < rows.Rows.size(); ++r) ids.push_back(intAt(rows, r, "ID"));

@@ -65,13 +65,8 @@ void RewritePrintFormIdLists(int OldId, int NewId) {
             // Read again under the row's lock in the caller's transaction:
             // another workstation may have changed the list since (a right
             // granted or taken), and the whole list is written back.
-            const TSelectedRows held = LockStateRow(ConnectionByName(MainConnectionName), {.Table = table,
-                                                                                           .KeyColumn = "ID",
-                                                                                           .Key = row[0],
-                                                                                           .Columns = column,
-                                                                                           .Allows = {},
-                                                                                           .Refusal = {},
-                                                                                           .Busy = {}});
+            const TSelectedRows held =
+                LockRowById(ConnectionByName(MainConnectionName), table, int(row[0].asInt64()), column);
             if (held.Empty() || held.Rows[0][0].isNull()) continue;
             const std::string before = held.Rows[0][0].asString();
             const std::string after = ReplaceIdInList(before, OldId, NewId);

@@ -114,13 +114,7 @@ int TfrmUsersRight::Save() {
             if (index < 0) continue;
             const bool ticked = tvUsers->IsItemChecked(index);
             if (BeforeUserRead) BeforeUserRead(id);
-            const TSelectedRows held = LockStateRow(conn, {.Table = "Users",
-                                                           .KeyColumn = "Id",
-                                                           .Key = qx::db::Value(id),
-                                                           .Columns = "UserReportRight",
-                                                           .Allows = {},
-                                                           .Refusal = {},
-                                                           .Busy = {}});
+            const TSelectedRows held = LockRowById(conn, "Users", id, "UserReportRight");
             if (held.Empty()) continue;
             const std::string text = cellText(held.Rows[0][0]);
             if (ticked == ReportRightHas(text, shownId_)) continue;

@@ -51,13 +51,7 @@ std::string layoutControlName(const TUserFieldDefinition& d, bool Filter) {
 // A row's stored lines (none when it is gone), read and locked in the
 // connection's writing transaction.
 TSelectedRows storedLines(TqxSqlConnection& Conn, const std::string& Table, int Id) {
-    return LockStateRow(Conn, {.Table = Table,
-                               .KeyColumn = "Id",
-                               .Key = qx::db::Value(Id),
-                               .Columns = "INTERFACEVALUES",
-                               .Allows = {},
-                               .Refusal = {},
-                               .Busy = {}});
+    return LockRowById(Conn, Table, Id, "INTERFACEVALUES");
 }
 
 void setNumber(std::vector<std::string>& Lines, std::string_view Name, int Value) {
@@ -114,6 +108,17 @@ void TcsControlsFromBase::SaveLayout(const std::vector<TUserFieldDefinition>& De
             }
         }
 
+        // The fields' rows are held in the order of their ids, as every
+        // writer of a kind's fields takes them: two never wait for each
+        // other crosswise.
+        std::map<int, TSelectedRows> held;
+        {
+            std::vector<int> ids;
+            for (const TUserFieldDefinition& d : Definitions)
+                if (d.Id > 0) ids.push_back(d.Id);
+            std::sort(ids.begin(), ids.end());
+            for (int id : ids) held.emplace(id, storedLines(conn, "DefineSprFields", id));
+        }
         for (const TUserFieldDefinition& d : Definitions) {
             if (d.Status < 0) continue;
             const std::string name = layoutControlName(d, FilterMode);
@@ -132,7 +137,7 @@ void TcsControlsFromBase::SaveLayout(const std::vector<TUserFieldDefinition>& De
             }
             const auto o = order.find(UpperCaseRus(d.FieldName));
             const int nomer = o == order.end() ? 999 : o->second;
-            const TSelectedRows stored = storedLines(conn, "DefineSprFields", d.Id);
+            const TSelectedRows& stored = held.at(d.Id);
             // Deleted on another workstation meanwhile: nothing to place.
             if (stored.Empty()) continue;
             std::vector<std::string> lines =

@@ -85,9 +85,11 @@ protected:
         fs::create_directories(dir.path() / "tmp");
         shop->IdOwnerBase = 1;
         user.Rights.SetText("3=,393,\r\n");
-        // Stored, so that the other workstation reads it too.
-        std::string stored;
-        settings.ReadString("ИМПОРТ", "ImportLabelByKey", stored, "", "");
+        // Stored (in this suite's own database), so that the other
+        // workstation reads it too. Read first: the read makes the
+        // setting's row that the write then changes.
+        std::string made;
+        settings.ReadString("ИМПОРТ", "ImportLabelByKey", made, "", "");
         settings.WriteValue("ИМПОРТ", "ImportLabelByKey", "0", "");
         ReadImportSettings(*shop);
         for (const char* sql : {"DELETE FROM Doc WHERE IdDoc IN (SELECT Id FROM Main WHERE IdOwnerDoc = 7)",

@@ -7,6 +7,7 @@
 #include "reports/csReport.h"
 #include "reports/ReportUsersRight.h"
 #include "platform/db/Firebird.h"
+#include "support/CommittedElsewhere.h"
 #include "reports/ReportUserFunctions.h"
 #include "ui/base/InfoMemo.h"
 #include "ui/base/csDbTreeView.h"
@@ -393,12 +394,8 @@ TEST_F(PrintFormSettingTest, InsertingFromTheCardAddsARowAndItsNodeUnderTheSecti
 }
 
 TEST_F(PrintFormSettingTest, TheCardWritesOnlyOverTheRowItWasFilledFromAndIntoASectionStillThere) {
-    auto elsewhere = [](const char* Sql) {
-        qx::db::Attachment other = db->attachAnother();
-        qx::db::Transaction tx(other);
-        qx::db::Statement(other, Sql).execute(tx);
-        tx.commit();
-    };
+    qx::db::Attachment other = db->attachAnother();
+    auto elsewhere = [&](const char* Sql) { ASSERT_TRUE(qx::test::CommittedElsewhere(other, {Sql})); };
     auto* f = app().createForm<TfrmPrintFormSetting>("frmPrintFormSetting");
     TreeNode* docs = f->TreeReports->root(1)->child(1);
     // While the invoice's card is open, another workstation moves it out of
@@ -736,11 +733,9 @@ TEST_F(PrintFormSettingTest, TheUsersWindowSavesOnTopOfARightChangedElsewhereMea
     ASSERT_EQ(users->tvUsers->ItemCount(), 1);
     users->tvUsers->SetItemChecked(0, false);
     // Report 3 is taken from him on another workstation while the window saves.
+    qx::db::Attachment other = db->attachAnother();
     users->BeforeUserRead = [&](int) {
-        qx::db::Attachment other = db->attachAnother();
-        qx::db::Transaction tx(other);
-        qx::db::Statement(other, "UPDATE Users SET UserReportRight = ',41,' WHERE Id = 3").execute(tx);
-        tx.commit();
+        ASSERT_TRUE(qx::test::CommittedElsewhere(other, {"UPDATE Users SET UserReportRight = ',41,' WHERE Id = 3"}));
     };
     EXPECT_EQ(users->Save(), 1);
     EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT UserReportRight FROM Users WHERE Id = 3").asString(), ",");

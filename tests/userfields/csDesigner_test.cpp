@@ -13,6 +13,7 @@
 #include "userfields/csCardDesignForm.h"
 
 #include "platform/db/Firebird.h"
+#include "support/CommittedElsewhere.h"
 #include "platform/image/Picture.h"
 
 #include <gtest/gtest.h>
@@ -254,17 +255,11 @@ TEST_F(CardDesignerTest, SavingALayoutKeepsWhatAnotherWorkstationWroteIntoItsRow
     // While the card is in design, another workstation marks the text field
     // secret (a reference set does), moves it in the filter layout, and
     // sizes the kind's filter.
-    {
-        qx::db::Attachment other = db->attachAnother();
-        qx::db::Transaction tx(other);
-        qx::db::Statement(other, "UPDATE DefineSprFields SET InterfaceValues = 'FILTR_TOP=7\r\nLEFT=210\r\nSECRET=20\r\nTOP=10' "
-                                 "WHERE Id = 71")
-            .execute(tx);
-        qx::db::Statement(other, "UPDATE DefineSprInAnyTable SET INTERFACEVALUES = "
-                                 "'FILTR_HEIGHT=444\r\nHEIGHT=300\r\nPAGECOUNT=1\r\nWIDTH=500' WHERE Id = 70")
-            .execute(tx);
-        tx.commit();
-    }
+    qx::db::Attachment other = db->attachAnother();
+    ASSERT_TRUE(qx::test::CommittedElsewhere(
+        other, {"UPDATE DefineSprFields SET InterfaceValues = 'FILTR_TOP=7\r\nLEFT=210\r\nSECRET=20\r\nTOP=10' WHERE Id = 71",
+                "UPDATE DefineSprInAnyTable SET INTERFACEVALUES = "
+                "'FILTR_HEIGHT=444\r\nHEIGHT=300\r\nPAGECOUNT=1\r\nWIDTH=500' WHERE Id = 70"}));
     handle("E_TITLE")->setLeft(handle("E_TITLE")->left() + 8);
     const std::string left = "LEFT=" + std::to_string(handle("E_TITLE")->left());
     box->setWidth(640);

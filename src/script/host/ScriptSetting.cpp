@@ -323,6 +323,10 @@ void TfrmScriptSetting::btnShowScriptClick() {
 
 void TfrmScriptSetting::btnEditDescriptionClick() {
     if (!EditMode && CurrentId <= 0) return;
+    // Edited from the row as it stands now: a text the debugger of this
+    // window saved since the card was shown is not taken for another
+    // workstation's.
+    if (!EditMode) LoadTextUnit();
     SetEditMode(!EditMode);
     pgMain->setActivePage(tsCard);
     if (EditMode) setActiveControl(edtName);

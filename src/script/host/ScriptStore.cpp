@@ -105,14 +105,8 @@ bool WriteScriptCard(const std::string& DatabaseName, const ScriptCard& Card, st
     try {
         OwnTransaction t(ConnectionByName(DatabaseName));
         if (AsRead) {
-            const TSelectedRows held =
-                LockStateRow(t.tx(), {.Table = "ListScripts",
-                                      .KeyColumn = "Id",
-                                      .Key = qx::db::Value(Card.Id),
-                                      .Columns = "Name, Description, FileName, Lang, Options, IsMenu, IdTreeTask, Script",
-                                      .Allows = {},
-                                      .Refusal = {},
-                                      .Busy = {}});
+            const TSelectedRows held = LockRowById(t.tx(), "ListScripts", Card.Id,
+                                                   "Name, Description, FileName, Lang, Options, IsMenu, IdTreeTask, Script");
             if (held.Empty()) throw std::runtime_error("Нет описания скрипта с Id = " + std::to_string(Card.Id));
             ScriptCard stored;
             std::string storedText;

@@ -7,7 +7,7 @@
 #include "script/host/ScriptSettingFixture.h"
 
 #include "script/host/ScriptExport.h"
-#include "platform/db/Firebird.h"
+#include "support/CommittedElsewhere.h"
 #include "platform/os/NameValue.h"
 #include "platform/ui/FileDialog.h"
 #include "support/TempDir.h"
@@ -94,14 +94,9 @@ TEST_F(ScriptSetting, ACardSavedAfterAnotherWorkstationSavedTheScriptIsRefusedAn
     EXPECT_EQ(column(2, "Description"), "Калькулятор цен");
     // Meanwhile the debugger on another workstation saves a fixed text.
     const std::string fixed = "var Result: Integer; begin Result := 8; end.";
-    {
-        qx::db::Attachment other = db->attachAnother();
-        qx::db::Transaction tx(other);
-        qx::db::Statement save(other, "update ListScripts set Script = :Text, BinaryCode = null where Id = 2");
-        save.set("Text", fixed);
-        save.execute(tx);
-        tx.commit();
-    }
+    qx::db::Attachment other = db->attachAnother();
+    ASSERT_TRUE(qx::test::CommittedElsewhere(
+        other, {"update ListScripts set Script = '" + fixed + "', BinaryCode = null where Id = 2"}));
     w.setActiveControl(w.edtDescription);
     w.edtDescription->selectAll();
     w.typeText("Калькулятор скидок");
