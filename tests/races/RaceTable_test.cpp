@@ -209,7 +209,12 @@
 //   ASaveOverATemplateSavedElsewhereSinceItOpenedIsRefusedAndSaveAsStillWrites;
 // - a new version's tasks at two starts at once:
 //   trade/core/ShopNewVersion_test.cpp,
-//   WhileAnotherWorkstationRunsTheTasksAStartLeavesThemToIt.
+//   WhileAnotherWorkstationRunsTheTasksAStartLeavesThemToIt;
+// - a stored script's text saved by the debugger after another workstation
+//   saved it: script/library/csScripter_test.cpp,
+//   ATextSavedElsewhereAfterThePageOpenedIsNotWrittenOver, and
+//   script/editor/uFrmDebugger_test.cpp,
+//   AScriptSavedElsewhereAfterItsPageOpenedIsNotWrittenOver.
 // The pay periods' rows here race the commands at random; the moments they
 // rarely hit (a closing run whole between a payroll's look at the period
 // and its claim) are met on purpose in

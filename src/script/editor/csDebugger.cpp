@@ -143,7 +143,8 @@ bool TcsDebugger::Compile() {
     if (!in || executing_) return false;
     compileErrorShown_ = false;
     for (const std::string& caption : window_.PageCaptions())
-        if (runner_.SaveScriptText(caption, window_.PageText(caption), window_.PageScriptId(caption)))
+        if (runner_.SaveScriptText(caption, window_.PageText(caption), window_.PageScriptId(caption),
+                                   window_.PageAsRead(caption)))
             window_.SetPageModified(caption, false);
     in->clear();
     in->setText(window_.EditorText());

@@ -47,6 +47,10 @@ public:
     // The stored script a page was opened from (its text is saved by that
     // Id); 0 when it is known by its name only.
     virtual int PageScriptId(const std::string& /*Caption*/) const { return 0; }
+    // The stored text the page was opened with, renewed by each save of it:
+    // a save is refused when the stored script no longer holds it. Null: the
+    // page is saved without that comparison.
+    virtual std::string* PageAsRead(const std::string& /*Caption*/) { return nullptr; }
     virtual std::string ActivePageCaption() = 0;
     // Activates the page and runs the window's own handling of a page change.
     virtual void ActivatePage(const std::string& Caption) = 0;

@@ -464,6 +464,13 @@ int TfrmDebugger::PageScriptId(const std::string& Caption) const {
     return 0;
 }
 
+std::string* TfrmDebugger::PageAsRead(const std::string& Caption) {
+    const std::string key = UpperCaseRus(Caption);
+    for (auto& [caption, text] : pageTexts_)
+        if (caption == key) return &text;
+    return nullptr;
+}
+
 TcsSyntaxMemo* TfrmDebugger::newEditor(TabSheet* Page) {
     auto* ed = Page->add<TcsSyntaxMemo>();
     ed->setAlign(Align::Client);
@@ -546,6 +553,8 @@ void TfrmDebugger::OpenScript(const std::string& Name, const std::string& Text, 
     }
     if (pc->activePage() != page) pc->setActivePage(page);
     ed->setText(Text);
+    if (std::string* asRead = PageAsRead(Name)) *asRead = Text;
+    else pageTexts_.emplace_back(UpperCaseRus(Name), Text);
     ResetSyntaxMemo(*ed);
     ed->setModified(false);
     bindEditor(ed);
@@ -571,7 +580,7 @@ void TfrmDebugger::pcChange() {
 bool TfrmDebugger::SaveModule(const std::string& Caption) {
     TcsSyntaxMemo* ed = Editor(Caption);
     if (!ed) return false;
-    if (!runner_.SaveScriptText(Caption, ed->text(), PageScriptId(Caption))) return false;
+    if (!runner_.SaveScriptText(Caption, ed->text(), PageScriptId(Caption), PageAsRead(Caption))) return false;
     ed->setModified(false);
     UpdateStatusBar();
     return true;
@@ -597,6 +606,9 @@ void TfrmDebugger::ClosePage() {
     pageIds_.erase(std::remove_if(pageIds_.begin(), pageIds_.end(),
                                   [&](const auto& p) { return p.first == UpperCaseRus(caption); }),
                    pageIds_.end());
+    pageTexts_.erase(std::remove_if(pageTexts_.begin(), pageTexts_.end(),
+                                    [&](const auto& p) { return p.first == UpperCaseRus(caption); }),
+                     pageTexts_.end());
     page->free();
     if (!pc->activePage() && pc->pageCount() > 0) pc->setActivePage(pc->pages().front());
     pcChange();

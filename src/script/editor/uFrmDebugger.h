@@ -105,6 +105,7 @@ public:
     qx::ui::TabSheet* Page(const std::string& Caption) const;
     // The stored script's Id of a page; 0 when it was opened by name.
     int PageScriptId(const std::string& Caption) const override;
+    std::string* PageAsRead(const std::string& Caption) override;
     // The active page became another one (also after one was closed).
     void pcChange();
     // Saves one module; false when the runner refused (it said why).
@@ -202,6 +203,8 @@ private:
     int treeWidth_ = 380;
     // Page captions with the Id of the stored script they were opened from.
     std::vector<std::pair<std::string, int>> pageIds_;
+    // Page captions with the stored text each was opened with (or last saved).
+    std::vector<std::pair<std::string, std::string>> pageTexts_;
     std::vector<TDebuggerTreeItem> treeItems_;
     std::vector<std::string> completionItems_, completionInserts_;
     std::vector<qx::ui::TfrSyntaxMemo::TCodeTemplate> templates_;

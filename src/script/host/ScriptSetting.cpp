@@ -298,6 +298,7 @@ void TfrmScriptSetting::LoadTextUnit() {
         text.clear();
         if (!readScriptFile(card.FileName, text)) ShowWarning("Файл \"" + card.FileName + "\" не найден!");
     }
+    LoadedText = text;
     memoText->setText(text);
     ResetCodeMemo(*memoText);
 }
@@ -430,7 +431,7 @@ void TfrmScriptSetting::btnEditScriptClick() {
     }
     TcsScript script;
     script.Name = UpperCaseRus(name);
-    script.Text = memoText->text();
+    script.Text = LoadedText;
     script.Id = CurrentId;
     script.ExtendedCharset = chbExtendedCharset->checked();
     script.LangName = ScriptLanguageNames[std::clamp(cmbLang->itemIndex(), 0, 3)];

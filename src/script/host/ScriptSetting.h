@@ -66,6 +66,10 @@ public:
     // The row the card was filled from, for the save to compare under its
     // lock.
     ScriptCardAsRead Loaded;
+    // The script's text as the card read it (the row's or its file's, the
+    // line breaks as stored): the debugger's page opened from the card
+    // compares its save with it.
+    std::string LoadedText;
 
     void SetShowScript(bool Value);
     void SetEditMode(bool Value);

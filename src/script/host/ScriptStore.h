@@ -13,6 +13,8 @@
 // Every write is one transaction; a failure leaves the table as it was and
 // comes back as the error's text.
 
+#include "script/library/csScripter.h"
+
 #include <optional>
 #include <set>
 #include <string>
@@ -54,10 +56,9 @@ struct ScriptCardAsRead {
     ScriptCard Card;
     std::string Script;
 };
-// The refusal of a card whose row another workstation wrote after it was
-// read.
-inline constexpr const char* kScriptChangedElsewhere =
-    "Скрипт изменён на другой рабочей станции после его открытия. Откройте его снова";
+// A card whose row another workstation wrote after it was read is refused
+// with kScriptChangedElsewhere (script/library/csScripter.h), as the
+// debugger's save is.
 
 // Writes the card's fields (FileName emptied to null, Options as three
 // lines); a name another row has is refused with the warning's text, as is

@@ -2,6 +2,7 @@
 
 #include "core/data/AppExceptionHandler.h"
 #include "core/data/AppHooks.h"
+#include "core/data/LockedState.h"
 #include "core/data/ReadQuery.h"
 #include "core/data/ScriptTimeLimits.h"
 #include "core/data/ShopTransaction.h"
@@ -500,8 +501,12 @@ bool TcsScripter::ShowScriptSettings() {
 }
 
 bool TcsScripter::DesignScriptById(int Id) {
-    const TcsScript* s = Scripts.FindById(Id);
-    if (!s && LoadScriptById(Id, true)) s = Scripts.FindById(Id);
+    // Read again, a script kept in memory too: its save is compared with the
+    // text the page opens with, and one saved elsewhere since is opened anew.
+    const TcsScript* s = loadRow("Select * from ListScripts where Id = :Key", qx::db::Value(Id),
+                                 "Нет описания скрипта с Id = " + std::to_string(Id), true)
+                             ? Scripts.FindById(Id)
+                             : nullptr;
     if (!s) return refuse(kLoadFailed, true);
     std::string why;
     if (!mayDebug(*s, why, true)) return refuse(why, true);
@@ -510,7 +515,7 @@ bool TcsScripter::DesignScriptById(int Id) {
     return true;
 }
 
-bool TcsScripter::SaveScriptText(std::string_view UnitName, std::string_view Text, int Id) {
+bool TcsScripter::SaveScriptText(std::string_view UnitName, std::string_view Text, int Id, std::string* AsRead) {
     const std::string key = UpperCaseRus(UnitName);
     const TcsScript* entry = Scripts.FindByName(key);
     try {
@@ -530,9 +535,40 @@ bool TcsScripter::SaveScriptText(std::string_view UnitName, std::string_view Tex
                                                      : "Скриптов с именем " + key + " несколько");
             id = ids.front();
         }
-        const std::string fileName =
-            Trim(qx::db::selectValue(t.att(), t.tx(), "select FileName from ListScripts where Id = :Id", {{"Id", id}})
-                     .asString());
+        // The row stays locked to the commit: a save or a card of another
+        // workstation waits for this one and then sees its text.
+        const TSelectedRows held = LockStateRow(t.tx(), {.Table = "ListScripts",
+                                                         .KeyColumn = "Id",
+                                                         .Key = qx::db::Value(id),
+                                                         .Columns = "FileName, Script",
+                                                         .Allows = {},
+                                                         .Refusal = {},
+                                                         .Busy = {}});
+        if (held.Empty()) throw std::runtime_error("Нет описания скрипта с Id = " + std::to_string(id));
+        const std::string fileName = Trim(held.First("FileName").asString());
+        std::string path;
+        if (!fileName.empty()) {
+            std::string why;
+            bool missing = false;
+            path = scriptFile(fileName, why, missing);
+            if (missing) throw std::runtime_error("Файл \"" + fileName + " не найден.");
+            if (path.empty()) throw std::runtime_error(why);
+        }
+        if (AsRead) {
+            std::string stored;
+            if (path.empty()) {
+                stored = held.First("Script").asString();
+            } else {
+                std::ifstream in(path, std::ios::binary);
+                if (!in) throw std::runtime_error("Файл \"" + fileName + " не найден.");
+                stored.assign(std::istreambuf_iterator<char>(in), {});
+            }
+            if (stored != *AsRead) {
+                LastError = kScriptChangedElsewhere;
+                ShowError(LastError);
+                return false;
+            }
+        }
         qx::db::Statement update(t.att(), fileName.empty()
                                               ? "update ListScripts set Script = :Text, BinaryCode = null where Id = :Id"
                                               : "update ListScripts set Script = null, BinaryCode = null where Id = :Id");
@@ -540,12 +576,7 @@ bool TcsScripter::SaveScriptText(std::string_view UnitName, std::string_view Tex
         update.set("Id", id);
         if (update.execute(t.tx()) != 1) throw std::runtime_error("Нет описания скрипта с Id = " + std::to_string(id));
         std::unique_ptr<qx::os::ReplacingFile> file;
-        if (!fileName.empty()) {
-            std::string why;
-            bool missing = false;
-            const std::string path = scriptFile(fileName, why, missing);
-            if (missing) throw std::runtime_error("Файл \"" + fileName + " не найден.");
-            if (path.empty()) throw std::runtime_error(why);
+        if (!path.empty()) {
             file = std::make_unique<qx::os::ReplacingFile>(path);
             file->write(Text.data(), Text.size());
         }
@@ -557,6 +588,7 @@ bool TcsScripter::SaveScriptText(std::string_view UnitName, std::string_view Tex
         ShowError(LastError);
         return false;
     }
+    if (AsRead) *AsRead = std::string(Text);
     if (TcsScript* s = Id > 0 ? Scripts.FindById(Id) : Scripts.FindByName(key)) {
         s->Text = std::string(Text);
         s->HasCode = false;

@@ -99,6 +99,11 @@ TcsScripterWindows& ScripterWindows();
 // The names of ListScripts.Lang 0..3.
 extern const char* const ScriptLanguageNames[4];
 
+// The refusal of a save whose stored script another workstation wrote after
+// it was opened (the text or the card).
+inline constexpr const char* kScriptChangedElsewhere =
+    "Скрипт изменён на другой рабочей станции после его открытия. Откройте его снова";
+
 class TcsScripter {
 public:
     TcsScripter();
@@ -171,7 +176,8 @@ public:
     bool RunScriptInDebug(std::string_view Name);
 
     // ---- windows
-    // Opens a stored script in the debugger for editing and stepping.
+    // Opens a stored script in the debugger for editing and stepping, its
+    // row read anew (a script kept in memory too).
     bool DesignScriptById(int Id);
     // False (LastError says why) when the debugger is not there.
     bool ShowDebugger();
@@ -181,7 +187,12 @@ public:
     // names, the row's compiled code emptied, in one transaction. The list
     // changes only after the commit. False with a box when it fails. A
     // positive Id (a page opened from a script's card) names the row itself.
-    bool SaveScriptText(std::string_view UnitName, std::string_view Text, int Id = 0);
+    // With AsRead (the text the editor's page was opened with), the stored
+    // text (the row's, or its file's) is read again under the row's lock and
+    // a text that differs is refused (kScriptChangedElsewhere): another
+    // workstation's save meanwhile is not written over. After the save
+    // *AsRead is the saved text.
+    bool SaveScriptText(std::string_view UnitName, std::string_view Text, int Id = 0, std::string* AsRead = nullptr);
 
     // ---- interpreters
     TcsInterpreter& Interpreter() { return *interpreter_; }

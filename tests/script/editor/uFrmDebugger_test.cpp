@@ -257,14 +257,50 @@ TEST_F(DebuggerWindowTest, ABreakpointOnABlankLineIsGreyWithGlyphFourAndNeverSto
 TEST_F(DebuggerWindowTest, RunWithAnUnchangedTextStillSavesEveryModule) {
     TfrmDebugger& w = design(1, "First", kWindowScript);
     design(2, "Second", "begin end.");
-    // Someone else changed the rows meanwhile: the pages' texts win.
-    store(1, "First", "begin { elsewhere } end.");
-    store(2, "Second", "begin { elsewhere } end.");
+    ASSERT_TRUE(CommonQuery(MainConnectionName, "update ListScripts set BinaryCode = 'old code'"));
     w.ActivatePage("FIRST");
     w.pressKey(vk::F9);
     EXPECT_EQ(stored(1), kWindowScript);
     EXPECT_EQ(stored(2), "begin end.");
+    EXPECT_EQ(SelectOneValue(MainConnectionName, "select count(*) from ListScripts where BinaryCode is null").asInt64(), 2)
+        << "both rows written";
     EXPECT_EQ(scripter.Interpreter().variable("r").toInt(), 3);
+    EXPECT_TRUE(boxes.empty());
+}
+
+// Another workstation saves a page's script after this window opened it:
+// neither a run's save nor Ctrl+S writes over it; the page opened again
+// saves, and so does its next save.
+TEST_F(DebuggerWindowTest, AScriptSavedElsewhereAfterItsPageOpenedIsNotWrittenOver) {
+    TfrmDebugger& w = design(1, "First", kWindowScript);
+    design(2, "Second", "begin end.");
+    store(2, "Second", "begin { elsewhere } end.");
+    w.ActivatePage("FIRST");
+    w.pressKey(vk::F9);
+    EXPECT_EQ(stored(1), kWindowScript);
+    EXPECT_EQ(stored(2), "begin { elsewhere } end.");
+    EXPECT_EQ(boxes, std::vector<std::string>{kScriptChangedElsewhere});
+    EXPECT_EQ(scripter.Interpreter().variable("r").toInt(), 3) << "the run goes on with the page's text";
+
+    w.ActivatePage("SECOND");
+    w.CurrentEditor()->setFocus();
+    w.typeText("{x}");
+    boxes.clear();
+    w.pressKey('S', shift::Ctrl);
+    EXPECT_EQ(boxes, std::vector<std::string>{kScriptChangedElsewhere});
+    EXPECT_EQ(stored(2), "begin { elsewhere } end.");
+    EXPECT_TRUE(w.CurrentEditor()->modified());
+
+    ASSERT_TRUE(scripter.DesignScriptById(2));
+    EXPECT_EQ(w.CurrentEditor()->text(), "begin { elsewhere } end.");
+    w.CurrentEditor()->setFocus();
+    w.typeText("{y}");
+    boxes.clear();
+    w.pressKey('S', shift::Ctrl);
+    EXPECT_EQ(stored(2), "{y}begin { elsewhere } end.");
+    w.typeText("{z}");
+    w.pressKey('S', shift::Ctrl);
+    EXPECT_EQ(stored(2), "{y}{z}begin { elsewhere } end.");
     EXPECT_TRUE(boxes.empty());
 }
 

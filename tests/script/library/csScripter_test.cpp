@@ -14,6 +14,7 @@
 #include "core/data/qxSqlConnection.h"
 #include "core/script/HostObjects.h"
 #include "core/script/Script.h"
+#include "platform/db/Firebird.h"
 #include "platform/db/Params.h"
 #include "script/library/ScriptSchema.h"
 #include "script/library/csFunctions.h"
@@ -27,6 +28,7 @@
 #include <cfenv>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 
@@ -331,6 +333,50 @@ TEST_F(StoredScripts, SavingATextChangesRowAndListTogether) {
     EXPECT_EQ(column(22, "Script"), result(1));
     EXPECT_EQ(column(23, "Script"), result(1));
     ASSERT_EQ(boxes.size(), 1u);
+}
+
+// The editor's page opened with a text; another workstation saved its own
+// before this one saves: the save is refused, their text stays, and a page
+// opened again with their text saves (its text then renewed for the next
+// save). The same for a script kept in a file.
+TEST_F(StoredScripts, ATextSavedElsewhereAfterThePageOpenedIsNotWrittenOver) {
+    const std::string path = file("shared.pas", result(1));
+    store(40, "Shared", result(1));
+    store(41, "SharedFile", "", path);
+    const std::vector<std::pair<std::string, std::function<std::string()>>> scripts = {
+        {"Shared", [this] { return column(40, "Script"); }},
+        {"SharedFile", [path] {
+             std::ifstream in(path, std::ios::binary);
+             return std::string(std::istreambuf_iterator<char>(in), {});
+         }}};
+    for (const auto& [name, stored] : scripts) {
+        SCOPED_TRACE(name);
+        std::string asRead = result(1);
+        // The other workstation's debugger saves between this one's opening and saving.
+        if (name == "Shared") {
+            qx::db::Attachment other = db.attachAnother();
+            qx::db::Transaction tx(other);
+            qx::db::Statement save(other, "update ListScripts set Script = :Text, BinaryCode = null where Id = 40");
+            save.set("Text", result(2));
+            save.execute(tx);
+            tx.commit();
+        } else {
+            std::ofstream(path, std::ios::binary | std::ios::trunc) << result(2);
+        }
+        boxes.clear();
+        EXPECT_FALSE(scripter.SaveScriptText(name, result(3), 0, &asRead));
+        EXPECT_EQ(boxes, std::vector<std::string>{kScriptChangedElsewhere});
+        EXPECT_EQ(scripter.LastError, kScriptChangedElsewhere);
+        EXPECT_EQ(stored(), result(2));
+        EXPECT_EQ(asRead, result(1));
+
+        asRead = result(2);
+        EXPECT_TRUE(scripter.SaveScriptText(name, result(3), 0, &asRead));
+        EXPECT_EQ(stored(), result(3));
+        EXPECT_EQ(asRead, result(3));
+        EXPECT_TRUE(scripter.SaveScriptText(name, result(4), 0, &asRead));
+        EXPECT_EQ(stored(), result(4));
+    }
 }
 
 // A renamed row is cached once, under its new name.
