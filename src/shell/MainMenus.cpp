@@ -8,6 +8,9 @@
 
 #include "core/data/CommonSql.h"
 #include "core/data/CommonUtil.h"
+#include "core/data/AppExceptionHandler.h"
+#include "core/data/SelectRows.h"
+#include "core/data/ShopTransaction.h"
 #include "core/data/ReadQuery.h"
 #include "core/data/StrProc.h"
 #include "core/data/Module.h"
@@ -18,6 +21,7 @@
 #include "shell/ReestrWindows.h"
 #include "shell/SectionDispatcher.h"
 #include "shell/SetDateActual.h"
+#include "shell/MenuDesigner.h"
 #include "trade/core/Shop.h"
 #include "documents/forms/FrmDoc.h"
 #include "references/ReferenceSets.h"
@@ -25,6 +29,7 @@
 #include "shell/MainPageMenu.h"
 
 #include <algorithm>
+#include <functional>
 #include <set>
 
 namespace ui = qx::ui;
@@ -38,6 +43,21 @@ TSelectedRows readRows(TqxSqlConnection& Connection, const std::string& Sql,
     q.SetSQL(Sql);
     for (const auto& [name, value] : Params) q.ParamByName(name) = value;
     return q.OpenRows();
+}
+
+// Runs Write (which reads the pages itself) in one global transaction with
+// the pages claimed as the menu designer claims them. A start or a register
+// saved while another workstation holds them leaves them to it and goes on;
+// a failed write is rolled back whole and goes on as well.
+void writeClaimedSheets(TqxSqlConnection& Conn, const std::function<void()>& Write) {
+    try {
+        OwnGlobalTransaction unit(Conn);
+        if (!TryClaimSheets(Conn)) return;
+        Write();
+        unit.commit();
+    } catch (const std::exception&) {
+        LogSwallowedError("the pages of the main menu written at start or for a new register");
+    }
 }
 
 int intAt(const TSelectedRows& r, size_t Row, std::string_view Column) {
@@ -492,7 +512,10 @@ std::vector<std::string> SectionsReport() {
 }
 
 void TfrmMain::WriteFirstPages() {
-    if (readRows(RADerovi, "SELECT COUNT(*) AS N FROM USERSSHEETSETTING").Rows.at(0).at(0).asInt64() > 0) return;
+    auto anyPage = [this] {
+        return readRows(RADerovi, "SELECT COUNT(*) AS N FROM USERSSHEETSETTING").Rows.at(0).at(0).asInt64() > 0;
+    };
+    if (anyPage()) return;
     std::vector<std::pair<std::string, std::vector<TSheetMenuSection>>> pages;
     auto pageOf = [&](const std::string& Caption) -> std::vector<TSheetMenuSection>& {
         for (auto& p : pages)
@@ -518,18 +541,24 @@ void TfrmMain::WriteFirstPages() {
         if (s == sections.end()) s = sections.insert(sections.end(), {sectionCaption, {}});
         s->Items.push_back({plain(item->caption()), "", section->Code});
     }
-    int nomer = 0;
-    for (const auto& [name, sections] : pages) {
-        if (sections.empty()) continue;
-        const int id = int(GenId->NextId("USERSSHEETSETTING"));
-        CommonQuery(RADerovi.Name(),
-                    "INSERT INTO USERSSHEETSETTING (Id, Nomer, Name, SheetMenu) VALUES (:Id, :Nomer, :Name, :Menu)",
-                    {{"Id", qx::db::Value(id)},
-                     {"Nomer", qx::db::Value(++nomer)},
-                     {"Name", qx::db::Value(name)},
-                     {"Menu", qx::db::Value(FormatSheetMenu(sections))}});
-    }
-    AddRegisterPageItems(true, 0, 0);
+    // Two first starts at once write the pages once: the second finds them
+    // claimed, or written when it has claimed them.
+    bool wrote = false;
+    writeClaimedSheets(RADerovi, [&] {
+        if (anyPage()) return;
+        int nomer = 0;
+        for (const auto& [name, sections] : pages) {
+            if (sections.empty()) continue;
+            ExecStatement(RADerovi.Name(),
+                          "INSERT INTO USERSSHEETSETTING (Id, Nomer, Name, SheetMenu) VALUES (:Id, :Nomer, :Name, :Menu)",
+                          {{"Id", qx::db::Value(int(GenId->NextId("USERSSHEETSETTING")))},
+                           {"Nomer", qx::db::Value(++nomer)},
+                           {"Name", qx::db::Value(name)},
+                           {"Menu", qx::db::Value(FormatSheetMenu(sections))}});
+        }
+        wrote = true;
+    });
+    if (wrote) AddRegisterPageItems(true, 0, 0);
 }
 
 void TfrmMain::RegistersChanged(int TypeOperId, int MoveId) {
@@ -606,55 +635,59 @@ void TfrmMain::AddRegisterPageItems(bool All, int TypeOperId, int MoveId) {
         }
     }
     if (documents.empty() && goods.empty() && families.empty()) return;
-
-    struct Page {
-        int Id = 0;
-        std::string Name;
-        std::vector<TSheetMenuSection> Sections;
-        bool Changed = false;
-    };
-    std::vector<Page> pages;
-    std::set<int> shown;
-    int lastNomer = 0;
-    const TSelectedRows rows = readRows(RADerovi, "SELECT Id, Nomer, Name, SheetMenu FROM USERSSHEETSETTING ORDER BY Nomer, Id");
-    for (size_t i = 0; i < rows.Rows.size(); ++i) {
-        Page p{intAt(rows, i, "Id"), Trim(rows.Field(i, "Name").asString()),
-               ParseSheetMenu(rows.Field(i, "SheetMenu").asString()), false};
-        for (const TSheetMenuSection& s : p.Sections)
-            for (const TSheetMenuItem& item : s.Items) shown.insert(item.Code);
-        lastNomer = std::max(lastNomer, intAt(rows, i, "Nomer"));
-        pages.push_back(std::move(p));
-    }
-    auto place = [&](const std::vector<TSheetMenuItem>& Items, const std::string& PageName) {
-        for (const TSheetMenuItem& item : Items) {
-            if (!shown.insert(item.Code).second) continue;
-            auto page = std::find_if(pages.begin(), pages.end(), [&](const Page& p) { return p.Name == PageName; });
-            if (page == pages.end()) page = pages.insert(pages.end(), Page{0, PageName, {}, true});
-            auto section = std::find_if(page->Sections.begin(), page->Sections.end(),
-                                        [&](const TSheetMenuSection& s) { return s.Caption == PageName; });
-            if (section == page->Sections.end())
-                section = page->Sections.insert(page->Sections.end(), TSheetMenuSection{PageName, {}});
-            section->Items.push_back(item);
-            page->Changed = true;
+    // The pages are read and written with the designer's claim held: a
+    // designer's save is either in before the read or waits for the write.
+    writeClaimedSheets(RADerovi, [&] {
+        struct Page {
+            int Id = 0;
+            std::string Name;
+            std::vector<TSheetMenuSection> Sections;
+            bool Changed = false;
+        };
+        std::vector<Page> pages;
+        std::set<int> shown;
+        int lastNomer = 0;
+        const TSelectedRows rows =
+            readRows(RADerovi, "SELECT Id, Nomer, Name, SheetMenu FROM USERSSHEETSETTING ORDER BY Nomer, Id");
+        for (size_t i = 0; i < rows.Rows.size(); ++i) {
+            Page p{intAt(rows, i, "Id"), Trim(rows.Field(i, "Name").asString()),
+                   ParseSheetMenu(rows.Field(i, "SheetMenu").asString()), false};
+            for (const TSheetMenuSection& s : p.Sections)
+                for (const TSheetMenuItem& item : s.Items) shown.insert(item.Code);
+            lastNomer = std::max(lastNomer, intAt(rows, i, "Nomer"));
+            pages.push_back(std::move(p));
         }
-    };
-    place(documents, plainCaption(documentsMenu->caption()));
-    place(goods, plainCaption(goodsMenu->caption()));
-    for (const auto& [page, items] : families) place(items, page);
-    for (Page& p : pages) {
-        if (!p.Changed) continue;
-        if (p.Id == 0) {
-            CommonQuery(RADerovi.Name(),
-                        "INSERT INTO USERSSHEETSETTING (Id, Nomer, Name, SheetMenu) VALUES (:Id, :Nomer, :Name, :Menu)",
-                        {{"Id", qx::db::Value(int(GenId->NextId("USERSSHEETSETTING")))},
-                         {"Nomer", qx::db::Value(++lastNomer)},
-                         {"Name", qx::db::Value(p.Name)},
-                         {"Menu", qx::db::Value(FormatSheetMenu(p.Sections))}});
-        } else {
-            CommonQuery(RADerovi.Name(), "UPDATE USERSSHEETSETTING SET SheetMenu = :Menu WHERE Id = :Id",
-                        {{"Id", qx::db::Value(p.Id)}, {"Menu", qx::db::Value(FormatSheetMenu(p.Sections))}});
+        auto place = [&](const std::vector<TSheetMenuItem>& Items, const std::string& PageName) {
+            for (const TSheetMenuItem& item : Items) {
+                if (!shown.insert(item.Code).second) continue;
+                auto page = std::find_if(pages.begin(), pages.end(), [&](const Page& p) { return p.Name == PageName; });
+                if (page == pages.end()) page = pages.insert(pages.end(), Page{0, PageName, {}, true});
+                auto section = std::find_if(page->Sections.begin(), page->Sections.end(),
+                                            [&](const TSheetMenuSection& s) { return s.Caption == PageName; });
+                if (section == page->Sections.end())
+                    section = page->Sections.insert(page->Sections.end(), TSheetMenuSection{PageName, {}});
+                section->Items.push_back(item);
+                page->Changed = true;
+            }
+        };
+        place(documents, plainCaption(documentsMenu->caption()));
+        place(goods, plainCaption(goodsMenu->caption()));
+        for (const auto& [page, items] : families) place(items, page);
+        for (Page& p : pages) {
+            if (!p.Changed) continue;
+            if (p.Id == 0) {
+                ExecStatement(RADerovi.Name(),
+                              "INSERT INTO USERSSHEETSETTING (Id, Nomer, Name, SheetMenu) VALUES (:Id, :Nomer, :Name, :Menu)",
+                              {{"Id", qx::db::Value(int(GenId->NextId("USERSSHEETSETTING")))},
+                               {"Nomer", qx::db::Value(++lastNomer)},
+                               {"Name", qx::db::Value(p.Name)},
+                               {"Menu", qx::db::Value(FormatSheetMenu(p.Sections))}});
+            } else {
+                ExecStatement(RADerovi.Name(), "UPDATE USERSSHEETSETTING SET SheetMenu = :Menu WHERE Id = :Id",
+                              {{"Id", qx::db::Value(p.Id)}, {"Menu", qx::db::Value(FormatSheetMenu(p.Sections))}});
+            }
         }
-    }
+    });
 }
 
 void TfrmMain::OpenSection(const TSectionRequest& Request) {

@@ -2,6 +2,7 @@
 #include "shell/RegisterRights.h"
 
 #include "core/data/CommonSql.h"
+#include "core/data/DeadLockMessage.h"
 #include "core/data/GenId.h"
 #include "core/data/ModifySettingU.h"
 #include "core/data/ReadQuery.h"
@@ -15,6 +16,7 @@
 #include "trade/core/Shop.h"
 #include "core/data/ShopTransaction.h"
 #include "ui/base/csDbTreeView.h"
+#include "platform/db/Firebird.h"
 #include "platform/ui/HelpContext.h"
 
 #include <algorithm>
@@ -81,11 +83,30 @@ std::string SheetsVersion(const std::string& DataBaseName) {
     return v;
 }
 
+namespace {
+constexpr const char* kClaimSheetsSql = "Update or insert into ProcessesList (Id, ComputerName, DateBegin) "
+                                        "values (:Id, :ComputerName, current_timestamp) matching (Id)";
+} // namespace
+
 void ClaimSheets(const std::string& DataBaseName) {
-    ExecStatement(DataBaseName,
-                  "Update or insert into ProcessesList (Id, ComputerName, DateBegin) "
-                  "values (:Id, :ComputerName, current_timestamp) matching (Id)",
+    ExecStatement(DataBaseName, kClaimSheetsSql,
                   {{"Id", qx::db::Value(SheetsProcessId)}, {"ComputerName", qx::db::Value(GetComputerNameText())}});
+}
+
+bool TryClaimSheets(TqxSqlConnection& Conn) {
+    if (!Conn.IsGlobalTransaction || !Conn.InTransaction(Conn.GlobalTransDesc.TransactionID))
+        throw std::logic_error("Страницы меню захватываются только в транзакции, которая их пишет");
+    qx::db::Transaction& tx = Conn.Transaction(Conn.GlobalTransDesc.TransactionID);
+    qx::db::Statement claim(tx.attachment(), kClaimSheetsSql);
+    claim.set("Id", qx::db::Value(SheetsProcessId));
+    claim.set("ComputerName", qx::db::Value(GetComputerNameText()));
+    try {
+        claim.execute(tx);
+    } catch (const std::exception& e) {
+        if (IsLockConflict(e)) return false;
+        throw;
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------------------

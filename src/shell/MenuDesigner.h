@@ -107,6 +107,8 @@ public:
     void LoadTree();
 };
 
+class TqxSqlConnection;
+
 // The stored pages as they are now (ids, order, captions and content): the
 // version a designer checks before it replaces them.
 std::string SheetsVersion(const std::string& DataBaseName);
@@ -115,5 +117,9 @@ std::string SheetsVersion(const std::string& DataBaseName);
 // (made when missing, so that it also holds an empty table). Raises when
 // another workstation holds it.
 void ClaimSheets(const std::string& DataBaseName);
+// The same without waiting, for the writes of a start that leave the pages
+// to whoever holds them: false at once when another workstation does.
+// Raises when the connection has no open global transaction.
+bool TryClaimSheets(TqxSqlConnection& Conn);
 // The ProcessesList row of the menu pages.
 constexpr int SheetsProcessId = 391;

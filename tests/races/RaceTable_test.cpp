@@ -214,7 +214,11 @@
 //   saved it: script/library/csScripter_test.cpp,
 //   ATextSavedElsewhereAfterThePageOpenedIsNotWrittenOver, and
 //   script/editor/uFrmDebugger_test.cpp,
-//   AScriptSavedElsewhereAfterItsPageOpenedIsNotWrittenOver.
+//   AScriptSavedElsewhereAfterItsPageOpenedIsNotWrittenOver;
+// - the main menu's first pages and a new register's page items against a
+//   first start or a menu designer holding the pages on another
+//   workstation: shell/MainForm_test.cpp,
+//   PagesAnotherWorkstationHoldsAreLeftToItAtAStartAndForANewRegister.
 // The pay periods' rows here race the commands at random; the moments they
 // rarely hit (a closing run whole between a payroll's look at the period
 // and its claim) are met on purpose in

@@ -14,6 +14,8 @@
 #include "core/data/ModifySettingU.h"
 #include "core/data/Module.h"
 #include "core/data/ReadQuery.h"
+#include "core/data/SelectRows.h"
+#include "core/data/qxSqlConnection.h"
 #include "core/data/csBDEQuery.h"
 #include "core/data/csDialog.h"
 #include "core/report/ReportFunctions.h"
@@ -26,6 +28,7 @@
 #include "shell/OpenWindow.h"
 #include "shell/MainPageMenu.h"
 #include "shell/PageMenu.h"
+#include "shell/MenuDesigner.h"
 #include "shell/PageMenuFormat.h"
 #include "shell/SetDateActual.h"
 #include "trade/core/TradeCoreHooks.h"
@@ -586,6 +589,66 @@ TEST_F(MainFormTest, RegistersMadeWithoutTheirIdsReachThePageMenu) {
     EXPECT_EQ(shown["Товары"], std::vector<std::string>{"Приход на склад"});
     EXPECT_EQ(shown["Складская логистика"], std::vector<std::string>{"Распоряжения на сборку товара. Сборка"});
     MainShop->UseStoreHouse = false;
+}
+
+// Another workstation holds the pages (a first start of its own writing its
+// pages, a designer saving): this start and a register saved meanwhile
+// leave the pages to it and go on; once it has committed, the first pages
+// are not written again and the register joins the pages it saved.
+TEST_F(MainFormTest, PagesAnotherWorkstationHoldsAreLeftToItAtAStartAndForANewRegister) {
+    serviceAccount("SERVICE", "ночь");
+    TqxSqlConnection ws2("WS2");
+    {
+        MainStart start(home());
+        ws2.Params = start->RADerovi.Params;
+        for (const char* sql : {"UPDATE CommonSetting SET VarValue = 'Да' WHERE Section = 'ИНТЕРФЕЙС' AND VarName = "
+                                "'USEANYMENUSET'",
+                                "DELETE FROM USERSSHEETSETTING", "DELETE FROM Type_oper WHERE Id = 53"})
+            ASSERT_TRUE(CommonQuery(MainConnectionName, sql)) << sql;
+    }
+    ws2.Open();
+    auto pages = [] {
+        std::map<std::string, std::string> out;
+        const TSelectedRows r = SelectRows(MainConnectionName, "SELECT Name, SheetMenu FROM USERSSHEETSETTING");
+        for (size_t i = 0; i < r.Rows.size(); ++i) out[r.Field(i, "Name").asString()] = r.Field(i, "SheetMenu").asString();
+        return out;
+    };
+    auto holdAndWrite = [&](const std::string& Menu) {
+        ws2.StartGlobalTransaction();
+        ClaimSheets("WS2");
+        ExecStatement("WS2", "DELETE FROM USERSSHEETSETTING");
+        ExecStatement("WS2", "INSERT INTO USERSSHEETSETTING (Id, Nomer, Name, SheetMenu) VALUES (900, 1, 'Документы', :M)",
+                      {{"M", qx::db::Value(Menu)}});
+    };
+    const LoginDialogRunner previousLogin = SetLoginDialog([](TUser& u) { u.CheckLogin("SERVICE", "ночь"); });
+    // Its first start writes its pages while this one starts.
+    holdAndWrite("Документы=Свои,391;\r\n");
+    {
+        MainStart start(home(), {}, TRunMode::Desktop);
+        ASSERT_EQ(start->StartResult, TStartResult::Started) << start->FailureText;
+        ASSERT_TRUE(start->User.IsLogged);
+        ws2.CommitGlobalTransaction();
+        EXPECT_EQ(pages(), (std::map<std::string, std::string>{{"Документы", "Документы=Свои,391;\r\n"}}));
+    }
+    {
+        MainStart start(home(), {}, TRunMode::Desktop);
+        ASSERT_TRUE(start->User.IsLogged);
+        EXPECT_EQ(pages().size(), 1u) << "the first pages are written once";
+        // A designer there saves while a new register comes here.
+        holdAndWrite("Документы=Чужие,391;\r\n");
+        ASSERT_TRUE(CommonQuery(MainConnectionName,
+                                "INSERT INTO Type_oper (Id, Code, Name, Status, Has_row, ShowInReestr, IdRights, Nomer) "
+                                "VALUES (53, '53', 'Магазин', 0, 1, 1, 253, 1)"));
+        NotifyRegistersChanged(53, 0);
+        ws2.CommitGlobalTransaction();
+        EXPECT_EQ(pages(), (std::map<std::string, std::string>{{"Документы", "Документы=Чужие,391;\r\n"}}));
+        // The next change puts it on the page as the designer saved it.
+        NotifyRegistersChanged(53, 0);
+        const std::vector<TSheetMenuSection> sections = ParseSheetMenu(pages()["Документы"]);
+        ASSERT_EQ(sections.size(), 1u) << pages()["Документы"];
+        EXPECT_EQ(sections[0].Items, (std::vector<TSheetMenuItem>{{"Чужие", "", 391}, {"Магазин", "", 253}}));
+    }
+    SetLoginDialog(previousLogin);
 }
 
 // The price-change orders have their item under "Товары" while they are in
