@@ -218,7 +218,10 @@
 // - the main menu's first pages and a new register's page items against a
 //   first start or a menu designer holding the pages on another
 //   workstation: shell/MainForm_test.cpp,
-//   PagesAnotherWorkstationHoldsAreLeftToItAtAStartAndForANewRegister.
+//   PagesAnotherWorkstationHoldsAreLeftToItAtAStartAndForANewRegister;
+// - a kind of movement deleted or its key fields changed after another
+//   workstation committed its first document: trade/forms/MovesSet_test.cpp,
+//   AFirstDocumentCommittedElsewhereAfterTheCheckKeepsTheKindAndItsKeyFields.
 // The pay periods' rows here race the commands at random; the moments they
 // rarely hit (a closing run whole between a payroll's look at the period
 // and its claim) are met on purpose in

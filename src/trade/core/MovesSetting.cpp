@@ -2,12 +2,15 @@
 
 #include "core/data/CommonUtil.h"
 #include "core/data/GenId.h"
+#include "core/data/LockedState.h"
 #include "core/data/MainConnectionName.h"
 #include "core/data/ReadQuery.h"
 #include "core/data/SelectRows.h"
 #include "core/data/ShopTransaction.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
+#include "core/data/qxSqlConnection.h"
+#include "platform/db/Firebird.h"
 #include "platform/db/SqlText.h"
 #include "trade/core/SettingsRows.h"
 #include "trade/core/Shop.h"
@@ -381,15 +384,38 @@ bool CheckMovesOptionValue(TShop& Shop, const TMovesOption& Option, std::string_
 
 // ---- a save -------------------------------------------------------------------------------------
 
-std::vector<std::string> GuardMovesKeyValues(TShop&, int Id, const TMovesKeyValues& Remembered,
+namespace {
+
+// The documents of a kind, counted in the transaction Tx.
+int documentsOfKind(qx::db::Transaction& Tx, int Id) {
+    return qx::db::intOf(qx::db::selectValue(Tx.attachment(), Tx, "SELECT COUNT(*) FROM Main WHERE IdMoves = :IdMoves",
+                                             {{"IdMoves", Value(Id)}}));
+}
+
+std::string documentsRefuseDeletion(int Count) {
+    return "Найдено " + std::to_string(Count) + " документов по этому виду движения. Удаление невозможно";
+}
+
+} // namespace
+
+std::vector<std::string> GuardMovesKeyValues(TShop& Shop, int Id, const TMovesKeyValues& Remembered,
                                              TMovesKeyValues& Values) {
     std::vector<std::string> messages;
     if (Id <= 0) return messages;
     const bool changed = Remembered.IdTypeSection != Values.IdTypeSection ||
                          Remembered.IsInvoice != Values.IsInvoice || Remembered.TypeMove != Values.TypeMove;
     if (!changed) return messages;
-    const int count = qx::db::intOf(SelectOneValue(MainConnectionName, "SELECT COUNT(*) AS cnt FROM Main WHERE IdMoves = :IdMoves",
-                                           {{"IdMoves", Value(Id)}}));
+    // Counted where the kind is written, its row held: a first document
+    // another workstation committed after the window read the kind counts.
+    TqxSqlConnection& conn = Shop.Connection();
+    LockStateRow(conn, {.Table = "Moves",
+                        .KeyColumn = "Id",
+                        .Key = Value(Id),
+                        .Columns = "Id",
+                        .Allows = {},
+                        .Refusal = {},
+                        .Busy = {}});
+    const int count = documentsOfKind(conn.Transaction(conn.GlobalTransDesc.TransactionID), Id);
     if (count <= 0) return messages;
     const std::string head = "Внимание !!! По текущему виду движения сформировано " + std::to_string(count) +
                              " документов. ";
@@ -416,7 +442,7 @@ bool CheckMovesForDelete(TShop& Shop, int Id, std::string& Reason) {
     const int count = qx::db::intOf(SelectOneValue(MainConnectionName, "SELECT COUNT(*) AS cnt FROM Main WHERE IdMoves = :IdMoves",
                                            {{"IdMoves", Value(Id)}}));
     if (count > 0) {
-        Reason = "Найдено " + std::to_string(count) + " документов по этому виду движения. Удаление невозможно";
+        Reason = documentsRefuseDeletion(count);
         return false;
     }
     std::string text;
@@ -430,9 +456,17 @@ bool DeleteMoves(TShop& Shop, int Id, std::string& Error) {
                                               {{"Id", Value(Id)}}));
     try {
         OwnTransaction t(Shop.Connection());
-        qx::db::Statement del(t.att(), "DELETE FROM Moves WHERE Id = :Id");
+        // The check was made before the question: a first document another
+        // workstation committed since keeps the kind.
+        qx::db::Statement del(t.att(),
+                              "DELETE FROM Moves WHERE Id = :Id AND NOT EXISTS (SELECT 1 FROM Main WHERE IdMoves = :Id)");
         del.set("Id", Id);
-        del.execute(t.tx());
+        if (del.execute(t.tx()) == 0) {
+            if (const int count = documentsOfKind(t.tx(), Id); count > 0) {
+                Error = documentsRefuseDeletion(count);
+                return false;
+            }
+        }
         t.commit();
     } catch (const std::exception& e) {
         Error = "Ошибка при записи данных: <" + std::string(e.what()) + ">";

@@ -114,6 +114,8 @@ struct TMovesKeyValues {
 // A kind that has documents keeps its object of accounting, its order or
 // invoice type and its incoming or outgoing sign: the changed ones are set
 // back in Values and one message per value is returned, in this order.
+// Called in the connection's global transaction that writes the kind (its
+// row is locked there and its documents counted); raises without one.
 std::vector<std::string> GuardMovesKeyValues(TShop& Shop, int Id, const TMovesKeyValues& Remembered,
                                              TMovesKeyValues& Values);
 
@@ -121,7 +123,8 @@ std::vector<std::string> GuardMovesKeyValues(TShop& Shop, int Id, const TMovesKe
 
 bool CheckMovesForDelete(TShop& Shop, int Id, std::string& Reason);
 // Deletes the kind with the nodes of its rights group (its rights number
-// stays claimed and is never handed out again).
+// stays claimed and is never handed out again). A kind that has documents
+// by the time it is deleted stays, refused with the check's text.
 bool DeleteMoves(TShop& Shop, int Id, std::string& Error);
 // Lines "IdMoves=" id TAB name TAB reason of the refused ones.
 std::vector<std::string> DeleteMovesList(TShop& Shop, const std::vector<int>& Ids);

@@ -13,6 +13,7 @@
 #include "core/data/ModifySettingU.h"
 #include "core/data/ReadQuery.h"
 #include "core/data/SelectRows.h"
+#include "core/data/ShopTransaction.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
 #include "platform/os/TextCase.h"
@@ -1274,21 +1275,27 @@ bool TfrmMovesSet::btnOkClick() {
     if (!writeControls()) return false;
     const int id = fieldInt("Id");
     if (fieldInt("IdTypeSection") == 0) ShowInfo("Параметр <Тип склада> является обязательным для ввода");
-    if (qMoves.state() == qx::db::DataSetState::Edit) {
-        TMovesKeyValues values{Trim(fieldText("TypeMove")), fieldInt("IdTypeSection"), fieldInt("IsInvoice")};
-        for (const std::string& m : GuardMovesKeyValues(shop(), id, remembered_, values)) ShowInfo(m);
-        qMoves["TypeMove"].setAsString(values.TypeMove);
-        setFieldInt("IdTypeSection", values.IdTypeSection);
-        setFieldInt("IsInvoice", values.IsInvoice);
-    }
-    NullNumericFieldsToZero(qMoves);
-    ClearEmptyStringFields(qMoves);
+    // The key fields are guarded in the transaction that writes the kind;
+    // what was set back is said once it is written.
+    std::vector<std::string> setBack;
     try {
+        OwnGlobalTransaction tx(shop().Connection());
+        if (qMoves.state() == qx::db::DataSetState::Edit) {
+            TMovesKeyValues values{Trim(fieldText("TypeMove")), fieldInt("IdTypeSection"), fieldInt("IsInvoice")};
+            setBack = GuardMovesKeyValues(shop(), id, remembered_, values);
+            qMoves["TypeMove"].setAsString(values.TypeMove);
+            setFieldInt("IdTypeSection", values.IdTypeSection);
+            setFieldInt("IsInvoice", values.IsInvoice);
+        }
+        NullNumericFieldsToZero(qMoves);
+        ClearEmptyStringFields(qMoves);
         qMoves.Post();
+        tx.commit();
     } catch (const std::exception& e) {
         ShowError(e.what());
         return false;
     }
+    for (const std::string& m : setBack) ShowInfo(m);
     SetEnabledControl(false);
     const std::string name = TrimRight(fieldText("Name"));
     if (!name.starts_with("-") && fieldInt("IdRights") == 0 && fieldInt("Status") >= 0 &&

@@ -2,6 +2,7 @@
 
 #include "MovesSettingFixture.h"
 #include "core/data/SelectRows.h"
+#include "core/data/ShopTransaction.h"
 
 namespace {
 
@@ -112,8 +113,14 @@ TEST_F(MovesSettingTest, AKindWithDocumentsKeepsItsObjectTypeAndSign) {
     addKind(7, "Продажа", ", IdTypeSection, IsInvoice", ", 5, 0");
     TMovesKeyValues remembered{"+", 5, 0};
     TMovesKeyValues values{"-", 6, 0};
-    EXPECT_TRUE(GuardMovesKeyValues(*shop, 7, remembered, values).empty());  // no documents yet
+    {
+        // Guarded only where the kind is written.
+        EXPECT_THROW(GuardMovesKeyValues(*shop, 7, remembered, values), std::logic_error);
+        OwnGlobalTransaction tx(shop->Connection());
+        EXPECT_TRUE(GuardMovesKeyValues(*shop, 7, remembered, values).empty());  // no documents yet
+    }
     exec("INSERT INTO Main (Id, IdMoves) VALUES (1, 7)");
+    OwnGlobalTransaction tx(shop->Connection());
     const std::vector<std::string> messages = GuardMovesKeyValues(*shop, 7, remembered, values);
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(messages[0], "Внимание !!! По текущему виду движения сформировано 1 документов. Нельзя изменять тип склада");

@@ -4,6 +4,7 @@
 #include "core/data/AppHooks.h"
 #include "core/data/CommonSql.h"
 #include "core/data/SelectRows.h"
+#include "platform/db/Firebird.h"
 #include "platform/ui/Application.h"
 #include "shell/SectionDispatcher.h"
 #include "trade/forms/ModelCalcPanelSetting.h"
@@ -114,6 +115,46 @@ TEST_F(MovesSetTest, EditingAKindWithDocumentsKeepsItsSignAndObject) {
     EXPECT_EQ(value("SELECT TypeMove FROM Moves WHERE Id = 1").asString(), "+");
     EXPECT_EQ(intValue("SELECT IdTypeSection FROM Moves WHERE Id = 1"), 5);
     EXPECT_EQ(value("SELECT Name FROM Moves WHERE Id = 1").asString(), "Приход товара");
+}
+
+// Another workstation commits the kind's first document after this one
+// looked for documents: while the deletion asks, and while the kind is
+// edited. The kind stays, refused with the check's text, and keeps its sign
+// and object.
+TEST_F(MovesSetTest, AFirstDocumentCommittedElsewhereAfterTheCheckKeepsTheKindAndItsKeyFields) {
+    auto firstDocument = [](int Id, int IdMoves) {
+        qx::db::Attachment other = db->attachAnother();
+        qx::db::Transaction tx(other);
+        qx::db::Statement insert(other, "INSERT INTO Main (Id, IdMoves) VALUES (:Id, :IdMoves)");
+        insert.set("Id", Id);
+        insert.set("IdMoves", IdMoves);
+        insert.execute(tx);
+        tx.commit();
+    };
+    go(2);
+    SetMessageHandler([&](const MessageRequest& r) {
+        boxes.push_back(r.text);
+        if (r.text != "Удалять текущую запись ?") return answer;
+        firstDocument(1, 2);
+        return 1;
+    });
+    set->navBtnDelete();
+    EXPECT_EQ(intValue("SELECT COUNT(*) FROM Moves WHERE Id = 2"), 1);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back(), "Найдено 1 документов по этому виду движения. Удаление невозможно");
+
+    go(1);
+    set->navBtnEdit();
+    firstDocument(2, 1);
+    set->qMoves["TypeMove"].setAsString("-");
+    set->qMoves["Name"].setAsString("Приход товара");
+    boxes.clear();
+    ASSERT_TRUE(set->btnOkClick());
+    EXPECT_EQ(value("SELECT TypeMove FROM Moves WHERE Id = 1").asString(), "+");
+    EXPECT_EQ(value("SELECT Name FROM Moves WHERE Id = 1").asString(), "Приход товара");
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.front(), "Внимание !!! По текущему виду движения сформировано 1 документов. "
+                             "Нельзя изменять вид движения (приход/ расход)");
 }
 
 // Each option of the pages goes from its control into SettingValues and
