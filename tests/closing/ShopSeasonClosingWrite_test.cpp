@@ -774,6 +774,8 @@ TEST_F(ShopSeasonClosingRaceTest, APostingThatReadTheDatesAgainIsInBeforeACardMo
 // in days still open. A file that leaves the date as it stands waits for
 // nothing, and once the posting is in the file moves the date.
 TEST_F(ShopSeasonClosingRaceTest, APostingThatReadTheDatesAgainIsInBeforeAnImportMovesAKindsOrARecordsDate) {
+    // The kinds' dates, as the program's start makes them.
+    ASSERT_TRUE(CreateSystemAnyTables(*shop, false));
     const std::string balances = shop->ListSprForSaldo;
     shop->ListSprForSaldo = "300";
     // The file's transaction on the other workstation, the record written
