@@ -31,6 +31,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -426,6 +427,41 @@ protected:
         document(3, "15.03.2024", 0, 20, 201, 21, 0, 15);
         row(301, 3, 1, 4, 40);
     }
+    // The month's draft (monthWithDraft) posted here, while Write runs on
+    // another workstation once the posting has read the dates again and
+    // before it commits: first leaving a date of actuality as it stands,
+    // then moving it to 01.04.2024. What each write gave, whether the
+    // moment was met, and the posting's error.
+    struct DateWritesMeanwhile {
+        bool Met = false, Unchanged = false, Moved = true;
+        std::string Error;
+    };
+    DateWritesMeanwhile postWhileDateWritten(const std::function<bool(TDateTime Date)>& Write) {
+        DateWritesMeanwhile r;
+        DocPostingLinks().StepProbe = [&](std::string_view Step) {
+            if (Step != "dates read again" || r.Met) return;
+            r.Met = true;
+            r.Unchanged = Write(TDateTime());
+            r.Moved = Write(date(2024, 4, 1));
+        };
+        Moves move;
+        shop->ReadMoves(15, move);
+        ShopDocOf(*shop).ChangeStatus(3, 0, move, "", r.Error, true);
+        DocPostingLinks().StepProbe = nullptr;
+        return r;
+    }
+    // The writes met the posting, the one that left the date waited for
+    // nothing, the one that moved it gave up, and the receipt is posted
+    // with the date (Stored) still none.
+    void expectPostedBeforeTheDateMoved(const DateWritesMeanwhile& R, const char* Stored) {
+        EXPECT_TRUE(R.Met);
+        EXPECT_TRUE(R.Unchanged);
+        EXPECT_FALSE(R.Moved);
+        EXPECT_EQ(R.Error, "");
+        EXPECT_TRUE(value(Stored).isNull());
+        EXPECT_EQ(value("SELECT Status FROM Main WHERE Id = 3").asInt64(), 1);
+        EXPECT_EQ(value("SELECT KolTek FROM Kart").asDouble(), 7);
+    }
     std::unique_ptr<TShopSeasonClosing> closer() {
         auto c = run();
         c->Entries.LetStatus0DocInArc = true;
@@ -732,28 +768,12 @@ TEST_F(ShopSeasonClosingRaceTest, APostingThatReadTheDatesAgainIsInBeforeACardMo
         exec("UPDATE CommonSpr SET DateActual = NULL WHERE Id = 201");
         monthWithDraft();
         PostingWorkstation other(*conn);
-        bool met = false, unchanged = false, saved = true;
         std::vector<std::string> said;
-        DocPostingLinks().StepProbe = [&](std::string_view Step) {
-            if (Step != "dates read again" || met) return;
-            met = true;
-            unchanged = saveReferenceCardElsewhere(other, c.Kind, c.Id, TDateTime(), said);
-            saved = saveReferenceCardElsewhere(other, c.Kind, c.Id, date(2024, 4, 1), said);
-        };
-        Moves move;
-        shop->ReadMoves(15, move);
-        std::string error;
-        ShopDocOf(*shop).ChangeStatus(3, 0, move, "", error, true);
-        DocPostingLinks().StepProbe = nullptr;
-        EXPECT_TRUE(met);
-        EXPECT_TRUE(unchanged);
-        EXPECT_FALSE(saved);
+        expectPostedBeforeTheDateMoved(
+            postWhileDateWritten([&](TDateTime Date) { return saveReferenceCardElsewhere(other, c.Kind, c.Id, Date, said); }),
+            c.Stored);
         // Told in words that the data is busy.
         EXPECT_EQ(said, std::vector<std::string>{kStateBusy});
-        EXPECT_EQ(error, "");
-        EXPECT_TRUE(value(c.Stored).isNull());
-        EXPECT_EQ(value("SELECT Status FROM Main WHERE Id = 3").asInt64(), 1);
-        EXPECT_EQ(value("SELECT KolTek FROM Kart").asDouble(), 7);
         // No posting under way: the card writes the date at once.
         said.clear();
         EXPECT_TRUE(saveReferenceCardElsewhere(other, c.Kind, c.Id, date(2024, 4, 1), said));
@@ -816,25 +836,8 @@ TEST_F(ShopSeasonClosingRaceTest, APostingThatReadTheDatesAgainIsInBeforeAnImpor
         exec("UPDATE CommonSpr SET DateActual = NULL WHERE Id = 201");
         monthWithDraft();
         PostingWorkstation other(*conn);
-        bool met = false, unchanged = false, moved = true;
-        DocPostingLinks().StepProbe = [&](std::string_view Step) {
-            if (Step != "dates read again" || met) return;
-            met = true;
-            unchanged = importElsewhere(other, c.Table, c.Id, TDateTime());
-            moved = importElsewhere(other, c.Table, c.Id, date(2024, 4, 1));
-        };
-        Moves move;
-        shop->ReadMoves(15, move);
-        std::string error;
-        ShopDocOf(*shop).ChangeStatus(3, 0, move, "", error, true);
-        DocPostingLinks().StepProbe = nullptr;
-        EXPECT_TRUE(met);
-        EXPECT_TRUE(unchanged);
-        EXPECT_FALSE(moved);
-        EXPECT_EQ(error, "");
-        EXPECT_TRUE(value(c.Stored).isNull());
-        EXPECT_EQ(value("SELECT Status FROM Main WHERE Id = 3").asInt64(), 1);
-        EXPECT_EQ(value("SELECT KolTek FROM Kart").asDouble(), 7);
+        expectPostedBeforeTheDateMoved(
+            postWhileDateWritten([&](TDateTime Date) { return importElsewhere(other, c.Table, c.Id, Date); }), c.Stored);
         // No posting under way: the file moves the date at once.
         EXPECT_TRUE(importElsewhere(other, c.Table, c.Id, date(2024, 4, 1)));
         EXPECT_EQ(value(c.Stored).asDateTime().datePart(), date(2024, 4, 1));
