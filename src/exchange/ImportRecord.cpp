@@ -13,7 +13,6 @@
 #include "platform/db/DbError.h"
 #include "platform/value/Currency.h"
 #include "platform/db/SqlText.h"
-#include "references/DateActualWrite.h"
 #include "trade/core/Shop.h"
 
 #include <cmath>
@@ -304,12 +303,6 @@ void TImportRecord::Post() {
         params.emplace_back(p, value);
     }
     if (!sets.empty()) {
-        // A kind's or an analytic record's date of actuality that the file
-        // moves is written under the closing's gate, as the cards write it:
-        // a posting that read the date again is in first.
-        if (auto date = values_.find("DATEACTUAL"); date != values_.end() && types_ && types_->count(date->first))
-            if (const qx::db::Value& id = Stored("ID"); !id.isEmpty())
-                HoldGateWhenDateActualMoves(*shop_, table_, static_cast<int>(id.asInt64()), {{date->first, date->second}});
         params.push_back({"QxId", Stored("ID")});
         s.writes().Exec("UPDATE " + qx::db::sqlIdentifier(table_) + " SET " + sets + " WHERE Id = :QxId", params);
     }

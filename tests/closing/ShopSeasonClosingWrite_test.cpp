@@ -7,9 +7,7 @@
 
 #include "closing/SeasonClosingFixture.h"
 #include "documents/ShopDocPost.h"
-#include "exchange/ImportRecord.h"
 #include "exchange/ImportSettings.h"
-#include "core/data/ShopTransaction.h"
 #include "exchange/ImportTextUnit.h"
 #include "logistics/ShopExpedition.h"
 #include "platform/os/CodePage.h"
@@ -783,67 +781,6 @@ TEST_F(ShopSeasonClosingRaceTest, APostingThatReadTheDatesAgainIsInBeforeACardMo
     exec("UPDATE Type_oper SET DateActual = NULL WHERE Id = 20");
     exec("UPDATE CommonSpr SET DateActual = NULL WHERE Id = 201");
     exec("DELETE FROM DefineSprFields WHERE Id = 92001");
-    shop->ListSprForSaldo = balances;
-}
-
-// An import of a file on another workstation writes a kind's or an
-// analytic record's date of actuality through the import's record writer
-// after a posting here had read the dates again: the file's write waits for
-// the posting's slot of the closing's gate and, the posting still under
-// way, gives up (the file's transaction is rolled back); the receipt lands
-// in days still open. A file that leaves the date as it stands waits for
-// nothing, and once the posting is in the file moves the date.
-TEST_F(ShopSeasonClosingRaceTest, APostingThatReadTheDatesAgainIsInBeforeAnImportMovesAKindsOrARecordsDate) {
-    // The kinds' dates, as the program's start makes them.
-    ASSERT_TRUE(CreateSystemAnyTables(*shop, false));
-    const std::string balances = shop->ListSprForSaldo;
-    shop->ListSprForSaldo = "300";
-    // The file's transaction on the other workstation, the record written
-    // as the import writes the rows of a file; whether it was committed.
-    auto importElsewhere = [](PostingWorkstation& Other, const char* Table, int Id, TDateTime Date) {
-        TqxSqlConnection* const mainConnection = MainConnection;
-        TShop* const main = MainShop;
-        MainConnection = &Other.second.connection;
-        MainShop = &Other.second.shop;
-        bool written = false;
-        try {
-            OwnGlobalTransaction file(Other.second.connection);
-            TImportRecord r;
-            if (r.Open(Other.second.shop, Table, "Id = :Id", {{"Id", qx::db::Value(Id)}})) {
-                r.Set("DATEACTUAL", Date.isEmptyDate() ? qx::db::Value::null() : qx::db::Value(Date));
-                r.Post();
-                file.commit();
-                written = true;
-            }
-        } catch (const std::exception&) {
-            written = false;
-        }
-        ReleaseImportStatements(Other.second.shop);
-        MainShop = main;
-        MainConnection = mainConnection;
-        return written;
-    };
-    struct Case {
-        const char* Table;
-        int Id;
-        const char* Stored;
-    };
-    for (const Case& c : {Case{"TYPE_OPER", 20, "SELECT DateActual FROM Type_oper WHERE Id = 20"},
-                          Case{"COMMONSPR", 201, "SELECT DateActual FROM CommonSpr WHERE Id = 201"}}) {
-        SCOPED_TRACE(c.Table);
-        clean();
-        exec("UPDATE Type_oper SET DateActual = NULL WHERE Id = 20");
-        exec("UPDATE CommonSpr SET DateActual = NULL WHERE Id = 201");
-        monthWithDraft();
-        PostingWorkstation other(*conn);
-        expectPostedBeforeTheDateMoved(
-            postWhileDateWritten([&](TDateTime Date) { return importElsewhere(other, c.Table, c.Id, Date); }), c.Stored);
-        // No posting under way: the file moves the date at once.
-        EXPECT_TRUE(importElsewhere(other, c.Table, c.Id, date(2024, 4, 1)));
-        EXPECT_EQ(value(c.Stored).asDateTime().datePart(), date(2024, 4, 1));
-    }
-    exec("UPDATE Type_oper SET DateActual = NULL WHERE Id = 20");
-    exec("UPDATE CommonSpr SET DateActual = NULL WHERE Id = 201");
     shop->ListSprForSaldo = balances;
 }
 

@@ -100,8 +100,6 @@
 //   APostingBeforeADateOfActualityMovedElsewhereMeanwhileIsRefused, and
 //   against a kind's or an analytic record's date moved through its card:
 //   APostingThatReadTheDatesAgainIsInBeforeACardMovesAKindsOrARecordsDate,
-//   and through an import's file:
-//   APostingThatReadTheDatesAgainIsInBeforeAnImportMovesAKindsOrARecordsDate,
 //   and against a section's date moved by a revision's closing:
 //   warehouse/ShopRevisionClose_test.cpp,
 //   AClosingThatMovesTheSectionsDateWaitsForAPostingThatReadItAgain;
