@@ -537,13 +537,7 @@ bool TcsScripter::SaveScriptText(std::string_view UnitName, std::string_view Tex
         }
         // The row stays locked to the commit: a save or a card of another
         // workstation waits for this one and then sees its text.
-        const TSelectedRows held = LockStateRow(t.tx(), {.Table = "ListScripts",
-                                                         .KeyColumn = "Id",
-                                                         .Key = qx::db::Value(id),
-                                                         .Columns = "FileName, Script",
-                                                         .Allows = {},
-                                                         .Refusal = {},
-                                                         .Busy = {}});
+        const TSelectedRows held = LockRowById(t.tx(), "ListScripts", id, "FileName, Script");
         if (held.Empty()) throw std::runtime_error("Нет описания скрипта с Id = " + std::to_string(id));
         const std::string fileName = Trim(held.First("FileName").asString());
         std::string path;
@@ -563,11 +557,8 @@ bool TcsScripter::SaveScriptText(std::string_view UnitName, std::string_view Tex
                 if (!in) throw std::runtime_error("Файл \"" + fileName + " не найден.");
                 stored.assign(std::istreambuf_iterator<char>(in), {});
             }
-            if (stored != *AsRead) {
-                LastError = kScriptChangedElsewhere;
-                ShowError(LastError);
-                return false;
-            }
+            // Told once the row is let go (below).
+            if (stored != *AsRead) throw TStateRefused(kScriptChangedElsewhere);
         }
         qx::db::Statement update(t.att(), fileName.empty()
                                               ? "update ListScripts set Script = :Text, BinaryCode = null where Id = :Id"
@@ -583,6 +574,10 @@ bool TcsScripter::SaveScriptText(std::string_view UnitName, std::string_view Tex
         if (StepProbe) StepProbe("row written");
         if (file) file->commit();
         t.commit();
+    } catch (const TStateRefused& e) {
+        LastError = e.what();
+        ShowError(LastError);
+        return false;
     } catch (const std::exception& e) {
         LastError = kSaveFailed + "\r" + e.what();
         ShowError(LastError);
