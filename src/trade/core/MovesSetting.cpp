@@ -405,16 +405,12 @@ std::vector<std::string> GuardMovesKeyValues(TShop& Shop, int Id, const TMovesKe
     const bool changed = Remembered.IdTypeSection != Values.IdTypeSection ||
                          Remembered.IsInvoice != Values.IsInvoice || Remembered.TypeMove != Values.TypeMove;
     if (!changed) return messages;
-    // Counted where the kind is written, its row held: a first document
-    // another workstation committed after the window read the kind counts.
+    // Counted where the kind is written, its row held against another
+    // save of the kind: a first document another workstation committed
+    // after the window read the kind counts. One still being written is not
+    // seen: the writers of documents take no lock of their kind.
     TqxSqlConnection& conn = Shop.Connection();
-    LockStateRow(conn, {.Table = "Moves",
-                        .KeyColumn = "Id",
-                        .Key = Value(Id),
-                        .Columns = "Id",
-                        .Allows = {},
-                        .Refusal = {},
-                        .Busy = {}});
+    LockRowById(conn, "Moves", Id, "Id");
     const int count = documentsOfKind(conn.Transaction(conn.GlobalTransDesc.TransactionID), Id);
     if (count <= 0) return messages;
     const std::string head = "Внимание !!! По текущему виду движения сформировано " + std::to_string(count) +

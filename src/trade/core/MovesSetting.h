@@ -115,7 +115,8 @@ struct TMovesKeyValues {
 // invoice type and its incoming or outgoing sign: the changed ones are set
 // back in Values and one message per value is returned, in this order.
 // Called in the connection's global transaction that writes the kind (its
-// row is locked there and its documents counted); raises without one.
+// row is locked there and its documents counted; a document not committed
+// yet is not seen); raises without one.
 std::vector<std::string> GuardMovesKeyValues(TShop& Shop, int Id, const TMovesKeyValues& Remembered,
                                              TMovesKeyValues& Values);
 

@@ -7,6 +7,7 @@
 #include "platform/db/Firebird.h"
 #include "platform/ui/Application.h"
 #include "shell/SectionDispatcher.h"
+#include "support/CommittedElsewhere.h"
 #include "trade/forms/ModelCalcPanelSetting.h"
 #include "ui/base/qxInsertRecord.h"
 #include "ui/grids/DBToolBar.h"
@@ -118,18 +119,14 @@ TEST_F(MovesSetTest, EditingAKindWithDocumentsKeepsItsSignAndObject) {
 }
 
 // Another workstation commits the kind's first document after this one
-// looked for documents: while the deletion asks, and while the kind is
-// edited. The kind stays, refused with the check's text, and keeps its sign
-// and object.
+// looked for documents: while the deletion asks (the kind stays, refused
+// with the check's text), and while the kind is edited (its save, counting
+// in its own transaction, keeps its sign and object).
 TEST_F(MovesSetTest, AFirstDocumentCommittedElsewhereAfterTheCheckKeepsTheKindAndItsKeyFields) {
-    auto firstDocument = [](int Id, int IdMoves) {
-        qx::db::Attachment other = db->attachAnother();
-        qx::db::Transaction tx(other);
-        qx::db::Statement insert(other, "INSERT INTO Main (Id, IdMoves) VALUES (:Id, :IdMoves)");
-        insert.set("Id", Id);
-        insert.set("IdMoves", IdMoves);
-        insert.execute(tx);
-        tx.commit();
+    qx::db::Attachment other = db->attachAnother();
+    auto firstDocument = [&](int Id, int IdMoves) {
+        ASSERT_TRUE(qx::test::CommittedElsewhere(other, {"INSERT INTO Main (Id, IdMoves) VALUES (" + std::to_string(Id) +
+                                                             ", " + std::to_string(IdMoves) + ")"}));
     };
     go(2);
     SetMessageHandler([&](const MessageRequest& r) {
