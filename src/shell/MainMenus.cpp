@@ -9,6 +9,8 @@
 #include "core/data/CommonSql.h"
 #include "core/data/CommonUtil.h"
 #include "core/data/AppExceptionHandler.h"
+#include "core/data/AppHooks.h"
+#include "core/data/StatementRetry.h"
 #include "core/data/SelectRows.h"
 #include "core/data/ShopTransaction.h"
 #include "core/data/ReadQuery.h"
@@ -46,13 +48,25 @@ TSelectedRows readRows(TqxSqlConnection& Connection, const std::string& Sql,
 }
 
 // Runs Write (which reads the pages itself) in one global transaction with
-// the pages claimed as the menu designer claims them. A start or a register
-// saved while another workstation holds them leaves them to it and goes on;
-// a failed write is rolled back whole and goes on as well.
-void writeClaimedSheets(TqxSqlConnection& Conn, const std::function<void()>& Write) {
+// the pages claimed as the menu designer claims them. A first start that
+// finds them held leaves them to the holder (another first start, which
+// writes them). A register waits a moment for the holder (a designer's save
+// is short) and is logged when it still could not claim them; a failed write
+// is rolled back whole and logged as well.
+void writeClaimedSheets(TqxSqlConnection& Conn, bool WaitForHolder, const std::function<void()>& Write) {
     try {
         OwnGlobalTransaction unit(Conn);
-        if (!TryClaimSheets(Conn)) return;
+        bool claimed = TryClaimSheets(Conn);
+        if (!claimed && WaitForHolder) {
+            WaitForHeldRow(Conn.Attachment(), {.Sql = "SELECT Id FROM ProcessesList WHERE Id = :Id WITH LOCK",
+                                               .Params = {{"Id", qx::db::Value(SheetsProcessId)}}});
+            claimed = TryClaimSheets(Conn);
+        }
+        if (!claimed) {
+            if (WaitForHolder) WriteErrorLog("the pages of the main menu are held on another workstation: a new "
+                                             "register's page items are left for its next change");
+            return;
+        }
         Write();
         unit.commit();
     } catch (const std::exception&) {
@@ -544,7 +558,7 @@ void TfrmMain::WriteFirstPages() {
     // Two first starts at once write the pages once: the second finds them
     // claimed, or written when it has claimed them.
     bool wrote = false;
-    writeClaimedSheets(RADerovi, [&] {
+    writeClaimedSheets(RADerovi, false, [&] {
         if (anyPage()) return;
         int nomer = 0;
         for (const auto& [name, sections] : pages) {
@@ -637,7 +651,7 @@ void TfrmMain::AddRegisterPageItems(bool All, int TypeOperId, int MoveId) {
     if (documents.empty() && goods.empty() && families.empty()) return;
     // The pages are read and written with the designer's claim held: a
     // designer's save is either in before the read or waits for the write.
-    writeClaimedSheets(RADerovi, [&] {
+    writeClaimedSheets(RADerovi, true, [&] {
         struct Page {
             int Id = 0;
             std::string Name;
