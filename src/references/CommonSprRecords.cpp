@@ -177,12 +177,10 @@ bool CommonSprDeleteRecord(int Id) {
     try {
         // The business object's deletion looks for the uses again in the
         // transaction, which the question above left open to others.
-        // The record first, held, as its card's save takes it before its
-        // fields' values; a refusal there has given back what it did.
-        OwnGlobalTransaction tx(shop.Connection());
-        if (!shop.DeleteCommonSprRecord(Id)) return false;
-        DeleteUserFieldValues(shop.Connection(), "COMMONSPR", kind, Id);
-        tx.commit();
+        // The record held first, as its card's save takes it before its
+        // fields' values, which go in the same transaction.
+        if (!shop.DeleteCommonSprRecord(Id, [&] { DeleteUserFieldValues(shop.Connection(), "COMMONSPR", kind, Id); }))
+            return false;
     } catch (const std::exception& e) {
         ShowError(std::string("Ошибка при удалении записи из справочника: ") + e.what());
         return false;

@@ -10,7 +10,6 @@
 
 namespace {
 
-
 // The names stand in the statement as they are: only plain identifiers.
 const std::string& checkedName(const std::string& Name) {
     if (!qx::db::isPlainIdentifier(Name)) throw std::invalid_argument("Недопустимое имя в чтении состояния: " + Name);

@@ -391,8 +391,10 @@ public:
     // after the user confirmed the deletion. The record is held and the uses
     // the check looks for are looked for again in the deleting transaction
     // (another workstation may have used it since): one found refuses with
-    // the check's text, and nothing is deleted.
-    bool DeleteCommonSprRecord(int IdSpr);
+    // the check's text, and nothing is deleted. AlsoDelete runs in the same
+    // transaction before the record goes (its fields' values), so that a
+    // refusal is told once everything is given back.
+    bool DeleteCommonSprRecord(int IdSpr, const std::function<void()>& AlsoDelete = {});
 
     // ---- copies and renames of accounting settings -----------------------------------------------
     // Copies the kinds of movement of IdList (comma list) with the fragment

@@ -146,7 +146,7 @@ bool TShop::CheckCommonSprDelete(int IdSpr, bool ShowMessages) {
     return allowed;
 }
 
-bool TShop::DeleteCommonSprRecord(int IdSpr) {
+bool TShop::DeleteCommonSprRecord(int IdSpr, const std::function<void()>& AlsoDelete) {
     TqxSqlConnection& conn = Connection();
     OwnGlobalTransaction unit(conn);
     const qx::db::Value id(IdSpr);
@@ -182,6 +182,7 @@ bool TShop::DeleteCommonSprRecord(int IdSpr) {
     // A row that took stock since the look above stays, and so does the section.
     if (SelectOneValue(conn.Name(), "SELECT COUNT(*) FROM Kart WHERE IdSection = :IdSpr", {{"IdSpr", id}}).asInt64() > 0)
         return refuse(ShowInfo, kSectionInCardIndex);
+    if (AlsoDelete) AlsoDelete();
     if (!ExecSQL("DELETE FROM CommonSpr WHERE Id = :IdSpr", {{"IdSpr", id}}))
         return refuse(ShowInfo, "Ошибка при удалении записи");
     unit.commit();
