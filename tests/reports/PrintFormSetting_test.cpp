@@ -5,6 +5,7 @@
 #include "reports/PrintFormEdit.h"
 #include "reports/PrintFormIds.h"
 #include "reports/csReport.h"
+#include "reports/PrintFormRowsFixture.h"
 #include "reports/ReportUsersRight.h"
 #include "platform/db/Firebird.h"
 #include "support/CommittedElsewhere.h"
@@ -48,14 +49,8 @@ class PrintFormSettingTest : public EnterpriseDatabaseFixture {
 protected:
     void SetUp() override {
         app().reset();
-        for (const char* sql :
-             {"DELETE FROM ListReports",
-              "INSERT INTO ListReports (Id, Parent, Name, FileName, TypeReport, Status) VALUES (40, 0, 'Документы', '', 0, 0)",
-              "INSERT INTO ListReports (Id, Parent, Name, FileName, TypeReport, Status) VALUES (41, 40, 'Счет', 'schet.frf', 0, 0)",
-              "INSERT INTO ListReports (Id, Parent, Name, FileName, TypeReport, Status) VALUES (42, 0, 'Акт', 'akt.frf', 0, -1)",
-              // New rows get ids above the sections'.
-              "SET GENERATOR LISTREPORTS TO 100"})
-            ASSERT_TRUE(CommonQuery(MainConnectionName, sql)) << sql;
+        WritePrintFormRows(
+            true, {"INSERT INTO ListReports (Id, Parent, Name, FileName, TypeReport, Status) VALUES (42, 0, 'Акт', 'akt.frf', 0, -1)"});
         for (const char* file : {"Товарная_накладная.frf", "akt.FR3", "readme.txt"}) std::ofstream(dir / file) << "x";
         std::filesystem::create_directories(dir / "old.frf.d");
         ReportVariables().Set("ReportPath", ::Variant(dir.path().string()));

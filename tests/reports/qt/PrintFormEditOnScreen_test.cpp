@@ -22,6 +22,7 @@
 
 #include "support/KeyStrokes.h"
 #include "shell/qt/TextFitWalk.h"
+#include "reports/PrintFormRowsFixture.h"
 #include "reports/ReportUsersRight.h"
 
 using namespace qx::ui;
@@ -33,11 +34,7 @@ class PrintFormEditOnScreen : public EnterpriseDatabaseFixture {
 protected:
     void SetUp() override {
         app().reset();
-        for (const char* sql :
-             {"DELETE FROM ListReports",
-              "INSERT INTO ListReports (Id, Parent, Name, FileName, TypeReport, Status) VALUES (40, 0, 'Документы', '', 0, 0)",
-              "SET GENERATOR LISTREPORTS TO 100"})
-            ASSERT_TRUE(CommonQuery(MainConnectionName, sql)) << sql;
+        WritePrintFormRows(false);
         previousHandler = SetMessageHandler([this](const MessageRequest& r) {
             boxes.push_back(r.text);
             return DefaultAnswer(r);

@@ -19,6 +19,7 @@
 #include "platform/ui/EditControls.h"
 #include "platform/ui/qt/QtPresenter.h"
 #include "reports/PrintFormEdit.h"
+#include "reports/PrintFormRowsFixture.h"
 #include "support/CommittedElsewhere.h"
 #include "support/EnterpriseDatabaseFixture.h"
 #include "support/KeyStrokes.h"
@@ -42,12 +43,7 @@ class PrintFormSettingOnScreen : public EnterpriseDatabaseFixture {
 protected:
     void SetUp() override {
         app().reset();
-        for (const char* sql :
-             {"DELETE FROM ListReports",
-              "INSERT INTO ListReports (Id, Parent, Name, FileName, TypeReport, Status) VALUES (40, 0, 'Документы', '', 0, 0)",
-              "INSERT INTO ListReports (Id, Parent, Name, FileName, TypeReport, Status) VALUES (41, 40, 'Счет', 'schet.frf', 0, 0)",
-              "SET GENERATOR LISTREPORTS TO 100"})
-            ASSERT_TRUE(CommonQuery(MainConnectionName, sql)) << sql;
+        WritePrintFormRows(true);
         ReportVariables().Set("ReportPath", ::Variant(dir.path().string()));
         gen.DataBaseName = MainConnectionName;
         shop.GenId = &gen;
