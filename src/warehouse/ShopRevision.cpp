@@ -364,6 +364,21 @@ void TShopRevision::RecalcSummaReal(int IdRev, bool& Changed) {
     Changed = true;
 }
 
+void TShopRevision::HoldGateForSectionDate(int IdSection, int IdRev, bool Closing) {
+    if (!AutoFillDateActual || IdSection <= 0) return;
+    TqxSqlConnection& conn = ConnectionByName(shop_.DatabaseName());
+    // The date SetSectionDateActual will write once this revision's status
+    // has changed.
+    Statement last(conn, "SELECT Max(DateDoc) AS d FROM Revision WHERE IdSection = :IdSection AND IsPartial = 0 AND "
+                         "((Status > 0 AND Id <> :IdRev) OR (Id = :IdRev AND :Closing = 1))");
+    last.bind("IdSection", db::Value(IdSection)).bind("IdRev", db::Value(IdRev)).bind("Closing", db::Value(Closing ? 1 : 0));
+    last.q.open();
+    const db::Value date = last.q["D"].isNull() ? db::Value::null()
+                                                : db::Value::date(last.q["D"].asDateTime().datePart(), DatePart::Date);
+    last.q.close();
+    HoldGateWhenDateActualMoves(shop_, "COMMONSPR", IdSection, {{"DATEACTUAL", date}});
+}
+
 void TShopRevision::SetSectionDateActual(int IdSection) {
     if (!AutoFillDateActual || IdSection <= 0) return;
     TqxSqlConnection& conn = ConnectionByName(shop_.DatabaseName());

@@ -71,6 +71,11 @@ public:
     // The section's date of actuality := the date of its latest closed full
     // revision (empty without one), when AutoFillDateActual is on.
     void SetSectionDateActual(int IdSection);
+    // At the start of the closing (Closing) or reopening of revision IdRev,
+    // in its transaction: when the section's date of actuality is going to
+    // move, the closing's gate is held now, before any row a posting takes,
+    // so that the two never wait for each other crosswise.
+    void HoldGateForSectionDate(int IdSection, int IdRev, bool Closing);
 
     // ---- closing and reopening (ShopRevisionClose.cpp) ------------------------
     // Closes a draft: the differences between the counted and the book

@@ -238,6 +238,7 @@ bool TShopRevision::CloseRevision(int IdRev) {
             ShowInfo(heldElsewhere ? "Ревизия сейчас закрывается на другом рабочем месте" : draftOnly);
             return false;
         }
+        if (!partial) HoldGateForSectionDate(idSection, IdRev, true);
         DeleteLinkedDocs(IdRev, &deleted);
 
         // The revision's own price field and currency.
@@ -626,6 +627,7 @@ bool TShopRevision::ReopenRevision(int IdRev) {
             ShowInfo(closedOnly);
             return false;
         }
+        HoldGateForSectionDate(idSection, IdRev, false);
         DeleteLinkedDocs(IdRev, &deleted);
         wait->ShowMessage("Обновление статуса");
         Sql(conn, "UPDATE Revision SET Status = 0  WHERE Id = :Id").bind("Id", db::Value(IdRev)).exec();
