@@ -230,10 +230,10 @@ TEST_F(ImportFieldsTest, ContractsOffAreToldAndABrokenAttributeParentRefusesItsL
 }
 
 // Another workstation holds a contract while it activates an appendix that
-// lists the goods item of the one a file forms the specification of, or
-// while it deletes that appendix: the statement waits and, the contract
-// still held, is refused; once the other is in, the contract has one row of
-// the item and no price of the deleted appendix.
+// lists the goods item of the one whose goods a file writes into the
+// contract, or while it deletes that appendix: the statement waits and, the
+// contract still held, is refused; once the other is in, the contract has
+// one row of the item and no price of the deleted appendix.
 TEST_F(ImportFieldsTest, AnAppendixFormedWhileAnotherWorkstationHoldsItsContractLeavesItsRowsWhole) {
     const bool contracts = shop->UseContracts;
     shop->UseContracts = true;

@@ -76,8 +76,8 @@
 //   against an allocation or a posting elsewhere: exchange/ImportDeletions_test.cpp,
 //   AnAllocationChangedElsewhereMeanwhileKeepsThePaymentsSumToItsLinks and
 //   ARecordPostedElsewhereMeanwhileIsNotTornFromWhatHangsOnIt;
-// - the import's specification of a contract's appendix against an
-//   appendix of the contract activated or deleted elsewhere:
+// - the import writing a contract appendix's goods into the contract
+//   against an appendix of the contract activated or deleted elsewhere:
 //   exchange/ImportFields_test.cpp,
 //   AnAppendixFormedWhileAnotherWorkstationHoldsItsContractLeavesItsRowsWhole;
 // - the import's payment links against an allocation of the payment
