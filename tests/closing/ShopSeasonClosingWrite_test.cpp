@@ -559,6 +559,16 @@ void moveDateActualElsewhere(PostingWorkstation& Other, TDateTime Date) {
     f->free();
 }
 
+// The same once, when the write here comes to the step named; Moved tells
+// it was.
+void moveDateActualElsewhereAt(PostingWorkstation& Other, std::string Step, TDateTime Date, bool& Moved) {
+    DocPostingLinks().StepProbe = [&Other, Step, Date, &Moved](std::string_view At) {
+        if (At != Step || Moved) return;
+        Moved = true;
+        moveDateActualElsewhere(Other, Date);
+    };
+}
+
 // The date of actuality moved on another workstation, through its window,
 // after a posting here had checked it and before it wrote: the posting is
 // refused and the receipt of the days now closed to changes stays a draft.
@@ -566,11 +576,7 @@ TEST_F(ShopSeasonClosingRaceTest, APostingBeforeADateOfActualityMovedElsewhereMe
     monthWithDraft();
     PostingWorkstation other(*conn);
     bool moved = false;
-    DocPostingLinks().StepProbe = [&](std::string_view Step) {
-        if (Step != "stock" || moved) return;
-        moved = true;
-        moveDateActualElsewhere(other, date(2024, 4, 1));
-    };
+    moveDateActualElsewhereAt(other, "stock", date(2024, 4, 1), moved);
     Moves move;
     shop->ReadMoves(15, move);
     std::string error;
@@ -590,11 +596,7 @@ TEST_F(ShopSeasonClosingRaceTest, ADeletionBeforeADateOfActualityMovedElsewhereM
     monthWithDraft();
     PostingWorkstation other(*conn);
     bool moved = false;
-    DocPostingLinks().StepProbe = [&](std::string_view Step) {
-        if (Step != "header" || moved) return;
-        moved = true;
-        moveDateActualElsewhere(other, date(2024, 4, 1));
-    };
+    moveDateActualElsewhereAt(other, "header", date(2024, 4, 1), moved);
     std::string error;
     EXPECT_FALSE(ShopDocOf(*shop).DeleteDoc(3, 0, "", error, false));
     DocPostingLinks().StepProbe = nullptr;
@@ -612,11 +614,7 @@ TEST_F(ShopSeasonClosingRaceTest, ATaxRecalculationBeforeADateOfActualityMovedEl
     monthWithDraft();
     PostingWorkstation other(*conn);
     bool moved = false;
-    DocPostingLinks().StepProbe = [&](std::string_view Step) {
-        if (Step != "period closed meanwhile" || moved) return;
-        moved = true;
-        moveDateActualElsewhere(other, date(2024, 4, 1));
-    };
+    moveDateActualElsewhereAt(other, "period closed meanwhile", date(2024, 4, 1), moved);
     std::string error;
     EXPECT_FALSE(ShopDocOf(*shop).RecalcNalog(3, true, error, true, false));
     DocPostingLinks().StepProbe = nullptr;
@@ -641,11 +639,7 @@ TEST_F(ShopSeasonClosingRaceTest, AnImportedDocumentBeforeADateOfActualityMovedE
         "MAIN.ID=7_31;MAIN.DATEDOC=15.03.2024;MAIN.IDTYPE1=20;MAIN.IDSPR1=201;MAIN.IDTYPE2=21;MAIN.IDMOVES=15;"
         "MAIN.NDOC=i-1;MAIN.STATUS=0;\n");
     bool moved = false;
-    DocPostingLinks().StepProbe = [&](std::string_view Step) {
-        if (Step != "period closed meanwhile" || moved) return;
-        moved = true;
-        moveDateActualElsewhere(other, date(2024, 4, 1));
-    };
+    moveDateActualElsewhereAt(other, "period closed meanwhile", date(2024, 4, 1), moved);
     TcsImportFromTextFile import(*shop);
     import.ImportFiles(file.string(), false);
     DocPostingLinks().StepProbe = nullptr;
@@ -671,11 +665,7 @@ TEST_F(ShopSeasonClosingRaceTest, AnExpeditionOfAnOrderBeforeADateOfActualityMov
     const bool redKol = shop->RedKolAllowed;
     shop->RedKolAllowed = true;
     bool moved = false;
-    DocPostingLinks().StepProbe = [&](std::string_view Step) {
-        if (Step != "period closed meanwhile" || moved) return;
-        moved = true;
-        moveDateActualElsewhere(other, date(2024, 3, 15));
-    };
+    moveDateActualElsewhereAt(other, "period closed meanwhile", date(2024, 3, 15), moved);
     TShopExpedition expedition(*shop);
     std::vector<std::string> errors;
     expedition.MakeDocByInvoice("8,", errors, 16, 16, 202, date(2024, 3, 20));
