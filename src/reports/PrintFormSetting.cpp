@@ -14,6 +14,7 @@
 #include "core/data/ReportVariables.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
+#include "core/report/ReportRender.h"
 #include "core/data/qxSqlConnection.h"
 #include "platform/db/FieldReaders.h"
 #include "platform/ui/Application.h"
@@ -43,7 +44,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 
 namespace fs = std::filesystem;
 using namespace qx::ui;
@@ -91,13 +91,6 @@ bool idVisibleOrAccepted(int Id, int Parent) {
 
 constexpr const char* kNoDescription = "Описания отчета нет";
 
-std::string readWholeFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // The panel takes the description in File (the placeholder for an empty
 // one); without a file it is emptied, unless it shows the placeholder.
 void loadDescription(Memo* memo, const std::string& File) {
@@ -105,7 +98,7 @@ void loadDescription(Memo* memo, const std::string& File) {
     if (lines.empty() || lines.front() != kNoDescription) memo->setText("");
     std::error_code ec;
     if (!File.empty() && fs::is_regular_file(File, ec)) {
-        const std::string text = readWholeFile(File);
+        const std::string text = qx::report::ReadWholeFile(File).value_or("");
         memo->setText(text.empty() ? std::string(kNoDescription) : text);
     }
     memo->setModified(false);

@@ -31,9 +31,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 
 using namespace qx::ui;
 using namespace qx::report;
@@ -45,16 +43,6 @@ namespace {
 constexpr char kTemplateFilter[] = "Шаблоны отчетов (*.frf)|*.frf;*.fr3|Все файлы|*.*";
 // The claims of templates being saved, by their file.
 constexpr const char* kTemplateClaims = "REPORT_TEMPLATE";
-
-// A file's bytes; none when there is no such file.
-std::optional<std::string> fileBytesOf(const std::string& Path) {
-    std::error_code ec;
-    if (Path.empty() || !fs::is_regular_file(Path, ec)) return std::nullopt;
-    std::ifstream in(Path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
 
 std::string colorText(const std::string& value) {
     if (value.empty()) return {};
@@ -110,7 +98,7 @@ bool TfrDesignPage::wantsKey(KeyCode key, ShiftState shift) const {
 
 TfrmReportDesigner::TfrmReportDesigner(Component* owner, TfrReport& report) : Form(owner), report_(report) {
     model_ = std::make_unique<ReportDesignerModel>(report_);
-    fileBytes_ = fileBytesOf(report_.FileName);
+    fileBytes_ = ReadWholeFile(report_.FileName);
     setClientSize(1000, 700);
     setKeyPreview(false);
 
@@ -864,7 +852,7 @@ bool TfrmReportDesigner::mayWriteOwnFile(std::shared_ptr<void>& Claim) {
             return false;
         }
     }
-    if (fileBytesOf(report_.FileName) != fileBytes_) {
+    if (ReadWholeFile(report_.FileName) != fileBytes_) {
         // Let go before the box: another workstation may save meanwhile.
         Claim.reset();
         ShowError("Шаблон изменен на другом рабочем месте после его открытия. Сохраните его под другим именем");
@@ -880,7 +868,7 @@ bool TfrmReportDesigner::Save() {
     std::shared_ptr<void> claim;
     if (!mayWriteOwnFile(claim)) return false;
     if (!OnSave(model_->Text())) return false;
-    fileBytes_ = fileBytesOf(report_.FileName);
+    fileBytes_ = ReadWholeFile(report_.FileName);
     SavedOnce = true;
     model_->MarkSaved();
     return true;
@@ -904,7 +892,7 @@ bool TfrmReportDesigner::SaveAs(std::string fileName) {
     std::shared_ptr<void> claim;
     if (fileName == report_.FileName && !mayWriteOwnFile(claim)) return false;
     if (!writeTo(fileName)) return false;
-    fileBytes_ = fileBytesOf(fileName);
+    fileBytes_ = ReadWholeFile(fileName);
     // From now on the report is that file.
     if (fileName != report_.FileName) {
         report_.FileName = fileName;
@@ -936,7 +924,7 @@ bool TfrmReportDesigner::OpenFile(std::string fileName) {
         return false;
     }
     report_.FileName = fileName;
-    fileBytes_ = fileBytesOf(fileName);
+    fileBytes_ = ReadWholeFile(fileName);
     OnSave = nullptr;
     model_->MarkSaved();
     return true;

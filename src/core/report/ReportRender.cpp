@@ -10,7 +10,10 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string_view>
 #include <vector>
 
@@ -406,6 +409,15 @@ void WriteWholeFile(const std::string& fileName, std::string_view data) {
     const auto file = replacing(fileName);
     file->write(data.data(), data.size());
     commit(*file, fileName);
+}
+
+std::optional<std::string> ReadWholeFile(const std::string& fileName) {
+    std::error_code ec;
+    if (fileName.empty() || !std::filesystem::is_regular_file(fileName, ec)) return std::nullopt;
+    std::ifstream in(fileName, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
 }
 
 void DrawPage(cairo_t* cr, const TfrPreparedReport& report, int page) {

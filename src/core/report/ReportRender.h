@@ -9,6 +9,7 @@
 //   RenderPageToPng(report.Prepared, 0, "page1.png", 150);   // dots per inch
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -47,6 +48,9 @@ void RenderToTiff(const TfrPreparedReport& report, const std::string& fileName, 
 // Writes a whole file beside its place and puts it there only when it is
 // complete, every write checked; raises ReportError naming the file.
 void WriteWholeFile(const std::string& fileName, std::string_view data);
+// A whole file's bytes, none when there is no such file (a template, its
+// description).
+std::optional<std::string> ReadWholeFile(const std::string& fileName);
 
 // Measures text with pango, as the pages are drawn; installed with
 // SetTextMeasurer so that stretched memos break their lines as printed.
